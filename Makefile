@@ -1,0 +1,41 @@
+# Lorvane: `make run` and `make test` do all the set-up on a fresh Debian 12 machine.
+BUILD   ?= build
+HOMEDIR ?= $(BUILD)/home
+JOBS    ?= $(shell nproc)
+
+.PHONY: all deps build home run test unit e2e bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# The installation folder the program runs from: the pages of Menu/ and the
+# demo bank built from bank/demo. The learner's style sheet is kept when it
+# already exists, so display settings survive a rebuild.
+home: build
+	@bash scripts/make-home.sh $(BUILD) $(HOMEDIR)
+
+run: home
+	$(BUILD)/lorvane --home $(HOMEDIR)
+
+unit: home
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+e2e: home
+	@if ls tests/e2e/*.test.mjs >/dev/null 2>&1; then \
+	  LORVANE_BIN=$(abspath $(BUILD))/lorvane LORVANE_HOME=$(abspath $(HOMEDIR)) \
+	  node --test --test-concurrency=1 tests/e2e/; fi
+
+test: unit e2e
+
+bench: home
+	@cmake -S . -B $(BUILD) >/dev/null && cmake --build $(BUILD) -j $(JOBS) --target lorvane_bench
+	$(BUILD)/bench/lorvane_bench
+
+clean:
+	rm -rf $(BUILD)
