@@ -14,7 +14,8 @@ if [[ -x "$BUILD/lorvane-bank" && -d bank/demo ]]; then
   db="$HOME_DIR/Data/Maindb.db"
   # Rebuild only when a source changed: the bank carries the learner's data.
   if [[ ! -f $db ]] || [[ -n $(find bank/demo "$BUILD/lorvane-bank" -newer "$db" -print -quit) ]]; then
-    "$BUILD/lorvane-bank" build bank/demo "$db"
+    # Pictures named by image marks live in Menu/TestImages (or bank/demo/images).
+    "$BUILD/lorvane-bank" build bank/demo "$db" --images Menu/TestImages
     if ls bank/demo/images/* >/dev/null 2>&1; then cp bank/demo/images/* "$HOME_DIR/Menu/TestImages/"; fi
   fi
 fi

@@ -1,0 +1,236 @@
+// clsBankWriter: the rows of a bank, the temporary file and `build`.
+#include "bank/clsBankWriter.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "bank/clsBankStmt.h"
+#include "shell/clsEncryptDataBase.h"
+#include "shell/uEncrypt.h"
+#include "storage/clsBankSchema.h"
+#include "storage/clsLanDb_SQLite.h"
+
+namespace fs = std::filesystem;
+
+static int OptionCount(const std::string Options[]) {
+  int n = 0;
+  for (int i = 0; i < BankOptionCount; ++i)
+    if (!Options[i].empty()) ++n;
+  return n;
+}
+
+// All statements of one write, prepared once.
+struct TBankInserts {
+  explicit TBankInserts(sqlite3* db)
+      : AllTest(db,
+                "INSERT INTO [AllTest] ([AllTestID],[StyleID],[TableID],[SrcID],[SbjID],[CptID],[EplID],[ImgID],"
+                "[OrderID]) VALUES (?,?,?,?,?,?,?,?,?)"),
+        Explain(db, "INSERT INTO [Explain] ([EplID],[Explain]) VALUES (?,?)"),
+        ATest(db, "INSERT INTO [ATEST] ([ATestID],[MainTitle],[A],[B],[C],[D],[E],[F],[Answer],[ItemNum]) "
+                  "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+        XTest(db, "INSERT INTO [XTEST] ([XTestID],[MainTitle],[A],[B],[C],[D],[E],[F],[Answer],[ItemNum]) "
+                  "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+        PDTest(db, "INSERT INTO [PDTEST] ([PDTestID],[MainTitle],[A],[B],[Answer]) VALUES (?,?,?,?,?)"),
+        JDTest(db, "INSERT INTO [JDTEST] ([JDTestID],[MainTitle],[Answer]) VALUES (?,?,?)"),
+        TKTest(db, "INSERT INTO [TKTEST] ([TKTestID],[MainTitle],[Answer]) VALUES (?,?,?)"),
+        A3Test(db, "INSERT INTO [A3TEST] ([A3TestID],[FrontTitle]) VALUES (?,?)"),
+        A3Item(db,
+               "INSERT INTO [A3TestItem] ([A3TestItemID],[A3TestID],[MainTitle],[A],[B],[C],[D],[E],[F],[Answer],"
+               "[ItemOrder],[ItemNum],[ImgID],[EplID],[OrderID]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        BTest(db, "INSERT INTO [BTEST] ([BTestID],[MainTitle],[A],[B],[C],[D],[E],[F],[ItemNum]) "
+                  "VALUES (?,?,?,?,?,?,?,?,?)"),
+        BItem(db,
+              "INSERT INTO [BTESTItem] ([BTESTItemID],[BTESTID],[BTitle],[Answer],[ItemOrder],[ImgID],[EplID],"
+              "[OrderID]) VALUES (?,?,?,?,?,?,?,?)") {}
+
+  TBankStmt AllTest, Explain, ATest, XTest, PDTest, JDTest, TKTest, A3Test, A3Item, BTest, BItem;
+};
+
+// Running keys of one write.
+struct TBankKeys {
+  int AllTest = 0, Explain = 0, A3Item = 0, BItem = 0;
+  int Table[ATestStyleTypeCount] = {};
+};
+
+static int AddExplain(TBankInserts& ins, TBankKeys& keys, const std::string& text) {
+  if (text.empty()) return 0;
+  ins.Explain.Bind(1, ++keys.Explain).Bind(2, text).Exec();
+  return keys.Explain;
+}
+
+static void BindOptions(TBankStmt& s, int first, const std::string Options[]) {
+  for (int i = 0; i < BankOptionCount; ++i) s.Bind(first + i, Options[i]);
+}
+
+static void WriteQuestion(TBankInserts& ins, TBankKeys& keys, const TBankChapterRec& c, const TBankQuestion& q) {
+  int tableID = ++keys.Table[q.Type];
+  switch (q.Type) {
+    case ATEST:
+    case XTEST: {
+      TBankStmt& s = q.Type == ATEST ? ins.ATest : ins.XTest;
+      s.Bind(1, tableID).Bind(2, q.Q);
+      BindOptions(s, 3, q.Options);
+      s.Bind(9, q.Answer).Bind(10, OptionCount(q.Options)).Exec();
+      break;
+    }
+    case PDTEST:
+      ins.PDTest.Bind(1, tableID).Bind(2, q.Q).Bind(3, q.Options[0]).Bind(4, q.Options[1]).Bind(5, q.Answer).Exec();
+      break;
+    case JDTEST:
+    case TKTEST: {
+      TBankStmt& s = q.Type == JDTEST ? ins.JDTest : ins.TKTest;
+      s.Bind(1, tableID).Bind(2, q.Q).Bind(3, q.Answer).Exec();
+      break;
+    }
+    case A3TEST: {
+      ins.A3Test.Bind(1, tableID).Bind(2, q.Case).Exec();
+      int order = 0;
+      for (const TBankItem& it : q.Items) {
+        int epl = AddExplain(ins, keys, it.Explain);
+        ++keys.A3Item;
+        ins.A3Item.Bind(1, keys.A3Item).Bind(2, tableID).Bind(3, it.Q);
+        BindOptions(ins.A3Item, 4, it.Options);
+        ins.A3Item.Bind(10, it.Answer).Bind(11, ++order).Bind(12, OptionCount(it.Options))
+            .Bind(13, it.HasImage ? 1 : 0).Bind(14, epl).Bind(15, keys.A3Item).Exec();
+      }
+      break;
+    }
+    case BTEST: {
+      ins.BTest.Bind(1, tableID).Bind(2, q.Q);
+      BindOptions(ins.BTest, 3, q.Options);
+      ins.BTest.Bind(9, OptionCount(q.Options)).Exec();
+      int order = 0;
+      for (const TBankItem& it : q.Items) {
+        int epl = AddExplain(ins, keys, it.Explain);
+        ++keys.BItem;
+        ins.BItem.Bind(1, keys.BItem).Bind(2, tableID).Bind(3, it.Q).Bind(4, it.Answer).Bind(5, ++order)
+            .Bind(6, it.HasImage ? 1 : 0).Bind(7, epl).Bind(8, keys.BItem).Exec();
+      }
+      break;
+    }
+  }
+  int epl = AddExplain(ins, keys, q.Explain);
+  ++keys.AllTest;
+  ins.AllTest.Bind(1, keys.AllTest).Bind(2, q.StyleID).Bind(3, tableID).Bind(4, c.SrcID).Bind(5, c.SbjID)
+      .Bind(6, c.CptID).Bind(7, epl).Bind(8, q.HasImage ? 1 : 0).Bind(9, keys.AllTest).Exec();
+}
+
+static void WriteCatalogue(sqlite3* db, const TBankSourceData& bank) {
+  const TAppInfoRec& a = bank.AppInfo;
+  TBankStmt app(db,
+                "INSERT INTO [AppInfo] ([AppName],[AppEName],[AppVersion],[DbVersion],[ErrInfoUrl],[Email],"
+                "[HomePage]) VALUES (?,?,?,?,?,?,?)");
+  app.Bind(1, EncodeAppText(a.AppName)).Bind(2, EncodeAppText(a.AppEName)).Bind(3, EncodeAppText(a.AppVersion))
+      .Bind(4, EncodeAppText(a.DbVersion)).Bind(5, EncodeAppText(a.ErrInfoUrl)).Bind(6, EncodeAppText(a.Email))
+      .Bind(7, EncodeAppText(a.HomePage)).Exec();
+
+  TBankStmt style(db, "INSERT INTO [Style] ([StyleID],[Style],[Score],[Explain],[Type],[Sortid]) VALUES (?,?,?,?,?,?)");
+  int sort = 0;
+  for (const auto& s : bank.Styles)
+    style.Bind(1, s.StyleID).Bind(2, s.Style).Bind(3, s.Score).Bind(4, s.Explain)
+        .Bind(5, ATestStyleTypeNames[s.Type]).Bind(6, ++sort).Exec();
+
+  TBankStmt subject(db, "INSERT INTO [Subject] ([SbjID],[Subject],[SortID],[Enabled]) VALUES (?,?,?,?)");
+  sort = 0;
+  for (const auto& s : bank.Subjects)
+    subject.Bind(1, s.SbjID).Bind(2, s.Subject).Bind(3, ++sort).Bind(4, s.Enabled ? TrueText : FalseText).Exec();
+
+  TBankStmt source(db, "INSERT INTO [Source] ([SrcID],[Source],[Sortid]) VALUES (?,?,?)");
+  sort = 0;
+  for (const auto& s : bank.Sources) source.Bind(1, s.SrcID).Bind(2, s.Source).Bind(3, ++sort).Exec();
+
+  TBankStmt chapter(db, "INSERT INTO [Chapter] ([CptID],[SrcID],[SbjID],[Chapter],[Sortid]) VALUES (?,?,?,?,?)");
+  sort = 0;
+  for (const auto& c : bank.Chapters)
+    chapter.Bind(1, c.CptID).Bind(2, c.SrcID).Bind(3, c.SbjID).Bind(4, c.Chapter).Bind(5, ++sort).Exec();
+
+  TBankStmt info(db, "INSERT INTO [TestInfo] ([InfoID],[Title],[Content]) VALUES (?,?,?)");
+  for (const auto& i : bank.Infos) info.Bind(1, i.InfoID).Bind(2, i.Title).Bind(3, i.Content).Exec();
+}
+
+void WriteBankData(TLanDb_SQLite& Db, const TBankSourceData& Bank) {
+  Db.BeginTransaction();
+  try {
+    WriteCatalogue(Db.Handle(), Bank);
+    TBankInserts ins(Db.Handle());
+    TBankKeys keys;
+    for (const auto& c : Bank.Chapters)
+      for (const auto& q : c.Questions) WriteQuestion(ins, keys, c, q);
+    Db.Commit();
+  } catch (...) {
+    Db.Rollback();
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TBankTempFile
+// ---------------------------------------------------------------------------
+
+TBankTempFile::TBankTempFile(const std::string& Target) : target_(Target) {
+  std::string tmpl = Target + ".tmp-XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) throw std::runtime_error("cannot create a file next to " + Target + ": " + std::strerror(errno));
+  ::fchmod(fd, 0644);
+  ::close(fd);
+  path_ = tmpl;
+}
+
+TBankTempFile::~TBankTempFile() {
+  if (committed_) return;
+  for (const char* side : {"", "-journal", "-wal", "-shm"}) ::unlink((path_ + side).c_str());
+}
+
+void TBankTempFile::Commit() {
+  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    int err = errno;
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(err));
+  }
+  ::close(fd);
+  if (::rename(path_.c_str(), target_.c_str()) != 0)
+    throw std::runtime_error("cannot replace " + target_ + ": " + std::strerror(errno));
+  committed_ = true;
+  // The rename itself survives a crash only once the folder is on disk too.
+  std::string dir = fs::path(target_).parent_path().string();
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// build
+// ---------------------------------------------------------------------------
+
+void WriteBankFile(const TBankSourceData& Bank, const std::string& OutDb, bool Lock) {
+  TBankTempFile tmp(OutDb);
+  {
+    TLanDb_SQLite db(tmp.Path());
+    // The file is thrown away on any failure, so nothing needs to survive a
+    // crash before Commit's fsync.
+    BankExec(db.Handle(), "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;");
+    CreateBankSchema(db);
+    WriteBankData(db, Bank);
+  }
+  if (Lock && !LockDbHeader(tmp.Path())) throw std::runtime_error("cannot lock the header of " + tmp.Path());
+  tmp.Commit();
+}
+
+TBankFaults BuildBank(const std::string& SrcDir, const std::string& OutDb, const TBankBuildOptions& Options) {
+  TBankFaults faults;
+  TBankSourceData bank = ReadBankSource(SrcDir, Options.ImagesDir, faults);
+  if (!faults.empty()) return faults;
+  WriteBankFile(bank, OutDb, Options.Lock);
+  return faults;
+}

@@ -1,0 +1,127 @@
+// clsGlobe: the global environment, start-up and the instance lock.
+#include "shell/clsGlobe.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "shell/clsAppInfo.h"
+#include "shell/clsEncryptDataBase.h"
+#include "shell/prg.h"
+
+TGlobe* Globe = nullptr;
+
+static constexpr const char* kDbLockedMessage =
+    "数据库被锁定，软件运行失败，请重启电脑或重新安装软件。";
+
+TGlobe::TGlobe(const std::string& AppPath_) {
+  AppPath = IncludeTrailingPathDelimiter(AppPath_);
+  // Nothing is registered on this platform; the checks stay so a failing
+  // registration would still be reported the way users know.
+  if (!RegisterComServer(AppPath + "jscript.dll")) ShowInfo("jscript.dll控件失败");
+  if (!RegisterComServer(AppPath + "MIDAS.DLL")) ShowInfoAndAbort("注册MIDAS.DLL控件失败");
+  DbFileName = AppPath + "Data/Maindb.db";
+  MenuPath = AppPath + "Menu/";
+  ImagePath = MenuPath + "TestImages/";
+  HelpFile = MenuPath + "help/html/主界面.html";
+}
+
+TGlobe::~TGlobe() {
+  if (started_ && !AlreadyRunning) {
+    try {
+      LockDbHeader(DbFileName);  // result ignored: the file then stays openable
+    } catch (...) {
+    }
+  }
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+std::string FindAppPath(const std::string& HomeOverride) {
+  namespace fs = std::filesystem;
+  std::string home = HomeOverride;
+  if (home.empty()) {
+    const char* env = std::getenv("LORVANE_HOME");
+    if (env && *env) home = env;
+  }
+  if (home.empty()) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    home = ec ? std::string(".") : exe.parent_path().string();
+  }
+  std::error_code ec;
+  fs::path abs = fs::absolute(home, ec);
+  if (!ec) home = abs.lexically_normal().string();
+  return IncludeTrailingPathDelimiter(home);
+}
+
+std::string InstanceLockFolder() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg && *xdg && DirectoryExists(xdg)) return IncludeTrailingPathDelimiter(xdg);
+  std::string dir = "/tmp/lorvane-" + std::to_string(::getuid());
+  ::mkdir(dir.c_str(), 0700);
+  // Only a private folder of this user is trusted (no symlink, no foreign owner).
+  struct stat st{};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 0077) != 0)
+    return std::string();
+  return dir + "/";
+}
+
+std::string InstanceLockFileName(const std::string& AppEName, const std::string& AppVersion) {
+  std::string name = AppEName + AppVersion;
+  for (char& c : name)
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
+  std::string folder = InstanceLockFolder();
+  if (folder.empty()) return std::string();
+  return folder + "lorvane-" + name + ".lock";
+}
+
+// Takes the instance lock; true when another process holds it.
+static bool TakeInstanceLock(const std::string& FileName, int& Fd) {
+  Fd = -1;
+  if (FileName.empty()) return false;
+  int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+  }
+  Fd = fd;  // held until the process ends (or DoneGlobe)
+  return false;
+}
+
+bool InitGlobe(const std::string& HomeOverride) {
+  DoneGlobe();
+  Globe = new TGlobe(FindAppPath(HomeOverride));
+  if (!UnlockDbHeader(Globe->DbFileName)) ShowInfoAndAbort(kDbLockedMessage);
+  Globe->started_ = true;
+
+  TAppInfoRec info;
+  ReadAppInfo(info);
+  Globe->AppInfo = info;
+
+  Globe->AlreadyRunning = TakeInstanceLock(
+      InstanceLockFileName(Globe->AppInfo.AppEName, Globe->AppInfo.AppVersion), Globe->lockFd_);
+  return true;
+}
+
+void DoneGlobe() {
+  delete Globe;
+  Globe = nullptr;
+}
+
+TGlobe* SetGlobeForHome(const std::string& Home) {
+  DoneGlobe();
+  Globe = new TGlobe(Home);
+  return Globe;
+}

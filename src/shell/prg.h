@@ -1,0 +1,246 @@
+// prg (Part 1.2): text, date and template utilities, message boxes and the
+// silent abort. All texts are UTF-8 (platform.md).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "shell/dtTest.h"
+
+// ---------------------------------------------------------------------------
+// Exceptions of the design's platform
+// ---------------------------------------------------------------------------
+
+// The silent abort: ends the current user action; the top level swallows it
+// without a message.
+class EAbort : public std::exception {
+ public:
+  EAbort() = default;
+  const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+// The silent abort of ShowInfoAndAbort/ShowFmtAndAbort (and every check that
+// shows a box and aborts): carries the message of the box, so that the web
+// layer can show it ("提示", OK) before it swallows the abort.
+class EInfoAbort : public EAbort {
+ public:
+  explicit EInfoAbort(std::string msg) : msg_(std::move(msg)) {}
+  const char* what() const noexcept override { return msg_.c_str(); }
+  const std::string& Message() const noexcept { return msg_; }
+
+ private:
+  std::string msg_;
+};
+
+// The platform's conversion error (StrToInt, TextToDateTime, HtmlToColor ...).
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The platform's input/output error (LoadTextFile, SaveTextFile ...).
+class EInOutError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// ---------------------------------------------------------------------------
+// printf-style formatting: Format("%s有%d题", text, n). std::string arguments
+// may be passed directly (they are given to snprintf as const char*). Any
+// printf conversion works (%d, %s, %.2f, %%); the caller matches the types.
+// ---------------------------------------------------------------------------
+
+template <typename T>
+decltype(auto) PrgFormatArg(const T& v) {
+  if constexpr (std::is_same_v<std::decay_t<T>, std::string>) {
+    return v.c_str();
+  } else if constexpr (std::is_enum_v<T>) {
+    return static_cast<int>(v);
+  } else {
+    static_assert(std::is_arithmetic_v<T> || std::is_pointer_v<std::decay_t<T>>,
+                  "Format takes numbers, C strings and std::string");
+    return (v);
+  }
+}
+
+template <typename... Args>
+std::string Format(const char* fmt, const Args&... args) {
+  if constexpr (sizeof...(Args) == 0) {
+    // No arguments: still interpret "%%" the printf way.
+    std::string out;
+    for (const char* p = fmt; *p; ++p) {
+      if (p[0] == '%' && p[1] == '%') ++p;
+      out += *p;
+    }
+    return out;
+  } else {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    int n = std::snprintf(nullptr, 0, fmt, PrgFormatArg(args)...);
+    if (n <= 0) return std::string();
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), fmt, PrgFormatArg(args)...);
+#pragma GCC diagnostic pop
+    out.resize(static_cast<size_t>(n));
+    return out;
+  }
+}
+template <typename... Args>
+std::string Format(const std::string& fmt, const Args&... args) {
+  return Format(fmt.c_str(), args...);
+}
+
+// ---------------------------------------------------------------------------
+// Message boxes (caption "提示"). The sinks are process-wide and replaceable:
+// the default info sink prints the message to stderr, the default question
+// sink answers No. Passing an empty function restores the default.
+// ---------------------------------------------------------------------------
+
+using TInfoSink = std::function<void(const std::string&)>;
+using TAskSink = std::function<bool(const std::string&)>;
+
+void SetInfoSink(TInfoSink sink);
+void SetAskSink(TAskSink sink);
+
+constexpr const char* InfoCaption = "提示";
+
+void ShowInfo(const std::string& Msg);
+// True when the answer is Yes.
+bool AskYesNo(const std::string& Msg);
+// Does not return: throws EInfoAbort(Msg). The box is shown by whoever
+// catches it (the web layer); the info sink is NOT called.
+[[noreturn]] void ShowInfoAndAbort(const std::string& Msg);
+
+template <typename... Args>
+[[noreturn]] void ShowFmtAndAbort(const char* Fmt, const Args&... args) {
+  ShowInfoAndAbort(Format(Fmt, args...));
+}
+
+// ---------------------------------------------------------------------------
+// Text and conversion routines
+// ---------------------------------------------------------------------------
+
+// Replaces every occurrence of Find, left to right, non-overlapping, without
+// re-scanning inserted text; ASCII letters compared case-insensitively, bytes
+// above 127 compared as they are. Empty Find gives Source unchanged.
+std::string ReplaceText(const std::string& Source, const std::string& Find,
+                        const std::string& Replacement);
+// Doubles every single quote; the result goes between single quotes in SQL
+// (this function does not add them).
+std::string QuoteSQL(const std::string& Text);
+std::string BoolToText(bool B);  // "TRUE" / "FALSE"
+// Upper-cases and trims; "TRUE"/"FALSE"; else ShowFmtAndAbort("不能将'%s'转换为逻辑值").
+bool TextToBool(const std::string& Text);
+// 1..99 as Chinese numerals; else ShowInfoAndAbort("只能处理小于100，大于0的数字").
+std::string ChineseNumeral(int N);
+// With the design's quirks: "a,b" -> a|b; "a,,b" -> a|",b"; "a," -> a|"\0"
+// (a one-byte string holding NUL); ",a" -> ""|a; "" -> none.
+TArrString SplitByChar(const std::string& Text, char Sep);
+// "a;;b" at ";" -> a|""|b; a trailing separator adds no empty piece.
+TArrString SplitByText(const std::string& Text, const std::string& Sep);
+// Text <- Line when Text is empty, else Text + CR LF + Line.
+void AppendLine(std::string& Text, const std::string& Line);
+// Whole text is a 32-bit integer: leading blanks, optional sign, then
+// decimal digits, or hex digits after "$" (also "0x"/"x"; up to 8 digits,
+// $FFFFFFFF = -1). Nothing may follow the digits.
+bool IsInteger(const std::string& Text);
+
+// Delphi-like helpers used across the program.
+std::string Trim(const std::string& Text);       // removes bytes <= ' ' at both ends
+std::string TrimLeft(const std::string& Text);
+std::string TrimRight(const std::string& Text);
+std::string UpperCase(const std::string& Text);  // ASCII letters only
+std::string LowerCase(const std::string& Text);  // ASCII letters only
+bool SameText(const std::string& A, const std::string& B);  // ASCII case-insensitive
+int CompareText(const std::string& A, const std::string& B);  // <0, 0, >0
+// Position (0-based) of Find in Text ignoring ASCII case, std::string::npos if none.
+size_t PosText(const std::string& Find, const std::string& Text, size_t From = 0);
+bool TryStrToInt(const std::string& Text, int& Value);  // as IsInteger
+int StrToInt(const std::string& Text);                 // EConvertError "'%s' is not a valid integer value"
+int StrToIntDef(const std::string& Text, int Default);
+std::string IntToStr(long long Value);
+// Shortest general decimal form of a double (up to 15 significant digits): 6, 4.5.
+std::string FloatToStr(double Value);
+// Parses a decimal number ("4.5", " 6 "); EConvertError when it does not parse.
+double StrToFloat(const std::string& Text);
+
+// ---------------------------------------------------------------------------
+// Character sets
+// ---------------------------------------------------------------------------
+
+// Number of bytes the UTF-8 text has in GBK (glibc iconv, GBK): ASCII counts
+// 1, a Chinese character 2. A character GBK cannot hold counts 2 (as a
+// replacement character would); invalid UTF-8 bytes count 1 each.
+size_t GbkLength(const std::string& Utf8);
+// UTF-8 -> GBK; characters GBK cannot hold become "?".
+std::string Utf8ToGbk(const std::string& Utf8);
+// GBK -> UTF-8; invalid bytes become U+FFFD.
+std::string GbkToUtf8(const std::string& Gbk);
+// Generic conversion (iconv names, e.g. "GB18030", "BIG5"); unmappable
+// characters become "?". Throws EConvertError when the charset is unknown.
+std::string ConvertCharset(const std::string& Text, const std::string& From,
+                           const std::string& To);
+
+// ---------------------------------------------------------------------------
+// Dates: TDateTime = days since 1899-12-30 plus the fraction of the day.
+// ---------------------------------------------------------------------------
+
+TDateTime EncodeDate(int Year, int Month, int Day);  // EConvertError if invalid
+TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec = 0);
+TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec,
+                         int MSec = 0);
+bool TryEncodeDate(int Year, int Month, int Day, TDateTime& D);
+void DecodeDate(TDateTime D, int& Year, int& Month, int& Day);
+void DecodeTime(TDateTime D, int& Hour, int& Min, int& Sec, int& MSec);
+void DecodeDateTime(TDateTime D, int& Year, int& Month, int& Day, int& Hour, int& Min,
+                    int& Sec, int& MSec);
+TDateTime Now();   // local time
+TDateTime Date();  // local day, no fraction
+int DaysInAMonth(int Year, int Month);
+bool IsLeapYear(int Year);
+int DayOfWeek(TDateTime D);  // 1 = Sunday ... 7 = Saturday
+
+std::string FormatDateCN(TDateTime D);        // "yyyy年mm月dd日"
+std::string FormatDateTimeText(TDateTime D);  // "yyyy-mm-dd hh:nn:ss"
+std::string FormatDateText(TDateTime D);      // "yyyy-mm-dd"
+// "yyyy-m-d" optionally followed by a blank and "h:n[:s[.zzz]]" (blanks
+// around the text are allowed). EConvertError when it does not parse.
+TDateTime TextToDateTime(const std::string& Text);
+
+// ---------------------------------------------------------------------------
+// Colours: TColor is the design platform's value 0x00BBGGRR (red in the
+// lowest byte).
+// ---------------------------------------------------------------------------
+
+using TColor = uint32_t;
+// Six upper-case hex digits RRGGBB, no "#".
+std::string ColorToHtml(TColor Color);
+// Trims; longer than 6: drops the first character and keeps 6 ("#FF0000");
+// RR, GG, BB as hex pairs; EConvertError on a bad pair. Returns 0x00BBGGRR.
+TColor HtmlToColor(const std::string& Text);
+
+// ---------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------
+
+// Every line (split at LF, CR LF or CR), the last included, is followed by
+// CR LF. Empty file -> "". Missing file -> EInOutError.
+std::string LoadTextFile(const std::string& FileName);
+// Creates or overwrites the file with exactly Text. EInOutError on failure.
+void SaveTextFile(const std::string& Text, const std::string& FileName);
+bool FileExists(const std::string& FileName);  // regular file
+bool DirectoryExists(const std::string& Dir);
+// Folder part with trailing "/" ("" when none) and name part of a path.
+std::string ExtractFilePath(const std::string& FileName);
+std::string ExtractFileName(const std::string& FileName);
+// Appends "/" unless the text is empty or already ends with one.
+std::string IncludeTrailingPathDelimiter(const std::string& Dir);
+
+// Nothing to register on Linux (platform.md): returns true, does nothing.
+bool RegisterComServer(const std::string& FileName);

@@ -1,0 +1,92 @@
+// ufrmMain: the main window — its menu page Model/Main.html and the dispatch
+// of the page's command links.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "browser/UContainer.h"
+#include "shell/ufrmBaseForm.h"
+
+/// One command word of the main page and the entry operation it runs.
+struct TMainCommand {
+  const char* Word;   // lower case, with its brackets
+  const char* Entry;  // the name of the entry operation
+};
+
+constexpr int MainCommandCount = 15;
+/// In the order in which an address is tested: the first word found anywhere
+/// in the address wins.
+extern const TMainCommand MainCommands[MainCommandCount];
+
+enum TMainCommandIndex : int {
+  mcNone = -1,
+  mcChapterTest = 0,
+  mcSimulateExam,
+  mcHistory,
+  mcAnalyse,
+  mcFavTest,
+  mcStarTest,
+  mcFindTest,
+  mcTestInfo,
+  mcBackData,
+  mcRestoreData,
+  mcHomePage,
+  mcUserSetting,
+  mcReportTestError,
+  mcHelp,
+  mcClose,
+};
+
+/// The command of an address (compared in lower case), mcNone when it holds
+/// no command word.
+TMainCommandIndex FindMainCommand(const std::string& URL);
+
+/// What the main window decided about a navigation.
+struct TMainNavigation {
+  bool Cancel = false;                  // the browser must not follow it
+  TMainCommandIndex Command = mcNone;   // the command to run
+  std::string Message;                  // a plain message box to show ("" none)
+};
+
+class TfrmMain : public TfrmBaseForm {
+ public:
+  TfrmMain();
+  ~TfrmMain() override;
+  const char* ClassName() const override { return "TfrmMain"; }
+
+  static constexpr const char* CloseQuestion = "是否要退出系统？";
+  static constexpr const char* MainPageTemplate = "Model/Main.html";
+  static constexpr const char* HelpTopic = "help/html/主界面.html";
+  static constexpr size_t LongTitleBytes = 38;   // GBK bytes that still fit
+  static constexpr int LongTitleExtraHeight = 40;
+
+  /// The main window never limits its size (it replaces the base handler):
+  /// creates the browser host (own context menu without a menu, no scroll
+  /// bars, no 3D border, no selection), sets the caption from Globe's
+  /// application information (a title longer than LongTitleBytes GBK bytes
+  /// makes the window LongTitleExtraHeight taller) and shows the main page.
+  /// Start-up (InitGlobe) has run before. A missing template throws
+  /// EInOutError after the caption is set.
+  void FormCreate();
+  /// Loads MenuPath + Model/Main.html, replaces "[SoftName]" by the caption
+  /// and then "[LocalPath]" by LocalPath, and loads it into WebBrowser1.
+  void ShowMainPage();
+  /// The decision for an address the browser is about to follow: a command
+  /// word cancels it and names the command; any other bracketed word cancels
+  /// it with the message "Url=%s，没有相应的操作"; anything else is followed.
+  TMainNavigation WebBrowser1BeforeNavigate2(const std::string& URL) const;
+
+  /// The publisher's home page when it is a web address (http or https);
+  /// "" for anything else, so that a bank cannot make the program open a
+  /// local file or run a script address.
+  std::string HomePageURL() const;
+  /// The address of the help topic, below LocalPath.
+  std::string HelpURL() const;
+
+  TWebBrowser WebBrowser1{"WebBrowser1"};
+  std::string LocalPath = "/menu/";  // the URL of Menu/ put into the page
+
+ private:
+  std::unique_ptr<TWBContainer> FContainer;
+};

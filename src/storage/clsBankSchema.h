@@ -1,0 +1,54 @@
+// clsBankSchema: the one reference definition of the database — every table
+// of the question bank and of the learner's data, with its indexes — and the
+// code that creates it in an empty file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TLanDb_SQLite;
+
+/// One column: its name and its declaration after the name, exactly as it is
+/// written in CREATE TABLE ("INTEGER DEFAULT -1 NOT NULL").
+struct TColumnDef {
+  std::string Name;
+  std::string Decl;
+  bool Learner = false;  // written by the program (the learner's data)
+};
+
+struct TTableDef {
+  std::string Name;
+  std::vector<TColumnDef> Columns;
+  bool Learner = false;  // the whole table is the learner's data
+
+  /// "CREATE TABLE [Name] (col decl,...);" — without the columns named in Skip
+  /// (letter case ignored).
+  std::string CreateSQL(const std::vector<std::string>& Skip = {}) const;
+  /// The column by name (letter case ignored), nullptr when absent.
+  const TColumnDef* Column(const std::string& Name) const;
+  /// The column names joined by "," in order, each in square brackets.
+  std::string ColumnList() const;
+};
+
+/// Every table, in creation order: AppInfo, Style, Subject, Source, Chapter,
+/// AllTest, Explain, ATEST, XTEST, PDTEST, JDTEST, TKTEST, A3TEST, A3TestItem,
+/// BTEST, BTESTItem, TestInfo, History, ReplyLog, ReportError, UserNote,
+/// UserSetting. Column types make every column read as its kind: INTEGER,
+/// FLOAT, BOOLEAN ('TRUE'/'FALSE'), DATE or TEXT/VARCHAR.
+const std::vector<TTableDef>& BankTables();
+/// The table by name (letter case ignored); throws std::out_of_range.
+const TTableDef& BankTable(const std::string& Name);
+/// The CREATE INDEX statements of the program's queries.
+const std::vector<std::string>& BankIndexSQL();
+
+/// The row every database starts with in UserSetting.
+inline constexpr const char* DefaultUserSettingSQL =
+    "INSERT INTO [UserSetting] ([UserSettingID],[TestBgColor]) VALUES (1,'')";
+
+/// Creates every table, the indexes and the UserSetting row in an empty
+/// database, in one transaction. WithLastCptID = false leaves out
+/// UserSetting.LastCptID, as in databases of older versions. Throws
+/// ESQLiteException (e.g. when a table already exists); nothing is created then.
+void CreateBankSchema(TLanDb_SQLite& Db, bool WithLastCptID = true);
+/// Creates (or opens) the file FileName and runs CreateBankSchema on it.
+void CreateBankFile(const std::string& FileName, bool WithLastCptID = true);

@@ -1,0 +1,75 @@
+// clsLanDb_SQLite: the database operations on one SQLite connection, and the
+// exception every database failure raises.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "storage/clsLanDb_Base.h"
+
+struct sqlite3;
+
+/// Every failure of the access layer. Messages: "Failed to open database",
+/// "Error executing SQL", "Could not prepare SQL statement", "Error executing
+/// SQL statement", "Could not retrieve data", followed by
+/// ` "<SQL>" : <library message>` when SQLite reports an error code; and
+/// "SQL must include a ? parameter", "Transaction already open", "Error
+/// binding blob to database", "不能将'%s'转换为逻辑值".
+class ESQLiteException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// One SQLite connection, open from construction to destruction. Opening
+/// creates a missing file (like sqlite3_open). The connection may be used
+/// from any thread, one thread at a time.
+class TLanDb_SQLite : public TLanDb_Base {
+ public:
+  /// Opens DbFileName (UTF-8 path) and runs "PRAGMA SYNCHRONOUS=NORMAL;" and
+  /// "PRAGMA temp_store = MEMORY;". Throws ESQLiteException
+  /// "Failed to open database \"<file>\" : <message>".
+  explicit TLanDb_SQLite(const std::string& DbFileName);
+  /// Rolls back an open transaction, then closes the connection.
+  ~TLanDb_SQLite() override;
+
+  /// Runs only the first statement of SQL. Field types come from the declared
+  /// column types ("INTEGER", "BOOLEAN", "NUMERIC"/"FLOAT"/"DOUBLE"/"REAL",
+  /// "BLOB", anything else text), exactly as written; a column without a
+  /// declared type takes the storage class of its first row's value (NULL:
+  /// text). A BOOLEAN value other than TRUE/FALSE (any case, blanks trimmed)
+  /// or a number throws "不能将'%s'转换为逻辑值".
+  std::unique_ptr<TLanDataSet> GetDataSet(const std::string& SQL) override;
+  /// As GetDataSet, with Params bound as texts to ?1, ?2, ... of the query
+  /// (for texts that come from outside: they never become SQL).
+  std::unique_ptr<TLanDataSet> GetDataSetParams(const std::string& SQL, const TArrPChar& Params);
+  /// Runs only the first statement of SQL; it must run to completion
+  /// (a statement returning a row fails with "Error executing SQL statement").
+  bool ExecSQL(const std::string& SQL) override;
+  /// "Transaction already open" when one is open on this connection.
+  void BeginTransaction() override;
+  void Commit() override;
+  /// Does nothing when SQLite has already ended the transaction itself.
+  void Rollback() override;
+  void UpdateBlob(const std::string& SQL, std::istream& Stream) override;
+  /// SQL must contain a "?". Every statement of SQL gets the same Params.
+  /// Blanks after the last ";" count as one more (empty) statement and fail
+  /// with "Could not prepare SQL statement": end the SQL at its last ";".
+  void ExecSQLParams(const std::string& SQL, const TArrPChar& Params) override;
+  void Vacuum() override;
+
+  bool InTransaction() const { return inTrans_; }
+  const std::string& DbFileName() const { return fileName_; }
+  /// The raw connection, for code that needs an SQLite call this class does
+  /// not offer. Owned by this object.
+  sqlite3* Handle() const { return db_; }
+
+ protected:
+  /// Throws ESQLiteException with Msg, followed by ` "<SQL>" : <message>`
+  /// when the connection reports an error code.
+  [[noreturn]] void RaiseError(const std::string& Msg, const std::string& SQL) const;
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string fileName_;
+  bool inTrans_ = false;
+};

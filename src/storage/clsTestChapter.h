@@ -1,0 +1,25 @@
+// clsTestChapter: chapters and the chapter tree source -> subject -> chapter.
+#pragma once
+
+#include <string>
+
+#include "shell/dtTest.h"
+#include "storage/clsLanBs_Main.h"
+
+class TTestChapter : public TLanBs_Main {
+ public:
+  TTestChapter() = default;
+
+  /// ShowFmtAndAbort "表Chapter不存在[CptID]=%d的数据，请检查" when no row.
+  void GetChapterPlace(int CptID, int& SrcID, int& SbjID);
+  /// Trimmed name; "" when there is no row.
+  std::string GetChapterName(int CptID);
+  void IncChapterTested(int CptID);
+  /// Sources having at least one chapter. In the three array readers an
+  /// empty result leaves the array as it was.
+  void GetChapterSources(TTestSourceArr& Sources);
+  /// Subjects having chapters in the source.
+  void GetSourceSubjects(int SrcID, TTestSubjectArr& Subjects);
+  /// CptID, Chapter (untrimmed), TestedNum, by Sortid then CptID.
+  void GetChapters(int SrcID, int SbjID, TTestChapterArr& Chapters);
+};

@@ -1,0 +1,191 @@
+// Tests of start-up: the application information, the header lock around a
+// run and the instance lock.
+#include "shell/clsGlobe.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "shell/clsAppInfo.h"
+#include "shell/clsEncryptDataBase.h"
+#include "shell/prg.h"
+#include "shell/uEncrypt.h"
+#include "storage/clsBankSchema.h"
+#include "storage/clsLanDb_SQLite.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Head(const std::string& file) {
+  std::ifstream f(file, std::ios::binary);
+  std::string h(16, '\0');
+  f.read(h.data(), 16);
+  return h;
+}
+const std::string kStandard(reinterpret_cast<const char*>(StandardDbHeader), 16);
+const std::string kLocked(reinterpret_cast<const char*>(LockedDbHeader), 16);
+}  // namespace
+
+// A throw-away installation folder with a bank of the real schema, locked
+// the way it is shipped, and a private runtime folder for the instance lock.
+class StartUpTest : public ::testing::Test {
+ protected:
+  std::string home, runtime, db;
+  std::string infoSeen;
+
+  void SetUp() override {
+    std::string base = (fs::temp_directory_path() / ("globetest_" + std::to_string(::getpid()))).string();
+    home = base + "/home/";
+    runtime = base + "/run";
+    fs::create_directories(home + "Data");
+    fs::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    db = home + "Data/Maindb.db";
+    CreateBankFile(db);
+    SetInfoSink([this](const std::string& m) { infoSeen = m; });
+  }
+  void TearDown() override {
+    DoneGlobe();
+    SetInfoSink(nullptr);
+    unsetenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    fs::permissions(db, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(fs::path(home).parent_path().parent_path());
+  }
+
+  void AddAppInfoRow(const std::string& name, const std::string& version) {
+    TLanDb_SQLite c(db);
+    c.ExecSQLParams(
+        "INSERT INTO [AppInfo] ([AppName],[AppEName],[AppVersion],[DbVersion],[ErrInfoUrl],[Email],"
+        "[HomePage]) VALUES (?,?,?,?,?,?,?)",
+        {EncodeAppText(name), EncodeAppText("GlobeTest"), EncodeAppText(version), EncodeAppText("7"),
+         EncodeAppText("http://report.example/err"), EncodeAppText("a@example.org"),
+         EncodeAppText("http://example.org/")});
+  }
+};
+
+TEST_F(StartUpTest, ReadAppInfoDecodesTheOneRow) {
+  AddAppInfoRow("知行题苑", "v2.1");
+  SetGlobeForHome(home);
+  TAppInfoRec r;
+  ReadAppInfo(r);
+  EXPECT_EQ(r.AppName, "知行题苑");
+  EXPECT_EQ(r.AppEName, "GlobeTest");
+  EXPECT_EQ(r.AppVersion, "v2.1");
+  EXPECT_EQ(r.DbVersion, "7");
+  EXPECT_EQ(r.ErrInfoUrl, "http://report.example/err");
+  EXPECT_EQ(r.Email, "a@example.org");
+  EXPECT_EQ(r.HomePage, "http://example.org/");
+  EXPECT_TRUE(infoSeen.empty());
+}
+
+TEST_F(StartUpTest, ReadAppInfoWithoutRowTellsAndEmptiesTheRecord) {
+  SetGlobeForHome(home);
+  TAppInfoRec r;
+  r.AppName = "old";
+  ReadAppInfo(r);
+  EXPECT_EQ(infoSeen, "软件发生错误：软件信息的记录为0");
+  EXPECT_EQ(r.AppName, "");
+}
+
+TEST_F(StartUpTest, ReadAppInfoWithTwoRowsAborts) {
+  AddAppInfoRow("a", "1");
+  AddAppInfoRow("b", "1");
+  SetGlobeForHome(home);
+  TAppInfoRec r;
+  try {
+    ReadAppInfo(r);
+    FAIL() << "no abort";
+  } catch (const EInfoAbort& e) {
+    EXPECT_EQ(e.Message(), "软件发生错误：软件信息的记录为2，正确情况下应该为1条记录");
+  }
+}
+
+TEST_F(StartUpTest, RunUnlocksTheBankAndCloseLocksItAgain) {
+  AddAppInfoRow("知行题苑", "v2.1");
+  ASSERT_TRUE(LockDbHeader(db));
+
+  ASSERT_TRUE(InitGlobe(home));
+  EXPECT_EQ(Head(db), kStandard);
+  EXPECT_EQ(Globe->AppPath, home);
+  EXPECT_EQ(Globe->DbFileName, home + "Data/Maindb.db");
+  EXPECT_EQ(Globe->MenuPath, home + "Menu/");
+  EXPECT_EQ(Globe->ImagePath, home + "Menu/TestImages/");
+  EXPECT_EQ(Globe->HelpFile, home + "Menu/help/html/主界面.html");
+  EXPECT_EQ(Globe->Title(), "知行题苑v2.1");
+  EXPECT_FALSE(Globe->AlreadyRunning);
+  EXPECT_TRUE(fs::exists(runtime + "/lorvane-GlobeTestv2.1.lock"));
+
+  DoneGlobe();
+  EXPECT_EQ(Globe, nullptr);
+  EXPECT_EQ(Head(db), kLocked);
+}
+
+TEST_F(StartUpTest, SecondInstanceLeavesTheHeaderOpen) {
+  AddAppInfoRow("知行题苑", "v2.1");
+  // Another process is running: it holds the instance lock.
+  int other = ::open(InstanceLockFileName("GlobeTest", "v2.1").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+
+  ASSERT_TRUE(InitGlobe(home));
+  EXPECT_TRUE(Globe->AlreadyRunning);
+  DoneGlobe();
+  EXPECT_EQ(Head(db), kStandard);  // the first instance still uses the bank
+
+  ::close(other);  // the first instance ends
+  ASSERT_TRUE(InitGlobe(home));
+  EXPECT_FALSE(Globe->AlreadyRunning);
+  DoneGlobe();
+  EXPECT_EQ(Head(db), kLocked);
+}
+
+TEST_F(StartUpTest, ReadOnlyOrMissingBankStopsStartUp) {
+  AddAppInfoRow("知行题苑", "v2.1");
+  ASSERT_TRUE(LockDbHeader(db));
+  fs::permissions(db, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  try {
+    InitGlobe(home);
+    FAIL() << "no abort";
+  } catch (const EInfoAbort& e) {
+    EXPECT_EQ(e.Message(), "数据库被锁定，软件运行失败，请重启电脑或重新安装软件。");
+  }
+  DoneGlobe();
+  EXPECT_EQ(Head(db), kLocked);
+
+  fs::permissions(db, fs::perms::owner_all, fs::perm_options::add);
+  fs::remove(db);
+  EXPECT_THROW(InitGlobe(home), EInfoAbort);
+  DoneGlobe();
+  EXPECT_FALSE(fs::exists(db));
+}
+
+TEST_F(StartUpTest, TwoAppInfoRowsStopStartUpButTheBankIsLockedAtExit) {
+  AddAppInfoRow("a", "1");
+  AddAppInfoRow("b", "1");
+  ASSERT_TRUE(LockDbHeader(db));
+  try {
+    InitGlobe(home);
+    FAIL() << "no abort";
+  } catch (const EInfoAbort& e) {
+    EXPECT_NE(e.Message().find("记录为2"), std::string::npos);
+  }
+  EXPECT_EQ(Head(db), kStandard);
+  DoneGlobe();
+  EXPECT_EQ(Head(db), kLocked);
+}
+
+TEST(FindAppPath, OverrideThenEnvironmentThenExecutableFolder) {
+  EXPECT_EQ(FindAppPath("/opt/lorvane"), "/opt/lorvane/");
+  setenv("LORVANE_HOME", "/srv/x/", 1);
+  EXPECT_EQ(FindAppPath(""), "/srv/x/");
+  unsetenv("LORVANE_HOME");
+  EXPECT_EQ(FindAppPath(""), fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
+}
