@@ -1,0 +1,28 @@
+// PageURL: the process-wide URL of the page folder.
+#include "testbuild/PageURL.h"
+
+#include <mutex>
+
+static const char* const DefaultMenuURL = "/menu/";
+static std::mutex& URLLock() {
+  static std::mutex M;
+  return M;
+}
+static std::string& MenuURLValue() {
+  static std::string V = DefaultMenuURL;
+  return V;
+}
+
+std::string GetMenuURL() {
+  std::lock_guard<std::mutex> Lock(URLLock());
+  return MenuURLValue();
+}
+
+void SetMenuURL(const std::string& URL) {
+  std::string V = URL.empty() ? std::string(DefaultMenuURL) : URL;
+  if (V.back() != '/') V += '/';
+  std::lock_guard<std::mutex> Lock(URLLock());
+  MenuURLValue() = V;
+}
+
+std::string GetImageURL() { return GetMenuURL() + "TestImages/"; }

@@ -1,0 +1,131 @@
+// clsCreateTest: the base of the per-type question builders and the page
+// protocol they share — the fragment templates every question is drawn from,
+// the escaping of bank texts, and the decoding of the form data a test page
+// posts back. No other unit invents markup for questions.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "shell/dtTest.h"
+#include "storage/clsLanBs_Main.h"
+#include "testbuild/clsCreateTest_GetHTMLID.h"
+#include "testbuild/clsTestImages.h"
+
+/// Running numbers while one page is built. The assembler owns it and hands
+/// it to each builder by reference; a builder that renders at least one
+/// question advances TestNo per question (per item in a group) and StyleNo
+/// by one; a builder that renders nothing leaves both alone.
+struct TTestNumberRec {
+  int StyleNo = 1;  // number of the next style section
+  int TestNo = 1;   // number of the next question or group item
+  int StyleID = 0;  // style being rendered; set by the caller before each call
+};
+
+/// The kind of input of a choice question's options.
+enum THTMLItemType : int {
+  siRadio = 0,
+  siCheckbox = 1,
+};
+
+/// Escapes a bank text for display: & < > first, then CR LF / CR / LF as
+/// "<br>", then " as &quot;, a tab as four &nbsp;, a space as &nbsp;, ' as
+/// &#39;. Everything else (full-width space included) passes unchanged.
+std::string HTMLEncode(const std::string& Text);
+
+/// Value of a hexadecimal text (0-9, A-F, a-f); "" gives 0. Throws
+/// EConvertError "Invalid hex character X" on any other character.
+int64_t HexToInt(const std::string& Hex);
+/// Replaces every "%XY" by the byte 0xXY. A "%" with fewer than two
+/// characters after it takes what there is ("%" at the end gives a NUL byte).
+/// "+" is left as it is. Throws as HexToInt on a non-hex digit after "%".
+std::string URLDecode(const std::string& Text);
+/// The posted form body of a test page as text: URLDecode of the bytes, then
+/// every NUL byte removed. An empty body gives "".
+std::string PostDataToText(const std::string& PostData);
+
+/// One placeholder of a template and the text that takes its place.
+struct TTemplateValue {
+  const char* Placeholder;
+  std::string Value;
+};
+/// Replaces every occurrence of each placeholder (letters compared without
+/// regard to case) in one pass over Template. Inserted texts are never scanned
+/// again, so a bank text that happens to hold "[ItemsHTML]" stays as it is.
+std::string FillTemplate(const std::string& Template, std::initializer_list<TTemplateValue> Values);
+
+/// Base of the seven per-type builders: one connection to the bank for its
+/// lifetime, the image-mark replacement and the element names.
+class TCreateTest : public TLanBs_Main {
+ public:
+  /// Opens Globe->DbFileName (Globe must exist).
+  TCreateTest();
+  ~TCreateTest() override;
+
+  TCreateTest_GetHTMLID& GetHTMLID() { return *FGetHTMLID; }
+
+  /// Number, "．", escaped title: "3．a&lt;b".
+  std::string FormatMainTitle(const std::string& Title, int TestNo) const;
+  /// Appends (Letter, Text) to Items unless Text is empty.
+  void AddReplyItem(const std::string& Letter, const std::string& Text, TReplyItemArr& Items) const;
+  /// One option input + label per item, joined by "<br />"; "" for no items.
+  /// An ItemType other than siRadio/siCheckbox aborts the build with
+  /// "只处理AHTML_ItemType=(siRadio,siCheckbox)的情况。".
+  std::string BuildChoiceItems(const TReplyItemArr& Items, const std::string& ReplyName,
+                               THTMLItemType ItemType) const;
+  std::string BuildRadioItems(const TReplyItemArr& Items, const std::string& ReplyName) const {
+    return BuildChoiceItems(Items, ReplyName, siRadio);
+  }
+  std::string BuildCheckboxItems(const TReplyItemArr& Items, const std::string& ReplyName) const {
+    return BuildChoiceItems(Items, ReplyName, siCheckbox);
+  }
+  /// The short-answer text area named ReplyName.
+  std::string BuildTextArea(const std::string& ReplyName) const;
+  /// The fill-in text box named ReplyName.
+  std::string BuildTextInput(const std::string& ReplyName) const;
+  /// The question block: numbered title in the _Color span, inputs below.
+  std::string BuildTestBlock(const std::string& ColorID, const std::string& MainTitleHTML,
+                             const std::string& ItemsHTML) const;
+  /// The hidden input carrying the correct answer (unescaped).
+  std::string BuildAnswerInput(const TItemNameInfoRec& Info, const std::string& Answer) const;
+  /// Tool bar, hidden answer display and separator. The error-report link
+  /// carries the answer itself when it has at most 50 GBK bytes, else
+  /// "文字过长......".
+  std::string BuildToolBar(const TItemNameInfoRec& Info, const std::string& Answer,
+                           const std::string& Explain) const;
+  /// Section header: Chinese numeral of StyleNo, "、", the style's
+  /// explanation (trimmed; "" for a StyleID not in Style). StyleNo outside
+  /// 1..99 aborts the build (ChineseNumeral).
+  std::string BuildStyleHeader(int StyleID, int StyleNo);
+  /// Replaces the image marks of HTML by <img> tags (see TTestImages).
+  void ReplaceImages(std::string& HTML) const;
+  /// Letter, "．", unescaped text per item, joined by "<br />".
+  std::string JoinOptionList(const TReplyItemArr& Items) const;
+
+ protected:
+  /// How the learner answers a single-stem question.
+  enum TAnswerInputKind { aiRadio, aiCheckbox, aiTextArea, aiTextInput };
+  /// One single-stem question: block, tool bar with hidden answer display,
+  /// hidden answer input. Numbers it with Num.TestNo and advances TestNo.
+  /// Options are used by the two choice kinds only.
+  std::string RenderSingleQuestion(int AllTestID, int ImgID, const std::string& MainTitle,
+                                   const TReplyItemArr& Options, TAnswerInputKind Kind,
+                                   const std::string& Answer, const std::string& Explain,
+                                   TTestNumberRec& Num) const;
+  /// The style header (numbered Num.StyleNo) followed by Body; advances
+  /// StyleNo. Called only for a section that holds at least one question.
+  std::string FinishSection(const std::string& Body, TTestNumberRec& Num);
+
+  /// The group header template with TestNum and FrontTitle put in as given
+  /// ("[TestNum]" first); the shared-stem builders compute both.
+  std::string FillGroupHeader(const std::string& TestNum, const std::string& FrontTitle) const;
+  /// The drop-down row of a shared-option item (values put in as given).
+  std::string FillSelectRow(const std::string& ReplyName, const std::string& ColorID,
+                            const std::string& TitleHTML) const;
+
+ private:
+  std::unique_ptr<TTestImages> FTestImages;
+  std::unique_ptr<TCreateTest_GetHTMLID> FGetHTMLID;
+};

@@ -1,0 +1,28 @@
+// clsCreateTest_XTEST: the section of a test page holding the multiple-answer
+// questions (多选题) of one style.
+#pragma once
+
+#include <string>
+
+#include "shell/dtTest.h"
+#include "testbuild/clsCreateTest.h"
+
+/// The select head of the multiple-answer questions; the WHERE forms of prgSQL follow it.
+extern const char* const XTESTSelectHead;
+
+class TCreateTest_XTEST : public TCreateTest {
+ public:
+  /// The questions of Num.StyleID among the comma list IDs, in bank order.
+  std::string CreateTestByIDs(const std::string& IDs, TTestNumberRec& Num);
+  /// The chapter's questions of Num.StyleID in bank order; Extra is "" or a
+  /// condition starting with " AND " on AllTest columns.
+  std::string CreateTestByChapter(int CptID, TTestNumberRec& Num, const std::string& Extra);
+  /// At most StyleNum.Count questions of StyleNum.StyleID in random order.
+  std::string CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra, TTestNumberRec& Num);
+  /// The questions of a query built on XTESTSelectHead, texts trimmed; reports
+  /// progress "正在生成多选题...". Database errors propagate.
+  TXTestArr ReadTests(const std::string& SQL);
+  /// The style section: header and questions. An empty Tests gives "" and
+  /// leaves Num as it was.
+  std::string RenderTests(const TXTestArr& Tests, TTestNumberRec& Num);
+};

@@ -1,0 +1,158 @@
+// The question index: lists of favourites, starred questions and keyword
+// matches, and the learner's marks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/prg.h"
+#include "storage/clsLanBs_Main.h"
+#include "support/FixtureBank.h"
+#include "testbuild/clsTestAllTest.h"
+
+static void Exec(const std::string& SQL) {
+  TLanBs_Main Db;
+  Db.ExecSQL(SQL);
+}
+
+static std::string Value(const std::string& SQL) {
+  TLanBs_Main Db;
+  auto Data = Db.GetDataSet(SQL);
+  if (Data->RecordCount() == 0) return "";
+  Data->First();
+  return Data->Fields(0).AsString();
+}
+
+// Questions 1-5 single answer ("题1".."题5"), 6 an A3 group whose stem and
+// two items hold "肺炎", 7 a shared-option group, 8 a stem with an apostrophe.
+static const char* const IndexChapter =
+    "== 1\nQ: 题1\nA: 甲\nB: 乙\nAnswer: A\n\n"
+    "== 1\nQ: 题2\nA: 甲\nB: 乙\nAnswer: A\n\n"
+    "== 1\nQ: 题3 肺炎\nA: 甲\nB: 乙\nAnswer: A\n\n"
+    "== 1\nQ: 题4\nA: 甲\nB: 乙\nAnswer: A\n\n"
+    "== 1\nQ: 题5\nA: 甲\nB: 乙\nAnswer: A\n\n"
+    "== 2\nCase: 病例：肺炎\n--\nQ: 肺炎问一\nA: 甲\nB: 乙\nAnswer: A\n--\nQ: 问二\nA: 肺炎\nB: 乙\nAnswer: A\n\n"
+    "== 3\nA: 甲\nB: 乙\n--\nQ: 项一\nAnswer: A\n\n"
+    "== 4\nQ: Crohn's disease\nA: 甲\nB: 乙\nAnswer: AB\n";
+
+class AllTestIndexTest : public ::testing::Test {
+ protected:
+  TFixtureBank Bank{{{"chapters/c1.txt", IndexChapter}}};
+};
+
+TEST_F(AllTestIndexTest, FavouritesCountSubjectsAndPages) {
+  TTestAllTest Index;
+  EXPECT_EQ(Index.CountFavTests(0), 0);
+  TTestSubjectArr None = Index.GetStarSubjects();
+  ASSERT_EQ(None.size(), 1u);
+  EXPECT_EQ(None[0].SbjID, -1);
+  EXPECT_EQ(None[0].Subject, "全部试题");
+
+  for (int ID : {1, 2, 3, 4, 5, 6, 7}) Index.AddFav(ID);
+  Index.RemoveFav(5);
+  EXPECT_EQ(Index.CountFavTests(0), 6);
+  EXPECT_EQ(Index.CountFavTests(1), 6);
+  EXPECT_EQ(Index.CountFavTests(2), 0);
+  TTestSubjectArr Subjects = Index.GetFavSubjects();
+  ASSERT_EQ(Subjects.size(), 2u);
+  EXPECT_EQ(Subjects[1].SbjID, 1);
+  EXPECT_EQ(Subjects[1].Subject, "测试科目");
+
+  // Page 2 of size 2: rows 3 and 4 in StyleID, AllTestID order (1,2,3,4 of
+  // style 1, then 6 of style 2, 7 of style 3).
+  TFavTestArr Page = Index.GetFavTestPage(2, 2, 0);
+  ASSERT_EQ(Page.size(), 2u);
+  EXPECT_EQ(Page[0].No, 3);
+  EXPECT_EQ(Page[0].AllTestID, 3);
+  EXPECT_EQ(Page[0].Title, "题3 肺炎");
+  EXPECT_EQ(Page[0].Style, "ATEST型题");
+  EXPECT_EQ(Page[1].No, 4);
+  Page = Index.GetFavTestPage(3, 2, 0);
+  ASSERT_EQ(Page.size(), 2u);
+  EXPECT_EQ(Page[0].Title, "病例：肺炎");  // a case group's stem
+  EXPECT_EQ(Page[1].Title, "B型题");
+  EXPECT_EQ(Page[1].StyleID, 3);
+}
+
+TEST_F(AllTestIndexTest, StarsAndMissingRows) {
+  TTestAllTest Index;
+  EXPECT_EQ(Index.GetStar(999), 0);
+  Index.SetStar(2, 4);
+  EXPECT_EQ(Index.GetStar(2), 4);
+  EXPECT_EQ(Index.CountStarTests(0), 1);
+  TFavTestArr Page = Index.GetStarTestPage(1, 20, 1);
+  ASSERT_EQ(Page.size(), 1u);
+  EXPECT_EQ(Page[0].AllTestID, 2);
+  EXPECT_EQ(Index.GetTestTitle(999, ATEST), "");
+}
+
+TEST_F(AllTestIndexTest, KeywordSearchCountsAGroupOnceAndMatchesApostrophesLiterally) {
+  TTestAllTest Index;
+  EXPECT_EQ(Index.CountKeywordTests("肺炎", ""), 2);  // question 3 and group 6
+  TFavTestArr Page = Index.GetKeywordTestPage(1, 50, "", "肺炎");
+  ASSERT_EQ(Page.size(), 2u);
+  EXPECT_EQ(Page[0].AllTestID, 3);
+  EXPECT_EQ(Page[1].AllTestID, 6);
+  EXPECT_EQ(Index.CountKeywordTests("Crohn's", ""), 1);
+  EXPECT_EQ(Index.CountKeywordTests("Crohn's", "1"), 1);
+  EXPECT_EQ(Index.CountKeywordTests("Crohn's", "2,3"), 0);
+  EXPECT_EQ(Index.CountKeywordTests("x') OR 1=1 --", ""), 0);
+
+  TTestSubjectArr Subjects = Index.GetKeywordSubjects("肺炎", "");
+  ASSERT_EQ(Subjects.size(), 2u);
+  EXPECT_EQ(Subjects[1].Subject, "测试科目");
+  Subjects = Index.GetKeywordSubjects("nothing", "1");  // listed subjects, keyword unused
+  ASSERT_EQ(Subjects.size(), 2u);
+  EXPECT_EQ(Subjects[1].SbjID, 1);
+}
+
+TEST_F(AllTestIndexTest, RightMarksFromSummedScores) {
+  TTestAllTest Index;
+  auto Reply = [](int ID, double Score, double User) {
+    TTestUserReplyRec R;
+    R.AllTestID = ID;
+    R.Score = Score;
+    R.UserScore = User;
+    R.Reply = "A";
+    return R;
+  };
+  Exec("UPDATE [AllTest] SET [IsRight]='TRUE' WHERE [AllTestID]=3");
+  Index.UpdateRightMarks({
+      Reply(6, 1, 1), Reply(6, 1, 1), Reply(6, 1, 0),  // 66.7: right
+      Reply(1, 1, 1), Reply(1, 1, 0),                  // 50.0: right
+      Reply(2, 100, 49),                               // 49.0: wrong
+      Reply(3, 1, 0),                                  // 0: wrong
+      Reply(4, 0, 0),                                  // no rate: left as it was
+  });
+  EXPECT_EQ(Value("SELECT [IsRight] FROM [AllTest] WHERE [AllTestID]=6"), "TRUE");
+  EXPECT_EQ(Value("SELECT [IsRight] FROM [AllTest] WHERE [AllTestID]=1"), "TRUE");
+  EXPECT_EQ(Value("SELECT [IsRight] FROM [AllTest] WHERE [AllTestID]=2"), "FALSE");
+  EXPECT_EQ(Value("SELECT [IsRight] FROM [AllTest] WHERE [AllTestID]=3"), "FALSE");
+  EXPECT_EQ(Value("SELECT [IsRight] FROM [AllTest] WHERE [AllTestID]=4"), "FALSE");
+}
+
+TEST_F(AllTestIndexTest, TestedCountsOnlyAnsweredQuestionsAndGroupsOnce) {
+  TTestAllTest Index;
+  auto Reply = [](int ID, const std::string& Text) {
+    TTestUserReplyRec R;
+    R.AllTestID = ID;
+    R.Reply = Text;
+    return R;
+  };
+  Index.IncTestedNum({Reply(1, "A"), Reply(2, ""), Reply(3, std::string(1, '\0')), Reply(6, "A"), Reply(6, "B")});
+  EXPECT_EQ(Value("SELECT [TestedNum] FROM [AllTest] WHERE [AllTestID]=1"), "1");
+  EXPECT_EQ(Value("SELECT [TestedNum] FROM [AllTest] WHERE [AllTestID]=2"), "0");
+  EXPECT_EQ(Value("SELECT [TestedNum] FROM [AllTest] WHERE [AllTestID]=3"), "0");
+  EXPECT_EQ(Value("SELECT [TestedNum] FROM [AllTest] WHERE [AllTestID]=6"), "1");
+  Index.IncTestedNum({Reply(1, "")});  // nothing answered: nothing changes
+  EXPECT_EQ(Value("SELECT SUM([TestedNum]) FROM [AllTest]"), "2");
+}
+
+TEST_F(AllTestIndexTest, ChapterStyles) {
+  TTestAllTest Index;
+  TStyleIDArr IDs;
+  Index.GetChapterStyleIDs(1, IDs);
+  EXPECT_EQ(IDs, (TStyleIDArr{1, 2, 3, 4}));
+  TStyleIDArr Kept{9};
+  Index.GetChapterStyleIDs(2, Kept);
+  EXPECT_EQ(Kept, TStyleIDArr{9});
+}
