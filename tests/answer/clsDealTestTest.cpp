@@ -1,0 +1,279 @@
+// Tests of the marking rules: reading the posted form, scoring, colouring,
+// the summary per style and the result rows. No database: the styles are
+// given as tables.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "answer/clsDealTest.h"
+#include "answer/clsTestReplyLog.h"
+#include "shell/prg.h"
+
+namespace {
+
+const std::string NUL(1, '\0');
+
+struct TStyleInfo {
+  double Score;
+  ATestStyleType Type;
+  std::string Name;
+};
+
+// Style 3: multiple answers, 2 points; 5: fill-in, 1.5; 6: single answer, 1;
+// 7: case group; 2 and 10 for the ordering of the summary.
+const std::map<int, TStyleInfo> Styles = {
+    {2, {1, ATEST, "A1型题"}},   {3, {2, XTEST, "多选题"}},   {5, {1.5, TKTEST, "填空题"}},
+    {6, {1, ATEST, "单选题"}},   {7, {1, A3TEST, "A3型题"}},  {8, {1, BTEST, "B型题"}},
+    {9, {1, JDTEST, "简答题"}}, {10, {1, PDTEST, "判断题"}},
+};
+
+TTestUserReplyArr Mark(const std::string& Body) {
+  TTestUserReplyArr r = ParsePostedReplies(Body);
+  ScoreReplyArr(r, [](int id) { return Styles.at(id).Score; });
+  return r;
+}
+
+const TTestUserReplyRec& Only(const TTestUserReplyArr& r) {
+  EXPECT_EQ(r.size(), 1u);
+  return r.at(0);
+}
+
+}  // namespace
+
+// One question per row, posted the way the browser encodes a form.
+TEST(DealTestParse, RepliesAreJoinedDecodedAndScored) {
+  struct Case {
+    const char* What;
+    std::string Body;
+    std::string Answer;
+    std::string Reply;
+    double UserScore;
+  };
+  const Case cases[] = {
+      {"check boxes joined in page order", "ID_5_NoChildTable_0_3_Reply=A&ID_5_NoChildTable_0_3_Reply=C"
+                                           "&ID_5_NoChildTable_0_3_Answer=AC",
+       "AC", "AC", 2},
+      {"answer item before the replies", "ID_5_NoChildTable_0_3_Answer=AC&ID_5_NoChildTable_0_3_Reply=A"
+                                         "&ID_5_NoChildTable_0_3_Reply=C",
+       "AC", "AC", 2},
+      {"letters out of order do not score", "ID_5_NoChildTable_0_3_Reply=C&ID_5_NoChildTable_0_3_Reply=A"
+                                            "&ID_5_NoChildTable_0_3_Answer=AC",
+       "AC", "CA", 0},
+      {"letter case counts", "ID_5_NoChildTable_0_3_Reply=ac&ID_5_NoChildTable_0_3_Answer=AC", "AC",
+       "ac", 0},
+      {"unanswered radio question", "ID_6_NoChildTable_0_6_Answer=B", "B", "", 0},
+      {"empty text box reads as one NUL", "ID_7_NoChildTable_0_5_Reply=&ID_7_NoChildTable_0_5_Answer=abc",
+       "abc", NUL, 0},
+      {"& = and Chinese typed into a text box",
+       "ID_7_NoChildTable_0_5_Reply=a%26b%3Dc+%E4%B8%AD%E6%96%87"
+       "&ID_7_NoChildTable_0_5_Answer=a%26b%3Dc+%E4%B8%AD%E6%96%87",
+       "a&b=c+中文", "a&b=c+中文", 1.5},
+      {"a space is posted as + on both sides", "ID_7_NoChildTable_0_5_Reply=x+y&ID_7_NoChildTable_0_5_Answer=x+y",
+       "x+y", "x+y", 1.5},
+      {"a typed + equals a space of the answer", "ID_7_NoChildTable_0_5_Reply=x%2By&ID_7_NoChildTable_0_5_Answer=x+y",
+       "x+y", "x+y", 1.5},
+      {"lower-case escapes", "ID_7_NoChildTable_0_5_Reply=%4a&ID_7_NoChildTable_0_5_Answer=J", "J", "J",
+       1.5},
+      {"a reply without its answer item", "ID_6_NoChildTable_0_6_Reply=B", "", "B", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TTestUserReplyArr r = Mark(c.Body);
+    const TTestUserReplyRec& e = Only(r);
+    EXPECT_EQ(e.Answer, c.Answer);
+    EXPECT_EQ(e.Reply, c.Reply);
+    EXPECT_DOUBLE_EQ(e.Score, Styles.at(e.StyleID).Score);
+    EXPECT_DOUBLE_EQ(e.UserScore, c.UserScore);
+    EXPECT_EQ(e.ChildTableName, "NoChildTable");
+    EXPECT_EQ(e.ChildTableID, 0);
+  }
+}
+
+TEST(DealTestParse, GroupItemsAreEntriesOfTheirOwnInKeyOrder) {
+  // A case group (id 12) with three items, a single question with id 9 that
+  // sorts after 12 as text, and one with id 100 that sorts before it.
+  const std::string body =
+      "ID_9_NoChildTable_0_6_Reply=A&ID_9_NoChildTable_0_6_Answer=A"
+      "&ID_12_A3TESTITEM_31_7_Reply=B&ID_12_A3TESTITEM_31_7_Answer=B"
+      "&ID_12_A3TESTITEM_32_7_Reply=C&ID_12_A3TESTITEM_32_7_Answer=D"
+      "&ID_12_A3TESTITEM_33_7_Answer=E"
+      "&ID_100_NoChildTable_0_6_Answer=C";
+  const TTestUserReplyArr r = Mark(body);
+  std::vector<std::string> keys;
+  for (const auto& e : r) keys.push_back(ReplyKey(e));
+  EXPECT_EQ(keys, (std::vector<std::string>{"100_NoChildTable_0", "12_A3TESTITEM_31",
+                                            "12_A3TESTITEM_32", "12_A3TESTITEM_33",
+                                            "9_NoChildTable_0"}));
+  EXPECT_EQ(r[1].StyleID, 7);
+  EXPECT_DOUBLE_EQ(r[1].UserScore, 1);
+  EXPECT_DOUBLE_EQ(r[2].UserScore, 0);
+  EXPECT_EQ(r[3].Reply, "");
+}
+
+TEST(DealTestParse, ForeignItemsAndBadEscapesStopTheMarking) {
+  struct Case {
+    std::string Body;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"ID_6_NoChildTable_0_6_Answer=A&submit=%E6%8F%90%E4%BA%A4", "未知格式的数据：submit=提交"},
+      {"ID_6_NoChildTable_0_6_Reply", "未知格式的数据：ID_6_NoChildTable_0_6_Reply="},
+      {"ID_x_NoChildTable_0_6_Reply=A", "未知格式的数据：ID_x_NoChildTable_0_6_Reply=A"},
+      {"ID_6_NoChildTable_0_Answer=A", "未知格式的数据：ID_6_NoChildTable_0_Answer=A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Body);
+    try {
+      ParsePostedReplies(c.Body);
+      ADD_FAILURE() << "no error";
+    } catch (const EDealTestError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message);
+    }
+  }
+  try {
+    ParsePostedReplies("ID_6_NoChildTable_0_6_Reply=%4G");
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(std::string(e.what()), "Invalid hex character G");
+  }
+}
+
+TEST(DealTestParse, ReplyTextNamingAnotherSuffixStaysAReply) {
+  // Classifying by the name only: a learner's text mentioning "_Answer" must
+  // not turn the reply into a second correct answer.
+  const TTestUserReplyArr r =
+      Mark("ID_7_NoChildTable_0_5_Answer=x&ID_7_NoChildTable_0_5_Reply=x_Answer");
+  EXPECT_EQ(Only(r).Answer, "x");
+  EXPECT_EQ(Only(r).Reply, "x_Answer");
+}
+
+TEST(DealTestColour, MarkersAreRedUnlessTheReplyEqualsTheAnswer) {
+  const TTestUserReplyArr r = Mark(
+      "ID_1_NoChildTable_0_6_Reply=B&ID_1_NoChildTable_0_6_Answer=B"
+      "&ID_2_NoChildTable_0_6_Answer=C"
+      "&ID_3_NoChildTable_0_5_Reply=&ID_3_NoChildTable_0_5_Answer=abc"
+      "&ID_4_A3TESTITEM_41_7_Reply=A&ID_4_A3TESTITEM_41_7_Answer=A"
+      "&ID_5_BTESTITEM_51_8_Reply=&ID_5_BTESTITEM_51_8_Answer=D");
+  const TReplyColourArr marks = ColourReplyArr(r, "#000000", "#FF0000",
+                                               [](int id) { return Styles.at(id).Type; });
+  ASSERT_EQ(marks.size(), 5u);
+  const std::pair<std::string, std::string> expected[] = {
+      {"ID_1_NoChildTable_0_6_Color", "#000000"},
+      {"ID_2_NoChildTable_0_6_Color", "#FF0000"},
+      {"ID_3_NoChildTable_0_5_Color", "#FF0000"},
+      {"ID_4_A3TESTITEM_41_7_Color", "#000000"},
+      {"ID_5_BTESTITEM_51_8_Color", "#FF0000"},
+  };
+  for (size_t i = 0; i < marks.size(); ++i) {
+    EXPECT_EQ(marks[i].MarkerID, expected[i].first);
+    EXPECT_EQ(marks[i].Color, expected[i].second);
+  }
+}
+
+TEST(DealTestColour, ChildPartsAreDroppedForSingleQuestionsAndUnknownTypesFail) {
+  TTestUserReplyRec odd;
+  odd.AllTestID = 4;
+  odd.ChildTableName = "A3TESTITEM";
+  odd.ChildTableID = 9;
+  odd.StyleID = 6;  // single answer: its marker has no child parts
+  EXPECT_EQ(ColourReplyArr({odd}, "k", "r", [](int) { return ATEST; })[0].MarkerID,
+            "ID_4_NoChildTable_0_6_Color");
+  EXPECT_THROW(ColourReplyArr({odd}, "k", "r", [](int) { return static_cast<ATestStyleType>(9); }),
+               std::logic_error);
+}
+
+TEST(DealTestSummary, StylesInTextOrderCountItemsAndTotal) {
+  std::string body;
+  // Style 2: four questions worth 1.5 (overridden below), three right.
+  for (int id = 1; id <= 4; ++id)
+    body += Format("&ID_%d_NoChildTable_0_2_Reply=A&ID_%d_NoChildTable_0_2_Answer=%s", id, id,
+                   id == 4 ? "B" : "A");
+  // Style 10: one question, wrong. Style 7: a group of three items, two right.
+  body += "&ID_20_NoChildTable_0_10_Reply=B&ID_20_NoChildTable_0_10_Answer=A";
+  body += "&ID_30_A3TESTITEM_1_7_Reply=A&ID_30_A3TESTITEM_1_7_Answer=A";
+  body += "&ID_30_A3TESTITEM_2_7_Reply=B&ID_30_A3TESTITEM_2_7_Answer=B";
+  body += "&ID_30_A3TESTITEM_3_7_Reply=C&ID_30_A3TESTITEM_3_7_Answer=D";
+  TTestUserReplyArr r = ParsePostedReplies(body.substr(1));
+  ScoreReplyArr(r, [](int id) { return id == 2 ? 1.5 : 1.0; });
+
+  const TTestResultArr rows = SummariseReplyArr(r, [](int id) { return Styles.at(id).Name; });
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].TestStyle, "判断题");  // 10 before 2 and 7
+  EXPECT_EQ(rows[1].TestStyle, "A1型题");
+  EXPECT_EQ(rows[2].TestStyle, "A3型题");
+  EXPECT_EQ(rows[3].TestStyle, "合计");
+  EXPECT_EQ(rows[3].StyleID, 0);
+
+  EXPECT_EQ(rows[1].TestCount, 4);
+  EXPECT_EQ(rows[1].TestCount_Right, 3);
+  EXPECT_DOUBLE_EQ(rows[1].AllScore, 6);
+  EXPECT_DOUBLE_EQ(rows[1].UserScore, 4.5);
+  EXPECT_EQ(rows[2].TestCount, 3);
+  EXPECT_EQ(rows[2].TestCount_Right, 2);
+  EXPECT_EQ(rows[3].TestCount, 8);
+  EXPECT_EQ(rows[3].TestCount_Right, 5);
+  EXPECT_DOUBLE_EQ(rows[3].AllScore, 10);
+  EXPECT_DOUBLE_EQ(rows[3].UserScore, 6.5);
+
+  EXPECT_EQ(BuildResultRows({rows[1]}),
+            "<tr><td align=\"center\">A1型题</td><td align=\"center\">4</td><td "
+            "align=\"center\">3</td><td align=\"center\">6.00</td><td align=\"center\">4.50</td><td "
+            "align=\"center\">75.00%</td></tr>");
+}
+
+TEST(DealTestSummary, ScoresAndRatesAsTwoDecimals) {
+  const std::pair<double, std::string> scores[] = {
+      {0, "0.00"}, {6, "6.00"}, {4.5, "4.50"}, {0.25, "0.25"}, {3.125, "3.13"}, {1234.5, "1234.50"},
+  };
+  for (const auto& [v, text] : scores) EXPECT_EQ(FormatScore(v), text) << v;
+
+  struct Rate {
+    double User, All;
+    std::string Text;
+  };
+  const Rate rates[] = {
+      {4.5, 6, "75.00%"}, {2, 3, "66.67%"}, {0, 5, "0.00%"}, {5, 5, "100.00%"}, {0, 0, "0.00%"},
+  };
+  for (const Rate& r : rates) EXPECT_EQ(FormatResultRate(r.User, r.All), r.Text) << r.User << "/" << r.All;
+
+  // A style name is the bank's text; a bracket word in it is not a placeholder.
+  TTestResultRec odd;
+  odd.TestStyle = "[UserScore]题";
+  EXPECT_NE(BuildResultRows({odd}).find(">[UserScore]题<"), std::string::npos);
+}
+
+TEST(DealTestMarks, TestedListAndRightRule) {
+  TTestUserReplyArr r = Mark(
+      "ID_1_NoChildTable_0_6_Reply=B&ID_1_NoChildTable_0_6_Answer=B"
+      "&ID_2_NoChildTable_0_6_Answer=C"
+      "&ID_3_NoChildTable_0_5_Reply=&ID_3_NoChildTable_0_5_Answer=abc"
+      "&ID_4_A3TESTITEM_1_7_Reply=A&ID_4_A3TESTITEM_1_7_Answer=A"
+      "&ID_4_A3TESTITEM_2_7_Reply=A&ID_4_A3TESTITEM_2_7_Answer=B"
+      "&ID_4_A3TESTITEM_3_7_Reply=C&ID_4_A3TESTITEM_3_7_Answer=C");
+  // Unanswered (2) and the empty text box (3) are not counted as tested.
+  EXPECT_EQ(AnsweredTestIDs(r), "1,4,4,4");
+  EXPECT_FALSE(IsAnsweredReply(""));
+  EXPECT_FALSE(IsAnsweredReply(NUL));
+  EXPECT_TRUE(IsAnsweredReply(" "));
+
+  const TAllTestIDScoreArr sums = SumScoresByTest(r);
+  ASSERT_EQ(sums.size(), 4u);
+  EXPECT_EQ(sums[3].AllTestID, 4);
+  EXPECT_DOUBLE_EQ(sums[3].Score, 3);
+  EXPECT_DOUBLE_EQ(sums[3].UserScore, 2);
+
+  struct Case {
+    double Score, User;
+    bool Right;
+  };
+  const Case cases[] = {{3, 2, true}, {3, 1, false}, {2, 1, true}, {100, 49, false},
+                        {100, 49.5, true}, {1, 0, false}, {0, 0, false}};
+  for (const Case& c : cases) EXPECT_EQ(IsRightByScore(c.Score, c.User), c.Right) << c.User << "/" << c.Score;
+}
+
+TEST(DealTestMarks, EmptyTextBoxIsLoggedAsEmptyText) {
+  const TTestUserReplyArr r = Mark("ID_3_NoChildTable_0_5_Reply=&ID_3_NoChildTable_0_5_Answer=abc");
+  const TTestReplyLogRec log = MakeReplyLogRec(Only(r), 1);
+  EXPECT_FALSE(log.IsRight);
+  EXPECT_EQ(ReplyLogParams(log), (TArrPChar{"abc", ""}));
+}
