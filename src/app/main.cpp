@@ -1,1 +1,117 @@
-int main() { return 0; }
+// lorvane: start-up, the run until a stop request, and shutdown.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include <unistd.h>
+
+#include "browser/ApiList.h"
+#include "browser/clsBrowserLaunch.h"
+#include "browser/clsWebServer.h"
+#include "shell/clsGlobe.h"
+#include "shell/prg.h"
+
+// Command-line options of lorvane.
+struct TAppOptions {
+  std::string Home;  // --home DIR: the installation folder
+  bool NoBrowser = false;  // --no-browser: only print the address
+  int Port = 0;            // --port N: 0 = a free port
+};
+
+static void Usage() {
+  std::fprintf(stderr, "usage: lorvane [--home DIR] [--port N] [--no-browser]\n");
+}
+
+// False (after printing why) when the command line is not understood.
+static bool ParseOptions(int argc, char** argv, TAppOptions& Opt) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--home" && i + 1 < argc) {
+      Opt.Home = argv[++i];
+    } else if (a.rfind("--home=", 0) == 0) {
+      Opt.Home = a.substr(7);
+    } else if (a == "--no-browser") {
+      Opt.NoBrowser = true;
+    } else if (a == "--port" && i + 1 < argc) {
+      if (!TryStrToInt(argv[++i], Opt.Port) || Opt.Port < 0 || Opt.Port > 65535) {
+        std::fprintf(stderr, "lorvane: bad port '%s'\n", argv[i]);
+        return false;
+      }
+    } else if (a == "-h" || a == "--help") {
+      Usage();
+      std::exit(0);
+    } else {
+      std::fprintf(stderr, "lorvane: unknown option '%s'\n", a.c_str());
+      Usage();
+      return false;
+    }
+  }
+  return true;
+}
+
+// Blocks SIGINT and SIGTERM in every thread started from here on, so that
+// only the waiting loop receives them.
+static void BlockStopSignals(sigset_t& Set) {
+  sigemptyset(&Set);
+  sigaddset(&Set, SIGINT);
+  sigaddset(&Set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &Set, nullptr);
+}
+
+// The program's run: until SIGINT or SIGTERM.
+static void RunUntilStopped(const sigset_t& Set) {
+  int sig = 0;
+  while (sigwait(&Set, &sig) != 0) {
+  }
+}
+
+int main(int argc, char** argv) {
+  TAppOptions opt;
+  if (!ParseOptions(argc, argv, opt)) return 2;
+
+  sigset_t stopSignals;
+  BlockStopSignals(stopSignals);
+
+  try {
+    InitGlobe(opt.Home);
+  } catch (const EInfoAbort& e) {
+    std::fprintf(stderr, "%s: %s\n", InfoCaption, e.Message().c_str());
+    DoneGlobe();
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lorvane: %s\n", e.what());
+    DoneGlobe();
+    return 1;
+  }
+
+  std::printf("%s\n", Globe->Title().c_str());
+  std::printf("  installation: %s\n", Globe->AppPath.c_str());
+  std::printf("  database:     %s\n", Globe->DbFileName.c_str());
+  std::printf("  pages:        %s\n", Globe->MenuPath.c_str());
+  std::printf("  images:       %s\n", Globe->ImagePath.c_str());
+  std::printf("  help:         %s\n", Globe->HelpFile.c_str());
+  if (Globe->AlreadyRunning) std::printf("  (another instance is running)\n");
+
+  TApiRegistry operations;
+  RegisterAllOperations(operations);
+  TWebServer server(operations, Globe->MenuPath);
+  if (!server.Start(opt.Port)) {
+    std::fprintf(stderr, "lorvane: cannot listen on 127.0.0.1:%d\n", opt.Port);
+    DoneGlobe();
+    return 1;
+  }
+  // "[close]" ends the run the way a stop signal does.
+  server.SetOnStopRequested([] { ::kill(::getpid(), SIGTERM); });
+  std::printf("  address:      %s\n", server.Address().c_str());
+  std::fflush(stdout);
+  if (!opt.NoBrowser && HasDisplay() && !OpenBrowserWindow(server.Address(), 820, 500))
+    std::fprintf(stderr, "lorvane: no browser found; open the address above\n");
+
+  RunUntilStopped(stopSignals);
+
+  server.Stop();
+  DoneGlobe();
+  return 0;
+}

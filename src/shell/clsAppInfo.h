@@ -1,4 +1,4 @@
-// clsAppInfo (Part 1.1): reading the application information.
+// clsAppInfo: reading the application information.
 #pragma once
 
 #include "shell/dtTest.h"

@@ -1,4 +1,4 @@
-// clsEncryptDataBase (Part 1.1): the header lock of the database file.
+// clsEncryptDataBase: the header lock of the database file.
 #pragma once
 
 #include <string>

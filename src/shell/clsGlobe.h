@@ -1,4 +1,4 @@
-// clsGlobe (Part 1.1): the global environment and start-up.
+// clsGlobe: the global environment and start-up.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// clsHash (Part 1.2): THash, a sorted list of text keys each with one record.
+// clsHash: THash, a sorted list of text keys each with one record.
 // Keys are compared without regard to ASCII letter case; the order is text
 // order ("1" < "10" < "2"). The list owns its records (by value).
 #pragma once

@@ -1,4 +1,4 @@
-// dtTest (Part 1.3): the shared records, question types and named constants.
+// dtTest: the shared records, question types and named constants.
 // Records are plain value types; arrays are std::vector. Texts are UTF-8.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Date-time of the design's platform: days since 1899-12-30, fraction = time of day.
+// Date-time as a day count: days since 1899-12-30, fraction = time of day.
 using TDateTime = double;
 
 // ---------------------------------------------------------------------------
@@ -27,11 +27,11 @@ constexpr int ATestStyleTypeCount = 7;
 
 // Test kind (stored in History.TestKind; one byte). The value 3 is not produced.
 enum TTestKind : uint8_t {
-  tkChapter = 1,       // chapter practice (Part 5.1); caption = the chapter's name
-  tkSimulateExam = 2,  // simulated exam (Part 5.2), "模拟考试"
-  tkFav = 4,           // favourite questions (Part 5.5), "精华试题"
-  tkStar = 5,          // starred questions (Part 5.5), "星级试题"
-  tkFind = 6,          // search result (Part 5.6), "试题查找"
+  tkChapter = 1,       // chapter practice; caption = the chapter's name
+  tkSimulateExam = 2,  // simulated exam, "模拟考试"
+  tkFav = 4,           // favourite questions, "精华试题"
+  tkStar = 5,          // starred questions, "星级试题"
+  tkFind = 6,          // search result, "试题查找"
 };
 
 // Question range (the name used in the program's error messages).
@@ -76,13 +76,13 @@ constexpr int NoChildTableID = 0;
 inline constexpr const char* ATestStyleTypeNames[ATestStyleTypeCount] = {
     "ATEST", "A3TEST", "BTEST", "XTEST", "JDTEST", "TKTEST", "PDTEST"};
 
-// Element id suffixes of the test page (Part 3.2).
+// Element id suffixes of the test page.
 inline constexpr const char* ShowButtonSuffix = "_ShowButton";
 inline constexpr const char* AnswerSuffix = "_Answer";
 inline constexpr const char* ReplySuffix = "_Reply";
 inline constexpr const char* ColorSuffix = "_Color";
 
-// Page placeholders of Model/Test.html (Part 3.5).
+// Page placeholders of Model/Test.html.
 inline constexpr const char* TestCaptionPlaceholder = "[TestCaption]";
 inline constexpr const char* AllTestHTMLPlaceholder = "[AllTestHTML]";
 
@@ -110,7 +110,7 @@ inline constexpr const char* FindTestCaption = "试题查找";
 // Simple arrays
 // ---------------------------------------------------------------------------
 
-// The parameter list of ExecSQLParams (Part 2.1): UTF-8 texts.
+// The parameter list of ExecSQLParams: UTF-8 texts.
 using TArrPChar = std::vector<std::string>;
 using TArrString = std::vector<std::string>;
 using TStyleIDArr = std::vector<int>;
@@ -272,7 +272,7 @@ struct TAppInfoRec {
   std::string HomePage;    // publisher's web page
 };
 
-// Style values of the test page body (Part 4.5), CSS values as written.
+// Style values of the test page body, CSS values as written.
 struct TTestHtmlSetting {
   std::string BackgroundColor;  // background-color
   std::string FontFamily;       // font-family
@@ -336,7 +336,7 @@ struct TTestResultRec {
 };
 using TTestResultArr = std::vector<TTestResultRec>;
 
-// The four parts of an answer element's id (Part 3.2).
+// The four parts of an answer element's id.
 struct TItemNameInfoRec {
   int AllTestID = 0;
   std::string ChildTableName;

@@ -1,4 +1,4 @@
-// prg (Part 1.2): text, date and template utilities, message boxes and the
+// prg: text, date and template utilities, message boxes and the
 // silent abort. All texts are UTF-8 (platform.md).
 #pragma once
 
@@ -13,7 +13,7 @@
 #include "shell/dtTest.h"
 
 // ---------------------------------------------------------------------------
-// Exceptions of the design's platform
+// Exceptions of the runtime
 // ---------------------------------------------------------------------------
 
 // The silent abort: ends the current user action; the top level swallows it
@@ -139,7 +139,7 @@ std::string BoolToText(bool B);  // "TRUE" / "FALSE"
 bool TextToBool(const std::string& Text);
 // 1..99 as Chinese numerals; else ShowInfoAndAbort("只能处理小于100，大于0的数字").
 std::string ChineseNumeral(int N);
-// With the design's quirks: "a,b" -> a|b; "a,,b" -> a|",b"; "a," -> a|"\0"
+// With these quirks, which callers rely on: "a,b" -> a|b; "a,,b" -> a|",b"; "a," -> a|"\0"
 // (a one-byte string holding NUL); ",a" -> ""|a; "" -> none.
 TArrString SplitByChar(const std::string& Text, char Sep);
 // "a;;b" at ";" -> a|""|b; a trailing separator adds no empty piece.
@@ -214,7 +214,7 @@ std::string FormatDateText(TDateTime D);      // "yyyy-mm-dd"
 TDateTime TextToDateTime(const std::string& Text);
 
 // ---------------------------------------------------------------------------
-// Colours: TColor is the design platform's value 0x00BBGGRR (red in the
+// Colours: TColor is the classic value 0x00BBGGRR (red in the
 // lowest byte).
 // ---------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// uEncrypt (Part 1.2): the text decoder of the AppInfo values, and its
+// uEncrypt: the text decoder of the AppInfo values, and its
 // inverse for the bank tool. Texts are byte strings (UTF-8 in this program).
 #pragma once
 
@@ -22,7 +22,7 @@ TTextCodecSettings DefaultTextCodecSettings();
 // value is ignored with a message on stderr. Read on every call.
 TTextCodecSettings TextCodecSettings();
 
-// DecodeText as designed: unpack groups of 4 characters through the
+// DecodeText: unpack groups of 4 characters through the
 // alphabet (a character not in the alphabet maps to 0), then unmask with the
 // running key R <- K1 - (R + c) * K2 (16-bit).
 std::string DecodeText(const std::string& Text, uint16_t Key, const TTextCodecSettings& S);

@@ -11,7 +11,7 @@
 
 using Pieces = std::vector<std::string>;
 
-TEST(SplitByChar, KeepsTheDesignedQuirks) {
+TEST(SplitByChar, KeepsItsQuirks) {
   struct Case {
     std::string text;
     char sep;
