@@ -1,0 +1,192 @@
+// frmChapter.js: the chapter practice window "专业题库" — the tree of sources,
+// subjects and chapters on the left (TreeView1) with "练习" below it, a
+// splitter, and Panel3 on the right, into which the test of a chapter docks.
+// Every click goes to the program, which answers with the tree to show.
+
+import { call, el, showError, showInfo } from '../host.js';
+// The test of a chapter docks into Panel3 through the test window's view.
+import './frmTest.js';
+
+let sheetLoaded = null;
+function useStyleSheet() {
+  if (!sheetLoaded) {
+    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/chapter.css', import.meta.url).href });
+    sheetLoaded = new Promise((resolve) => {
+      link.addEventListener('load', resolve);
+      link.addEventListener('error', resolve);
+    });
+    document.head.append(link);
+  }
+  return sheetLoaded;
+}
+
+// Clicks on the tree go without the busy layer of call(): a double click's
+// second press must reach the tree while the first is answered. They run one
+// after another, in the order the learner made them.
+async function quiet(op, args) {
+  let body;
+  try {
+    const res = await fetch(`/api/${op}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(args),
+      credentials: 'same-origin',
+    });
+    body = await res.json();
+  } catch {
+    body = { error: '无法连接到程序，它可能已经退出。' };
+  }
+  if (body.error !== undefined) {
+    await showError(body.error);
+    return null;
+  }
+  for (const m of body.messages || []) await showInfo(m);
+  if (body.info !== undefined) await showInfo(body.info);
+  return body.aborted ? null : body.result;
+}
+
+export default async function render(form, state) {
+  await useStyleSheet();
+  form.el.classList.add('ch-window');
+  form.body.classList.add('ch-body');
+
+  let pictures = state.pictures || [];
+  let indent = state.indent || 23;
+
+  const tree = el('div', { id: 'TreeView1', class: 'ch-tree', role: 'tree', tabindex: '0', 'aria-label': '章节' });
+  const btnOK = el('button', { id: 'btnOK', class: 'lv-btn lv-default', type: 'button' }, state.btnOKCaption);
+  const panel1 = el('div', { id: 'Panel1', class: 'ch-panel1' }, btnOK);
+  const panel2 = el('div', { id: 'Panel2', class: 'ch-panel2' }, tree, panel1);
+  panel2.style.width = `${state.panel2Width}px`;
+  const splitter = el('div', { id: 'Splitter1', class: 'ch-splitter', role: 'separator', 'aria-orientation': 'vertical' });
+  const panel3 = el('div', { id: 'Panel3', class: 'ch-panel3' },
+    el('div', { class: 'ch-panel3-caption', text: state.panel3Caption }));
+  form.body.append(panel2, splitter, panel3);
+
+  // --- The tree ------------------------------------------------------------
+
+  function nodeItem(node, depth) {
+    const row = el('div', { class: 'ch-node', dataset: { id: String(node.id) } },
+      el('img', { class: 'ch-picture', src: pictures[node.picture] || '', alt: '', width: '20', height: '17', draggable: 'false' }),
+      el('span', { class: 'ch-text', text: node.text }));
+    row.style.paddingLeft = `${depth * indent + 3}px`;
+    const item = el('div', {
+      class: 'ch-item',
+      role: 'treeitem',
+      'aria-level': String(depth + 1),
+      'aria-selected': String(node.id === shown.selected),
+      dataset: { level: String(node.level), picture: String(node.picture) },
+    }, row);
+    if (node.hasChildren) item.setAttribute('aria-expanded', String(!!node.expanded));
+    if (node.id === shown.selected) row.classList.add('ch-selected');
+    if (node.children && node.children.length) {
+      item.append(el('div', { class: 'ch-group', role: 'group' }, ...node.children.map((c) => nodeItem(c, depth + 1))));
+    }
+    return item;
+  }
+
+  let shown = state;
+  function show(s) {
+    if (!s) return;
+    shown = s;
+    if (s.pictures) pictures = s.pictures;
+    if (s.indent) indent = s.indent;
+    form.caption = s.caption;
+    const scroll = tree.scrollTop;
+    tree.replaceChildren(...s.tree.map((n) => nodeItem(n, 0)));
+    tree.scrollTop = scroll;
+    // The tree keeps its selection in view.
+    const sel = tree.querySelector('.ch-selected');
+    if (sel) sel.scrollIntoView({ block: 'nearest' });
+  }
+  show(state);
+
+  let queue = Promise.resolve();
+  const enqueue = (job) => (queue = queue.then(job, job));
+
+  tree.addEventListener('mousedown', (e) => {
+    const row = e.target.closest('.ch-node');
+    const node = row ? Number(row.dataset.id) : null;
+    if (e.detail > 1) e.preventDefault(); // no text selection on a double click
+    enqueue(async () => show(await quiet('chapter.mousedown', { window: form.id, node, button: e.button })));
+  });
+  tree.addEventListener('dblclick', () => {
+    enqueue(async () => show(await call('chapter.dblclick', { window: form.id })));
+  });
+  tree.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  const practise = () => enqueue(async () => show(await call('chapter.ok', { window: form.id })));
+  btnOK.addEventListener('click', practise);
+  // "练习" is the default button of the left side.
+  panel2.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' && e.target.tagName !== 'BUTTON') {
+      e.preventDefault();
+      practise();
+    }
+  });
+
+  // --- The splitter ----------------------------------------------------------
+
+  splitter.addEventListener('pointerdown', (e) => {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    splitter.setPointerCapture(e.pointerId);
+    const left = panel2.getBoundingClientRect().left;
+    splitter.classList.add('ch-dragging');
+    const move = (m) => {
+      const max = form.body.getBoundingClientRect().width - splitter.offsetWidth - 1;
+      panel2.style.width = `${Math.max(1, Math.min(max, m.clientX - left))}px`;
+    };
+    const up = () => {
+      splitter.classList.remove('ch-dragging');
+      splitter.removeEventListener('pointermove', move);
+      splitter.removeEventListener('pointerup', up);
+    };
+    splitter.addEventListener('pointermove', move);
+    splitter.addEventListener('pointerup', up);
+  });
+
+  // --- The docked test's events ---------------------------------------------
+
+  panel3.addEventListener('WM_TESTSAVED', () => {
+    enqueue(async () => show(await quiet('chapter.testsaved', { window: form.id })));
+  });
+  panel3.addEventListener('WM_TESTCLOSE', () => {
+    enqueue(() => call('chapter.closequery', { window: form.id }));
+  });
+
+  // --- Closing and the clock -------------------------------------------------
+
+  form.onCancel = async () => {
+    await enqueue(() => call('chapter.closequery', { window: form.id }));
+    return false; // chapter.close closes the window once the learner agrees
+  };
+
+  let ticking = false;
+  const timer = setInterval(async () => {
+    if (ticking) return;
+    ticking = true;
+    try {
+      const res = await fetch('/api/chapter.timer', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ window: form.id }),
+        credentials: 'same-origin',
+      });
+      const body = await res.json();
+      if (res.ok && body.result) form.caption = body.result.caption;
+      else if (res.status === 400) clearInterval(timer); // the window is gone
+    } catch {
+      clearInterval(timer);
+    } finally {
+      ticking = false;
+    }
+  }, 1000);
+  const closedBefore = form.onClose;
+  form.onClose = (result) => {
+    clearInterval(timer);
+    if (closedBefore) closedBefore(result);
+  };
+
+  tree.focus();
+}

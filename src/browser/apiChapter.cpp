@@ -1,0 +1,128 @@
+// apiChapter: the chapter practice window over HTTP — its tree as JSON, the
+// clicks and the docked test's events handed to TfrmChapter.
+#include "browser/apiChapter.h"
+
+#include <memory>
+
+#include "testbuild/PageURL.h"
+#include "windows/ufrmChapter.h"
+
+namespace {
+
+const char* const ViewScript = "js/views/frmChapter.js";
+
+// The pictures of TreeImageList, by index (TChapterPicture).
+const char* const PictureFiles[ChapterPictureCount] = {
+    "img/tree-folder.svg", "img/tree-folder-open.svg", "img/tree-chapter.svg",
+    "img/tree-chapter-selected.svg", "img/tree-chapter-done.svg"};
+
+json NodesToJson(const TfrmChapter& Form, const std::vector<std::unique_ptr<TChapterNode>>& Nodes) {
+  json list = json::array();
+  for (const auto& n : Nodes) {
+    const bool selected = Form.TreeView1.Selected == n.get();
+    json node = {{"id", n->Id},
+                 {"text", n->Text},
+                 {"level", n->Rec.Level},
+                 {"picture", NodePicture(n->ImageIndex, n->SelectedIndex, selected)},
+                 {"expanded", n->Expanded},
+                 {"hasChildren", n->HasChildren()}};
+    // A collapsed node's children are not shown; the view gets them again
+    // when the node opens.
+    if (n->Expanded) node["children"] = NodesToJson(Form, n->Children);
+    list.push_back(std::move(node));
+  }
+  return list;
+}
+
+json State(const TfrmChapter& Form) {
+  json pictures = json::array();
+  for (const char* file : PictureFiles) pictures.push_back(GetMenuURL() + file);
+  return {{"caption", Form.Caption},
+          {"panel3Caption", TfrmChapter::Panel3Caption},
+          {"btnOKCaption", TfrmChapter::btnOKCaption},
+          {"panel2Width", TfrmChapter::Panel2Width},
+          {"indent", TfrmChapter::TreeIndent},
+          {"pictures", pictures},
+          {"selected", Form.TreeView1.Selected ? json(Form.TreeView1.Selected->Id) : json(nullptr)},
+          {"tree", NodesToJson(Form, Form.TreeView1.Items())}};
+}
+
+json OpenChapterWindow(TApiContext& Ctx) {
+  auto form = std::make_shared<TfrmChapter>();
+  form->FormCreate();
+  const std::string id = Ctx.OpenForm(form, GetMenuURL() + ViewScript, State(*form));
+  form->Handle = id;
+  return {{"window", id}};
+}
+
+json ChapterState(TApiContext& Ctx) { return State(*Ctx.Form<TfrmChapter>()); }
+
+json ChapterMouseDown(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmChapter>();
+  TChapterNode* node = nullptr;
+  auto it = Ctx.Args.find("node");
+  if (it != Ctx.Args.end() && !it->is_null()) {
+    if (!it->is_number_integer()) throw EApiBadRequest("参数node不是整数");
+    node = form->TreeView1.Find(it->get<int>());
+    // A node of a tree that has been refilled since: as outside every node.
+  }
+  const long long button = Ctx.Int("button");
+  form->TreeView1MouseDown(button == 0 ? mbLeft : button == 1 ? mbMiddle : mbRight, node);
+  return State(*form);
+}
+
+json ChapterDblClick(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmChapter>();
+  form->TreeView1DblClick();
+  form->tmrTestTimeTimer();
+  return State(*form);
+}
+
+json ChapterOK(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmChapter>();
+  form->btnOKClick();
+  form->tmrTestTimeTimer();
+  return State(*form);
+}
+
+json ChapterTestSaved(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmChapter>();
+  form->WMTestSaved();
+  return State(*form);
+}
+
+json ChapterTimer(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmChapter>();
+  form->tmrTestTimeTimer();
+  return {{"caption", form->Caption}};
+}
+
+json ChapterCloseQuery(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmChapter>();
+  Ctx.Ask(TfrmChapter::CloseQuestion, "chapter.close", {{"window", form->Handle}});
+  return json::object();
+}
+
+json ChapterClose(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmChapter>();
+  form->FormClose();
+  // The test window belongs to this window and goes with it.
+  const std::string testWindow = form->TestWindow ? form->TestWindow->WindowID : "";
+  if (!testWindow.empty()) Ctx.CloseForm(testWindow);
+  Ctx.CloseForm(form->Handle);
+  return json::object();
+}
+
+}  // namespace
+
+void RegisterChapterOperations(TApiRegistry& Registry) {
+  Registry.Add("OpenChapterWindow", OpenChapterWindow);
+  Registry.Add("chapter.state", ChapterState);
+  Registry.Add("chapter.mousedown", ChapterMouseDown);
+  Registry.Add("chapter.dblclick", ChapterDblClick);
+  Registry.Add("chapter.ok", ChapterOK);
+  Registry.Add("chapter.testsaved", ChapterTestSaved);
+  Registry.Add("chapter.timer", ChapterTimer);
+  Registry.Add("chapter.closequery", ChapterCloseQuery);
+  Registry.Add("chapter.close", ChapterClose);
+}

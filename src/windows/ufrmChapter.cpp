@@ -1,0 +1,279 @@
+// ufrmChapter: the chapter practice window's logic (tree, clicks, starting a
+// chapter test, the clock caption).
+#include "windows/ufrmChapter.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "shell/prg.h"
+#include "storage/clsTestChapter.h"
+#include "storage/clsTestUserSetting.h"
+#include "testbuild/clsCreateTest_Chapter.h"
+
+// --- Pictures and caption ----------------------------------------------------
+
+int NodePicture(int ImageIndex, int SelectedIndex, bool IsSelected) {
+  return IsSelected ? SelectedIndex : ImageIndex;
+}
+
+int ChapterPicture(int TestedNum) { return TestedNum < 1 ? cpChapterNew : cpChapterDone; }
+
+std::string ElapsedCaption(TDateTime Now, TDateTime Start) {
+  if (Start == 0) return TfrmChapter::WindowCaption;
+  // A date-time pattern shows the time of day of the difference: the
+  // seconds begun are not counted, hours wrap at a day, and a clock set back
+  // shows the time part of the negative value, as the platform's does.
+  const double diff = Now - Start;
+  const long long ms = std::llround(std::fabs(diff - std::trunc(diff)) * 86400000.0);
+  const long long secs = ms / 1000 % 86400;
+  return Format("题库练习　答题耗时：%02lld小时%02lld分%02lld秒", secs / 3600, secs / 60 % 60, secs % 60);
+}
+
+TDateTime& LastPracticeStartTime() {
+  static TDateTime start = 0;
+  return start;
+}
+
+// --- TChapterTree ------------------------------------------------------------
+
+void TChapterTree::Clear() {
+  Selected = nullptr;
+  roots_.clear();
+}
+
+TChapterNode& TChapterTree::Add(TChapterNode* Parent, const std::string& Text,
+                                const TChapterNodeRec& Rec, int ImageIndex, int SelectedIndex) {
+  auto node = std::make_unique<TChapterNode>();
+  node->Id = ++nextId_;
+  node->Text = Text;
+  node->Rec = Rec;
+  node->ImageIndex = ImageIndex;
+  node->SelectedIndex = SelectedIndex;
+  node->Parent = Parent;
+  auto& list = Parent ? Parent->Children : roots_;
+  list.push_back(std::move(node));
+  return *list.back();
+}
+
+void TChapterTree::Expand(TChapterNode& Node) {
+  if (Node.Expanded || !Node.HasChildren()) return;
+  Node.Expanded = true;
+  if (OnExpanded) OnExpanded(Node);
+}
+
+void TChapterTree::Collapse(TChapterNode& Node, bool Recurse) {
+  if (Recurse)
+    for (auto& child : Node.Children) Collapse(*child, true);
+  if (!Node.Expanded) return;
+  Node.Expanded = false;
+  if (OnCollapsed) OnCollapsed(Node);
+}
+
+namespace {
+
+template <class Pred>
+TChapterNode* FindIn(const std::vector<std::unique_ptr<TChapterNode>>& List, const Pred& P) {
+  for (const auto& n : List) {
+    if (P(*n)) return n.get();
+    if (TChapterNode* found = FindIn(n->Children, P)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TChapterNode* TChapterTree::Find(int Id) const {
+  return FindIn(roots_, [Id](const TChapterNode& n) { return n.Id == Id; });
+}
+
+TChapterNode* TChapterTree::FindChapter(int CptID) const {
+  return FindIn(roots_, [CptID](const TChapterNode& n) { return n.Rec.Level == 2 && n.Rec.CptID == CptID; });
+}
+
+const std::vector<std::unique_ptr<TChapterNode>>& TChapterTree::Siblings(const TChapterNode& Node) const {
+  return Node.Parent ? Node.Parent->Children : roots_;
+}
+
+// --- TfrmChapter -------------------------------------------------------------
+
+TfrmChapter::TfrmChapter() {
+  Caption = WindowCaption;
+  TreeView1.OnExpanded = [this](TChapterNode& n) { TreeView1Expanded(n); };
+  TreeView1.OnCollapsed = [this](TChapterNode& n) { TreeView1Collapsed(n); };
+  PracticeStartTime = LastPracticeStartTime();
+}
+
+void TfrmChapter::FormCreate() {
+  TfrmBaseForm::FormCreate(0, 0);  // maximised: the view fills the browser
+  Caption = ElapsedCaption(Now(), PracticeStartTime);
+  LoadSources();
+  bool found = false;
+  try {
+    found = SelectLastChapter();
+  } catch (const EInfoAbort& e) {
+    // The remembered chapter is gone: the window still opens, with the
+    // sources listed and nothing chosen.
+    ShowInfo(e.Message());
+    return;
+  }
+  if (!found) SelectFirstSource();
+}
+
+void TfrmChapter::FormClose() {
+  LastClicked = nullptr;
+  Current = TChapterNodeRec();
+  TreeView1.Clear();
+}
+
+void TfrmChapter::LoadSources() {
+  LastClicked = nullptr;
+  TreeView1.Clear();
+  TTestSourceArr sources;
+  {
+    TTestChapter chapters;
+    chapters.GetChapterSources(sources);
+  }
+  for (const auto& s : sources)
+    TreeView1.Add(nullptr, s.Source, {s.SrcID, 0, 0, 0}, cpFolderClosed, cpFolderOpen);
+}
+
+void TfrmChapter::LoadSubjects(int SrcID, TChapterNode& Node) {
+  TTestSubjectArr subjects;
+  {
+    TTestChapter chapters;
+    chapters.GetSourceSubjects(SrcID, subjects);
+  }
+  for (const auto& s : subjects)
+    TreeView1.Add(&Node, s.Subject, {SrcID, s.SbjID, 0, 1}, cpFolderClosed, cpFolderOpen);
+}
+
+void TfrmChapter::LoadChapters(int SrcID, int SbjID, TChapterNode& Node) {
+  TTestChapterArr list;
+  {
+    TTestChapter chapters;
+    chapters.GetChapters(SrcID, SbjID, list);
+  }
+  for (const auto& c : list)
+    TreeView1.Add(&Node, c.Chapter, {SrcID, SbjID, c.CptID, 2}, ChapterPicture(c.TestedNum),
+                  cpChapterSelected);
+}
+
+bool TfrmChapter::SelectLastChapter() {
+  int last;
+  {
+    TTestUserSetting setting;
+    last = setting.GetLastCptID();
+  }
+  if (last == -1) return false;
+  int srcID = 0, sbjID = 0;
+  {
+    TTestChapter chapters;
+    chapters.GetChapterPlace(last, srcID, sbjID);
+  }
+  for (const auto& source : TreeView1.Items()) {
+    if (source->Rec.SrcID != srcID) continue;
+    if (!source->HasChildren()) LoadSubjects(srcID, *source);
+    for (const auto& subject : source->Children) {
+      if (subject->Rec.SbjID != sbjID) continue;
+      if (!subject->HasChildren()) LoadChapters(srcID, sbjID, *subject);
+      for (const auto& chapter : subject->Children) {
+        if (chapter->Rec.CptID != last) continue;
+        // Selecting a node brings it into view: its parents open.
+        TreeView1.Expand(*source);
+        TreeView1.Expand(*subject);
+        TreeView1.Selected = chapter.get();
+        Choose(*chapter);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void TfrmChapter::SelectFirstSource() {
+  if (TreeView1.Empty()) return;
+  TChapterNode& node = *TreeView1.Items().front();
+  CollapseSiblings(node);
+  if (!node.HasChildren()) {
+    if (node.Rec.Level == 0) LoadSubjects(node.Rec.SrcID, node);
+    else if (node.Rec.Level == 1) LoadChapters(node.Rec.SrcID, node.Rec.SbjID, node);
+  }
+  TreeView1.Expand(node);
+  Choose(node);
+}
+
+void TfrmChapter::CollapseSiblings(TChapterNode& Node) {
+  for (const auto& sibling : TreeView1.Siblings(Node))
+    if (sibling.get() != &Node) TreeView1.Collapse(*sibling, true);
+}
+
+void TfrmChapter::Choose(TChapterNode& Node) {
+  LastClicked = &Node;
+  Current = Node.Rec;
+}
+
+void TfrmChapter::TreeView1MouseDown(TMouseButton Button, TChapterNode* Node) {
+  if (Button != mbLeft || !Node) return;
+  TreeView1.Selected = Node;  // the tree selects the node pressed on
+  if (Node == LastClicked) {
+    if (Node->Expanded) TreeView1.Collapse(*Node, true);
+    else TreeView1.Expand(*Node);
+  } else {
+    CollapseSiblings(*Node);
+    if (!Node->HasChildren()) {
+      if (Node->Rec.Level == 0) LoadSubjects(Node->Rec.SrcID, *Node);
+      else if (Node->Rec.Level == 1) LoadChapters(Node->Rec.SrcID, Node->Rec.SbjID, *Node);
+    }
+    TreeView1.Expand(*Node);
+  }
+  Choose(*Node);
+}
+
+void TfrmChapter::TreeView1DblClick() {
+  if (Current.Level == 2) StartChapterTest(Current.CptID);
+}
+
+void TfrmChapter::btnOKClick() {
+  if (Current.Level != 2) {
+    ShowInfo(NoChapterMessage);
+    return;
+  }
+  StartChapterTest(Current.CptID);
+}
+
+void TfrmChapter::StartChapterTest(int CptID) {
+  std::string page;
+  {
+    TCreateTest_Chapter builder;
+    page = builder.CreateTest(CptID);
+  }
+  TTestHistoryRec rec;
+  {
+    TTestChapter chapters;
+    rec.Caption = chapters.GetChapterName(CptID);
+  }
+  rec.CptID = CptID;
+  rec.OldHistoryID = NoHistoryID;
+  rec.TestKind = tkChapter;
+  ShowTestDocked(page, rec, TestWindow, /*CopyAllowed=*/false, Handle, HostControl);
+  TestCptID = CptID;
+  PracticeStartTime = Now();
+  LastPracticeStartTime() = PracticeStartTime;
+}
+
+void TfrmChapter::WMTestSaved() {
+  // The chapter whose test was saved turns "practised", even when the
+  // learner has since clicked another node.
+  TChapterNode* node = TreeView1.FindChapter(TestCptID);
+  if (!node) return;
+  node->ImageIndex = cpChapterDone;
+  node->SelectedIndex = cpChapterDone;
+}
+
+void TfrmChapter::tmrTestTimeTimer() { tmrTestTimeTimer(Now()); }
+
+void TfrmChapter::tmrTestTimeTimer(TDateTime Now) { Caption = ElapsedCaption(Now, PracticeStartTime); }
+
+void TfrmChapter::TreeView1Expanded(TChapterNode& Node) { Node.ImageIndex = cpFolderOpen; }
+
+void TfrmChapter::TreeView1Collapsed(TChapterNode& Node) { Node.ImageIndex = cpFolderClosed; }
