@@ -1,0 +1,166 @@
+// ufrmSetHTMLSetting: the display settings dialog and the reading and saving
+// of the .TestBody rule.
+#include "answer/ufrmSetHTMLSetting.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "answer/clsCSS.h"
+#include "shell/clsGlobe.h"
+
+TTestHtmlSetting SheetFallbackSettings() {
+  TTestHtmlSetting s;
+  s.BackgroundColor = "#FBFAFC";
+  s.FontColor = "#000000";
+  s.FontSize = "16px";
+  s.FontFamily = "宋体,serif";
+  s.LineHeight = "140%";
+  return s;
+}
+
+TTestHtmlSetting DefaultSettings() {
+  TTestHtmlSetting s;
+  s.FontFamily = "宋体,serif";
+  s.FontColor = "#000000";
+  s.BackgroundColor = "#F8FCFF";
+  s.FontSize = "14px";
+  s.LineHeight = "140%";
+  return s;
+}
+
+std::string MainCssFileName() {
+  assert(Globe && "ufrmSetHTMLSetting: the style sheet is found through Globe");
+  return Globe->MenuPath + "css/main.css";
+}
+
+TTestHtmlSetting ReadSettings(const std::string& CssFileName) {
+  TTestHtmlSetting setting = SheetFallbackSettings();
+  TCssFile css(CssFileName);
+  TRuleRec rule;
+  css.GetRule(TestBodySelector, rule);
+  for (const TStyleRec& style : rule.Styles) {
+    const std::string name = LowerCase(style.Name);
+    if (name == "background-color")
+      setting.BackgroundColor = style.Value;
+    else if (name == "color")
+      setting.FontColor = style.Value;
+    else if (name == "font-size")
+      setting.FontSize = style.Value;
+    else if (name == "font-family")
+      setting.FontFamily = style.Value;
+    else if (name == "line-height")
+      setting.LineHeight = style.Value;
+  }
+  return setting;
+}
+
+void SaveSettings(const std::string& CssFileName, const TTestHtmlSetting& Setting) {
+  TCssFile css(CssFileName);
+  TRuleRec rule;
+  rule.Selector = TestBodySelector;
+  rule.Comment = TestBodyComment;
+  SetStyleValue("background-color", Setting.BackgroundColor, rule.Styles);
+  SetStyleValue("color", Setting.FontColor, rule.Styles);
+  SetStyleValue("font-size", Setting.FontSize, rule.Styles);
+  SetStyleValue("font-family", Setting.FontFamily, rule.Styles);
+  SetStyleValue("line-height", Setting.LineHeight, rule.Styles);
+  css.SetRule(rule);
+  css.Save();
+}
+
+TArrString SortFontNames(const TArrString& Names) {
+  TArrString list;
+  for (const std::string& raw : Names) {
+    const std::string name = Trim(raw);
+    if (name.empty()) continue;
+    list.push_back(name);
+  }
+  std::stable_sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+    const int c = CompareText(a, b);
+    return c != 0 ? c < 0 : a < b;
+  });
+  list.erase(std::unique(list.begin(), list.end(),
+                         [](const std::string& a, const std::string& b) { return SameText(a, b); }),
+             list.end());
+  return list;
+}
+
+std::string FirstFontFamily(const std::string& FontFamily) {
+  std::string first = Trim(FontFamily.substr(0, FontFamily.find(',')));
+  if (first.size() >= 2 && (first.front() == '"' || first.front() == '\'') && first.back() == first.front())
+    first = first.substr(1, first.size() - 2);
+  return first;
+}
+
+std::string CssFontFamilyName(const std::string& Name) {
+  bool plain = !Name.empty();
+  bool wordStart = true;
+  for (unsigned char c : Name) {
+    if (c == ' ') {
+      if (wordStart) plain = false;  // two blanks, or one in front
+      wordStart = true;
+      continue;
+    }
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+    const bool digit = c >= '0' && c <= '9';
+    if (!(letter || digit || c == '-') || (wordStart && digit)) plain = false;
+    wordStart = false;
+  }
+  if (wordStart) plain = false;  // a blank at the end
+  if (plain) return Name;
+  std::string quoted = "\"";
+  for (char c : Name) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// --- TfrmSetHTMLSetting -------------------------------------------------------
+
+TfrmSetHTMLSetting::TfrmSetHTMLSetting() {
+  Caption = "考试界面设置";
+  ClientWidth = 814;
+  ClientHeight = 451;
+}
+
+void TfrmSetHTMLSetting::FormCreate(const TArrString& FontNames, const std::string& ACssFileName) {
+  cbbFonts = FontNames;
+  CssFileName = ACssFileName;
+  ShowSettings(ReadSettings(CssFileName));
+}
+
+void TfrmSetHTMLSetting::ShowSettings(const TTestHtmlSetting& S) {
+  FShownFamily = S.FontFamily;
+  const std::string family = FirstFontFamily(S.FontFamily);
+  cbbFontsItemIndex = -1;
+  for (size_t i = 0; i < cbbFonts.size(); ++i) {
+    if (SameText(cbbFonts[i], family)) {
+      cbbFontsItemIndex = static_cast<int>(i);
+      break;
+    }
+  }
+  shpFontColor = S.FontColor.empty() ? 0x000000 : HtmlToColor(S.FontColor);
+  shpBackColor = S.BackgroundColor.empty() ? 0xFFFFFF : HtmlToColor(S.BackgroundColor);
+  edtFontSize = S.FontSize.size() >= 2 ? S.FontSize.substr(0, S.FontSize.size() - 2) : std::string();
+  edtLineHeight = S.LineHeight.empty() ? std::string() : S.LineHeight.substr(0, S.LineHeight.size() - 1);
+}
+
+TTestHtmlSetting TfrmSetHTMLSetting::CollectSettings() const {
+  TTestHtmlSetting s;
+  if (cbbFontsItemIndex >= 0 && cbbFontsItemIndex < static_cast<int>(cbbFonts.size()))
+    s.FontFamily = CssFontFamilyName(cbbFonts[cbbFontsItemIndex]) + ",serif";
+  else
+    s.FontFamily = FShownFamily;
+  s.FontColor = "#" + ColorToHtml(shpFontColor);
+  s.BackgroundColor = "#" + ColorToHtml(shpBackColor);
+  s.FontSize = Trim(edtFontSize) + "px";
+  s.LineHeight = Trim(edtLineHeight) + "%";
+  return s;
+}
+
+void TfrmSetHTMLSetting::btnOKClick() {
+  Setting = CollectSettings();
+  SaveSettings(CssFileName, Setting);
+  ModalResult = mrOK;
+}

@@ -1,0 +1,128 @@
+// apiSetHTMLSetting: the display settings dialog over HTTP, and the system's
+// font list read through fontconfig.
+#include "browser/apiSetHTMLSetting.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cctype>
+#include <memory>
+
+#include "answer/ufrmSetHTMLSetting.h"
+#include "shell/prg.h"
+#include "testbuild/PageURL.h"
+
+namespace {
+
+const char* const ViewScript = "js/views/frmSetHTMLSetting.js";
+
+std::string ColourText(TColor Color) { return "#" + ColorToHtml(Color); }
+
+// A colour of the view's colour chooser: exactly "#" and six hex digits.
+TColor ColourArg(const json& Controls, const char* Name) {
+  auto it = Controls.find(Name);
+  if (it == Controls.end() || !it->is_string()) throw EApiBadRequest(Format("参数%s缺失或不是文本", Name));
+  const std::string text = it->get<std::string>();
+  bool ok = text.size() == 7 && text[0] == '#';
+  for (size_t i = 1; ok && i < text.size(); ++i) ok = std::isxdigit(static_cast<unsigned char>(text[i])) != 0;
+  if (!ok) throw EApiBadRequest(Format("参数%s不是颜色值", Name));
+  return HtmlToColor(text);
+}
+
+std::string TextArg(const json& Controls, const char* Name) {
+  auto it = Controls.find(Name);
+  if (it == Controls.end() || !it->is_string()) throw EApiBadRequest(Format("参数%s缺失或不是文本", Name));
+  return it->get<std::string>();
+}
+
+json ControlsToJson(const TfrmSetHTMLSetting& Form) {
+  return {{"cbbFonts", Form.cbbFontsItemIndex},
+          {"edtFontSize", Form.edtFontSize},
+          {"edtLineHeight", Form.edtLineHeight},
+          {"shpFontColor", ColourText(Form.shpFontColor)},
+          {"shpBackColor", ColourText(Form.shpBackColor)},
+          // What the list shows when no entry is selected: the family in use.
+          {"fontFamily", FirstFontFamily(Form.CollectSettings().FontFamily)}};
+}
+
+// The view's control values into the dialog.
+void ReadControls(const TApiContext& Ctx, TfrmSetHTMLSetting& Form) {
+  auto it = Ctx.Args.find("controls");
+  if (it == Ctx.Args.end() || !it->is_object()) throw EApiBadRequest("参数controls缺失或不是对象");
+  const json& c = *it;
+  auto font = c.find("cbbFonts");
+  if (font == c.end() || !font->is_number_integer()) throw EApiBadRequest("参数cbbFonts缺失或不是整数");
+  const long long index = font->get<long long>();
+  if (index < -1 || index >= static_cast<long long>(Form.cbbFonts.size()))
+    throw EApiBadRequest("参数cbbFonts超出字体列表");
+  Form.cbbFontsItemIndex = static_cast<int>(index);
+  Form.edtFontSize = TextArg(c, "edtFontSize");
+  Form.edtLineHeight = TextArg(c, "edtLineHeight");
+  Form.shpFontColor = ColourArg(c, "shpFontColor");
+  Form.shpBackColor = ColourArg(c, "shpBackColor");
+}
+
+json SetHTMLSettingOpen(TApiContext& Ctx) { return {{"window", OpenDisplaySettings(Ctx)}}; }
+
+json SetHTMLSettingPreview(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmSetHTMLSetting>();
+  ReadControls(Ctx, *form);
+  return {{"setting", HtmlSettingToJson(form->CollectSettings())}};
+}
+
+json SetHTMLSettingDefault(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmSetHTMLSetting>();
+  form->btnSetDefaultClick();
+  return {{"controls", ControlsToJson(*form)}, {"setting", HtmlSettingToJson(form->CollectSettings())}};
+}
+
+json SetHTMLSettingOK(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmSetHTMLSetting>();
+  ReadControls(Ctx, *form);
+  form->btnOKClick();
+  return {{"ModalResult", static_cast<int>(form->ModalResult)}, {"setting", HtmlSettingToJson(form->Setting)}};
+}
+
+}  // namespace
+
+json HtmlSettingToJson(const TTestHtmlSetting& S) {
+  return {{"BackgroundColor", S.BackgroundColor},
+          {"FontFamily", S.FontFamily},
+          {"FontSize", S.FontSize},
+          {"FontColor", S.FontColor},
+          {"LineHeight", S.LineHeight}};
+}
+
+TArrString ListSystemFontFamilies() {
+  TArrString names;
+  if (!FcInit()) return names;
+  std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
+  std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(FcObjectSetBuild(FC_FAMILY, nullptr),
+                                                                      FcObjectSetDestroy);
+  if (!pattern || !objects) return names;
+  std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(FcFontList(nullptr, pattern.get(), objects.get()),
+                                                                FcFontSetDestroy);
+  if (!fonts) return names;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    // A font may carry its family in several languages ("宋体" and "SimSun").
+    FcChar8* family = nullptr;
+    for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+      names.push_back(reinterpret_cast<const char*>(family));
+  }
+  return SortFontNames(names);
+}
+
+std::string OpenDisplaySettings(TApiContext& Ctx) {
+  auto form = std::make_shared<TfrmSetHTMLSetting>();
+  form->FormCreate(ListSystemFontFamilies(), MainCssFileName());
+  json args = {{"fonts", form->cbbFonts},
+               {"controls", ControlsToJson(*form)},
+               {"preview", GetMenuURL() + PreviewPageName}};
+  return Ctx.OpenForm(form, GetMenuURL() + ViewScript, std::move(args));
+}
+
+void RegisterSetHTMLSettingOperations(TApiRegistry& Registry) {
+  Registry.Add("setHTMLSetting.open", SetHTMLSettingOpen);
+  Registry.Add("setHTMLSetting.preview", SetHTMLSettingPreview);
+  Registry.Add("setHTMLSetting.default", SetHTMLSettingDefault);
+  Registry.Add("setHTMLSetting.ok", SetHTMLSettingOK);
+}

@@ -1,0 +1,29 @@
+// apiSetHTMLSetting: the operations of the display settings dialog's view.
+#pragma once
+
+#include "browser/clsApi.h"
+#include "shell/dtTest.h"
+
+/// setHTMLSetting.open    {}                  -> {window}; opens the dialog
+///                                               (OpenDisplaySettings).
+/// setHTMLSetting.preview {window, controls}  -> {setting}: CollectSettings of
+///                                               those control values, for the preview.
+/// setHTMLSetting.default {window}            -> {controls, setting}: "恢复为默认值".
+/// setHTMLSetting.ok      {window, controls}  -> {ModalResult: 1, setting}; the
+///                                               style sheet is written.
+/// controls = {cbbFonts: index (-1 none), edtFontSize, edtLineHeight,
+///             shpFontColor: "#RRGGBB", shpBackColor: "#RRGGBB"}.
+/// 取消 closes the view, which forgets the window (form.close); nothing is written.
+void RegisterSetHTMLSettingOperations(TApiRegistry& Registry);
+
+/// Opens the display settings dialog from inside any operation; returns the
+/// id of its window. Throws (the dialog does not open) when css/main.css is
+/// missing or unreadable.
+std::string OpenDisplaySettings(TApiContext& Ctx);
+
+/// The setting as JSON: {BackgroundColor, FontFamily, FontSize, FontColor, LineHeight}.
+json HtmlSettingToJson(const TTestHtmlSetting& Setting);
+
+/// The font families installed on the system (fontconfig), as the list shows
+/// them (SortFontNames): every family name of every font, Chinese ones included.
+TArrString ListSystemFontFamilies();

@@ -1,0 +1,145 @@
+// Tests of the display settings dialog: what it shows for a style sheet, what
+// OK writes back, the defaults button, and the font list rules.
+#include <gtest/gtest.h>
+
+#include "answer/clsCSS.h"
+#include "answer/ufrmSetHTMLSetting.h"
+#include "shell/prg.h"
+#include "support/FixtureBank.h"
+
+namespace {
+
+const TArrString Fonts = {"DejaVu Sans", "Noto Sans CJK SC", "Noto Serif CJK SC"};
+
+class SetHTMLSettingTest : public ::testing::Test {
+ protected:
+  std::string Sheet(const std::string& Text) {
+    SaveTextFile(Text, file);
+    return file;
+  }
+  TFixtureDir dir;
+  std::string file = dir.Path() + "main.css";
+};
+
+}  // namespace
+
+TEST_F(SetHTMLSettingTest, SheetWithoutTestBodyShowsTheFallbacksAndGetsNoRule) {
+  Sheet("/*页面*/\nhtml, body { margin:0 }\n.TestPage{max-width:60em}");
+  TfrmSetHTMLSetting form;
+  form.FormCreate(Fonts, file);
+
+  EXPECT_EQ(form.cbbFontsItemIndex, -1);  // 宋体 is not installed
+  EXPECT_EQ(form.shpBackColor, HtmlToColor("#FBFAFC"));
+  EXPECT_EQ(form.shpFontColor, 0x000000u);
+  EXPECT_EQ(form.edtFontSize, "16");
+  EXPECT_EQ(form.edtLineHeight, "140");
+
+  form.btnOKClick();
+  EXPECT_EQ(form.ModalResult, mrOK);
+  EXPECT_EQ(LoadTextFile(file),
+            "/*页面*/\r\nhtml, body\r\n{\r\n  margin:0;\r\n}\r\n.TestPage\r\n{\r\n  max-width:60em;\r\n}\r\n");
+}
+
+TEST_F(SetHTMLSettingTest, OkReplacesTheWholeTestBodyRuleAndKeepsTheOthers) {
+  Sheet(".TestBody\n{\n  margin:4px;\n  FONT-SIZE:18px;\n  Font-Family:\"Noto Sans CJK SC\",sans-serif;\n"
+        "  color:#112233;\n  color:#445566;\n  background-color:#fbfafc;\n  line-height:150%;\n}\n"
+        ".TestToolBar a\n{\n  text-decoration:none;\n  margin-right:0.9em;\n}");
+  TfrmSetHTMLSetting form;
+  form.FormCreate(Fonts, file);
+
+  // Upper-case names are read; the later colour wins; a quoted family is found.
+  EXPECT_EQ(form.edtFontSize, "18");
+  EXPECT_EQ(form.shpFontColor, HtmlToColor("#445566"));
+  EXPECT_EQ(form.cbbFontsItemIndex, 1);
+
+  form.edtFontSize = " 22 ";
+  form.shpBackColor = HtmlToColor("#fff3d6");
+  form.btnOKClick();
+
+  EXPECT_EQ(form.Setting.FontFamily, "Noto Sans CJK SC,serif");
+  EXPECT_EQ(form.Setting.FontSize, "22px");
+  EXPECT_EQ(form.Setting.BackgroundColor, "#FFF3D6");
+  EXPECT_EQ(LoadTextFile(file),
+            "/*考试界面*/\r\n.TestBody\r\n{\r\n"
+            "  background-color:#FFF3D6;\r\n  color:#445566;\r\n  font-size:22px;\r\n"
+            "  font-family:Noto Sans CJK SC,serif;\r\n  line-height:150%;\r\n}\r\n"
+            ".TestToolBar a\r\n{\r\n  text-decoration:none;\r\n  margin-right:0.9em;\r\n}\r\n");
+
+  // What was saved is what the next dialog (and the next start) reads.
+  const TTestHtmlSetting again = ReadSettings(file);
+  EXPECT_EQ(again.FontFamily, form.Setting.FontFamily);
+  EXPECT_EQ(again.FontSize, "22px");
+  EXPECT_EQ(again.BackgroundColor, "#FFF3D6");
+  EXPECT_EQ(again.FontColor, "#445566");
+  EXPECT_EQ(again.LineHeight, "150%");
+}
+
+TEST_F(SetHTMLSettingTest, AFamilyThatIsNotInstalledSurvivesOk) {
+  Sheet(".TestBody{font-family:宋体,serif;font-size:14px}");
+  TfrmSetHTMLSetting form;
+  form.FormCreate(Fonts, file);
+  ASSERT_EQ(form.cbbFontsItemIndex, -1);
+  EXPECT_EQ(form.CollectSettings().FontFamily, "宋体,serif");
+
+  form.cbbFontsItemIndex = 2;
+  EXPECT_EQ(form.CollectSettings().FontFamily, "Noto Serif CJK SC,serif");
+}
+
+TEST_F(SetHTMLSettingTest, DefaultsButtonShowsTheDefaultsAndSavesNothing) {
+  const std::string text = ".TestBody{background-color:#000000;color:#FFFFFF;font-size:30px;line-height:200%}";
+  Sheet(text);
+  TfrmSetHTMLSetting form;
+  form.FormCreate(Fonts, file);
+  form.btnSetDefaultClick();
+
+  const TTestHtmlSetting s = form.CollectSettings();
+  EXPECT_EQ(s.BackgroundColor, "#F8FCFF");
+  EXPECT_EQ(s.FontColor, "#000000");
+  EXPECT_EQ(s.FontSize, "14px");
+  EXPECT_EQ(s.LineHeight, "140%");
+  EXPECT_EQ(s.FontFamily, "宋体,serif");
+  EXPECT_EQ(LoadTextFile(file), text + "\r\n");
+}
+
+TEST_F(SetHTMLSettingTest, ColourThatIsNotSixHexDigitsStopsTheDialog) {
+  Sheet(".TestBody{color:red}");
+  TfrmSetHTMLSetting form;
+  EXPECT_THROW(form.FormCreate(Fonts, file), EConvertError);
+}
+
+TEST_F(SetHTMLSettingTest, MissingSheetStopsTheDialogAndSaveWritesNothing) {
+  TfrmSetHTMLSetting form;
+  EXPECT_THROW(form.FormCreate(Fonts, file), std::runtime_error);
+  EXPECT_THROW(SaveSettings(file, DefaultSettings()), std::runtime_error);
+  EXPECT_FALSE(FileExists(file));
+}
+
+TEST(FontNames, ListIsSortedWithoutDuplicates) {
+  EXPECT_EQ(SortFontNames({"Noto Serif CJK SC", "dejavu sans", "  ", "DejaVu Sans", "思源宋体", "Noto Sans CJK SC",
+                           "Noto Serif CJK SC"}),
+            (TArrString{"DejaVu Sans", "Noto Sans CJK SC", "Noto Serif CJK SC", "思源宋体"}));
+}
+
+TEST(FontNames, FamiliesAsWrittenAndRead) {
+  struct Case {
+    std::string Name, Written;
+  };
+  const Case cases[] = {
+      {"Noto Serif CJK SC", "Noto Serif CJK SC"},
+      {"宋体", "宋体"},
+      {"Liberation Sans-Narrow_2", "Liberation Sans-Narrow_2"},
+      {"3270 Condensed", "\"3270 Condensed\""},  // a word may not start with a digit
+      {"Font (Old)", "\"Font (Old)\""},
+      {"Say \"Hi\"", "\"Say \\\"Hi\\\"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string written = CssFontFamilyName(c.Name);
+    EXPECT_EQ(written, c.Written);
+    if (c.Name.find('"') == std::string::npos) {
+      EXPECT_EQ(FirstFontFamily(written + ",serif"), c.Name);
+    }
+  }
+  EXPECT_EQ(FirstFontFamily(" '宋体' , serif"), "宋体");
+  EXPECT_EQ(FirstFontFamily(""), "");
+}
