@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Lays out an installation folder: Menu/ copied from the sources (keeping a
-# learner's css/main.css), and Data/Maindb.db built from the demo bank sources.
+# learner's css/main.css) with the chart library from node_modules, and
+# Data/Maindb.db built from the demo bank sources.
 set -euo pipefail
 BUILD=$1; HOME_DIR=$2
 mkdir -p "$HOME_DIR/Data"
@@ -10,6 +11,15 @@ fi
 rm -rf "$HOME_DIR/Menu"
 cp -r Menu "$HOME_DIR/Menu"
 if [[ -n ${keep:-} ]]; then cp "$keep" "$HOME_DIR/Menu/css/main.css"; rm -f "$keep"; fi
+# The chart library of the analysis window comes from npm (node_modules), not
+# from the sources; it goes beside the views, where the pages may load scripts.
+chartjs=node_modules/chart.js/dist/chart.umd.js
+if [[ -f $chartjs ]]; then
+  mkdir -p "$HOME_DIR/Menu/js/lib"
+  cp "$chartjs" "$HOME_DIR/Menu/js/lib/chart.umd.js"
+else
+  echo "make-home: $chartjs missing (run npm install): the analysis window will have no chart" >&2
+fi
 if [[ -x "$BUILD/lorvane-bank" && -d bank/demo ]]; then
   db="$HOME_DIR/Data/Maindb.db"
   # Rebuild only when a source changed: the bank carries the learner's data.

@@ -1,0 +1,259 @@
+// frmAnalyse.js: the progress analysis window "统计分析（正确率曲线）" — the
+// subject tabs (tbcSubject), the days with their rate and the average on the
+// left (lvRightRate), and the line of the daily rates (Chart1) in Panel2.
+// The program computes every figure and caption; this view draws them and
+// sends the chosen tab.
+
+import { call, el } from '../host.js';
+
+let sheetLoaded = null;
+function useStyleSheet() {
+  if (!sheetLoaded) {
+    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/analyse.css', import.meta.url).href });
+    sheetLoaded = new Promise((resolve) => {
+      link.addEventListener('load', resolve);
+      link.addEventListener('error', resolve);
+    });
+    document.head.append(link);
+  }
+  return sheetLoaded;
+}
+
+// The chart library is installed with the program, beside the views; its
+// file defines the global Chart. Without it the window still lists the rates.
+let chartLoaded = null;
+function useChartLibrary() {
+  if (!chartLoaded) {
+    chartLoaded = import(new URL('../lib/chart.umd.js', import.meta.url).href)
+      .then(() => globalThis.Chart || null, () => null);
+  }
+  return chartLoaded;
+}
+
+/// An axis value in the pattern "00.##%": at least two integer digits, up to
+/// two decimals without trailing zeros, then "%" (the values are percents).
+export function formatAxisLabel(value) {
+  const rounded = Math.round(Number(value) * 100) / 100;
+  const [int, frac] = Math.abs(rounded).toFixed(2).split('.');
+  const decimals = frac.replace(/0+$/, '');
+  const sign = rounded < 0 ? '-' : '';
+  return `${sign}${int.padStart(2, '0')}${decimals ? `.${decimals}` : ''}%`;
+}
+
+// Alternating bands between the grid lines of the left axis, drawn under
+// the grid and the line.
+const gridBands = {
+  id: 'lvGridBands',
+  beforeDraw(chart, _args, options) {
+    const y = chart.scales.y;
+    const area = chart.chartArea;
+    if (!y || !area || y.ticks.length < 2) return;
+    const ctx = chart.ctx;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    ctx.clip();
+    for (let i = 0; i + 1 < y.ticks.length; i++) {
+      const top = y.getPixelForValue(y.ticks[i + 1].value);
+      const bottom = y.getPixelForValue(y.ticks[i].value);
+      ctx.fillStyle = i % 2 === 0 ? options.color : '#ffffff';
+      ctx.fillRect(area.left, top, area.right - area.left, bottom - top);
+    }
+    ctx.restore();
+  },
+};
+
+export default async function render(form, state) {
+  await useStyleSheet();
+  form.el.classList.add('an-window');
+  form.body.classList.add('an-body');
+
+  // A viewer only: no OK, and Cancel closes.
+  if (form.btnOK) form.btnOK.hidden = true;
+  if (form.btnCancel) {
+    form.btnCancel.textContent = state.btnCancelCaption;
+    form.btnCancel.classList.add('lv-default');
+  }
+
+  const tabs = el('div', { class: 'an-tabs', role: 'tablist', 'aria-label': '科目' });
+  const head = el('tr');
+  const rows = el('tbody');
+  const table = el('table', { class: 'an-table' },
+    el('colgroup', {}, ...state.list.columns.map((c) => {
+      const col = el('col');
+      col.style.width = `${c.width}px`;
+      return col;
+    })),
+    el('thead', {}, head), rows);
+  for (const c of state.list.columns) head.append(el('th', { scope: 'col', text: c.caption }));
+  const list = el('div', { id: 'lvRightRate', class: 'an-list', tabindex: '0', role: 'grid', 'aria-readonly': 'true' }, table);
+  list.style.width = `${state.list.width}px`;
+  const canvas = el('canvas', { id: 'Chart1', role: 'img' });
+  const chartBox = el('div', { class: 'an-chart' }, canvas);
+  const panel2 = el('div', { id: 'Panel2', class: 'an-panel2' }, chartBox);
+  const page = el('div', { class: 'an-page', role: 'tabpanel' }, list, panel2);
+  form.body.append(el('div', { id: 'tbcSubject', class: 'an-tbc' }, tabs, page));
+
+  // --- The list: read-only, whole rows, the selection kept in view ---------
+
+  let itemIndex = -1;
+  function select(i) {
+    const all = rows.children;
+    if (!all.length) return;
+    itemIndex = Math.max(0, Math.min(all.length - 1, i));
+    for (let r = 0; r < all.length; r++) {
+      all[r].classList.toggle('an-selected', r === itemIndex);
+      all[r].setAttribute('aria-selected', String(r === itemIndex));
+    }
+    all[itemIndex].scrollIntoView({ block: 'nearest' });
+  }
+  rows.addEventListener('mousedown', (e) => {
+    const tr = e.target.closest('tr');
+    if (tr) select([...rows.children].indexOf(tr));
+  });
+  list.addEventListener('keydown', (e) => {
+    const page = Math.max(1, Math.floor(list.clientHeight / 22) - 1);
+    const moves = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page };
+    if (e.key in moves) select(itemIndex < 0 ? 0 : itemIndex + moves[e.key]);
+    else if (e.key === 'Home') select(0);
+    else if (e.key === 'End') select(rows.children.length - 1);
+    else return;
+    e.preventDefault();
+  });
+
+  // --- The chart -------------------------------------------------------------
+
+  const Chart = await useChartLibrary();
+  let chart = null;
+  if (!Chart) {
+    chartBox.replaceChildren(el('div', { class: 'an-nochart', text: '图表组件未安装，无法显示正确率曲线。' }));
+  }
+
+  function drawChart(c) {
+    canvas.setAttribute('aria-label', c.title);
+    if (!Chart) return;
+    const points = c.points.map((p) => ({ x: p.x, y: p.y }));
+    // A lone day would be an invisible line of one point: mark it.
+    const radius = points.length === 1 ? 3 : 0;
+    // Without a day the axis spans the whole scale rather than 0 to 1.
+    const range = points.length ? {} : { min: 0, max: 100 };
+    if (chart) {
+      chart.data.datasets[0].data = points;
+      chart.data.datasets[0].pointRadius = radius;
+      chart.data.datasets[0].pointHoverRadius = radius;
+      chart.options.plugins.title.text = c.title;
+      delete chart.options.scales.y.min;
+      delete chart.options.scales.y.max;
+      Object.assign(chart.options.scales.y, range);
+      chart.update();
+      return;
+    }
+    const family = getComputedStyle(form.body).fontFamily;
+    chart = new Chart(canvas, {
+      type: 'line',
+      data: {
+        datasets: [{
+          label: 'Series1',
+          data: points,
+          borderColor: '#d62728',
+          backgroundColor: '#d62728',
+          borderWidth: 2,
+          pointRadius: radius,
+          pointHoverRadius: radius,
+          tension: 0,
+          fill: false,
+        }],
+      },
+      options: {
+        animation: false,
+        responsive: true,
+        maintainAspectRatio: false,
+        parsing: false,
+        normalized: true,
+        events: [], // no zoom, no hover marks
+        layout: { padding: { right: 8 } },
+        font: { family },
+        plugins: {
+          legend: { display: false },
+          tooltip: { enabled: false },
+          title: {
+            display: true,
+            text: c.title,
+            align: 'start',
+            color: '#1f2937',
+            font: { family, size: 13, weight: 'bold' },
+            padding: { top: 2, bottom: 8 },
+          },
+          lvGridBands: { color: c.bandColor },
+        },
+        scales: {
+          x: { type: 'linear', display: false },
+          y: {
+            type: 'linear',
+            ...range,
+            grid: { color: '#c8ced8' },
+            border: { color: '#8a96a8' },
+            ticks: { color: '#374151', font: { family, size: 11 }, callback: (v) => formatAxisLabel(v) },
+          },
+        },
+      },
+      plugins: [gridBands],
+    });
+  }
+
+  // --- Showing a state -------------------------------------------------------
+
+  function show(s) {
+    if (!s) return;
+    form.caption = s.caption;
+    tabs.replaceChildren(...s.tabs.map((name, i) => el('button', {
+      class: `an-tab${i === s.tabIndex ? ' an-tab-active' : ''}`,
+      type: 'button',
+      role: 'tab',
+      'aria-selected': String(i === s.tabIndex),
+      tabindex: i === s.tabIndex ? '0' : '-1',
+      dataset: { index: String(i) },
+      text: name,
+    })));
+    rows.replaceChildren(...s.list.rows.map((r, i) => el('tr', {
+      class: i === s.list.rows.length - 1 ? 'an-average' : '',
+      'aria-selected': 'false',
+    }, el('td', { text: r.caption }), el('td', { text: r.subItem }))));
+    itemIndex = -1;
+    if (s.list.itemIndex >= 0) select(s.list.itemIndex);
+    list.scrollTop = 0;
+    drawChart(s.chart);
+  }
+
+  let shownTab = state.tabIndex;
+  let busy = Promise.resolve();
+  async function choose(i) {
+    if (i === shownTab) return;
+    shownTab = i;
+    busy = busy.then(async () => {
+      const s = await call('analyse.change', { window: form.id, tab: i });
+      if (s) show(s);
+      shownTab = s ? s.tabIndex : shownTab;
+    });
+    await busy;
+  }
+  tabs.addEventListener('click', (e) => {
+    const tab = e.target.closest('.an-tab');
+    if (tab) choose(Number(tab.dataset.index));
+  });
+  tabs.addEventListener('keydown', (e) => {
+    const count = tabs.children.length;
+    const step = { ArrowRight: 1, ArrowLeft: -1 }[e.key];
+    if (!step || !count) return;
+    e.preventDefault();
+    const next = (shownTab + step + count) % count;
+    choose(next).then(() => tabs.children[shownTab] && tabs.children[shownTab].focus());
+  });
+
+  show(state);
+
+  form.onClose = () => {
+    if (chart) chart.destroy();
+    chart = null;
+  };
+}
