@@ -19,6 +19,12 @@ struct TRect {
 void CalcMaxFormSize(int ScreenWidth, int ScreenHeight, const TRect* TaskBar, int& MaxWidth,
                      int& MaxHeight);
 
+/// wsMaximized: the window fills the browser's viewport.
+enum TWindowState : int {
+  wsNormal = 0,
+  wsMaximized = 1,
+};
+
 class TfrmBaseForm {
  public:
   virtual ~TfrmBaseForm() = default;
@@ -41,4 +47,5 @@ class TfrmBaseForm {
   int FontSize = 12;     // pixels
   int MaxWidth = 0;      // 0: no limit
   int MaxHeight = 0;
+  TWindowState WindowState = wsNormal;
 };

@@ -1,0 +1,106 @@
+// frame.js: the host inside every page the program builds (put in by the
+// server). Applies the host flags the frame was given and hands every link
+// with a bracketed command word, and every form submission, to the view
+// that holds the frame instead of letting the browser follow it.
+
+const frame = window.frameElement; // null when the page is not in a view's frame
+let flags = {};
+try {
+  flags = JSON.parse((frame && frame.dataset.host) || '{}');
+} catch {
+  flags = {};
+}
+
+const root = document.documentElement;
+if (flags.ScrollBarsOn === false) {
+  root.style.overflow = 'hidden';
+  if (document.body) document.body.style.overflow = 'hidden';
+}
+if (flags.SelectionOn === false) {
+  root.style.userSelect = 'none';
+  root.style.webkitUserSelect = 'none';
+}
+
+const isField = (el) => el && el.closest && el.closest('input, textarea, select, [contenteditable="true"]');
+
+function forward(type, detail) {
+  if (!frame) return;
+  frame.dispatchEvent(new CustomEvent(type, { detail }));
+}
+
+// An address "carries a command word" when it holds both brackets.
+const isCommand = (href) => typeof href === 'string' && href.includes('[') && href.includes(']');
+
+function linkOf(event) {
+  const t = event.target;
+  return t && t.closest ? t.closest('a[href], area[href]') : null;
+}
+
+document.addEventListener('click', (e) => {
+  const a = linkOf(e);
+  if (!a) return;
+  const href = a.getAttribute('href');
+  if (!isCommand(href)) return; // an ordinary link: the browser follows it
+  e.preventDefault();
+  forward('lorvane-navigate', { kind: 'link', url: href, target: a.getAttribute('target') || '', id: a.id || '' });
+}, true);
+
+// A middle click would open the command address in a new tab.
+document.addEventListener('auxclick', (e) => {
+  const a = linkOf(e);
+  if (a && isCommand(a.getAttribute('href'))) e.preventDefault();
+}, true);
+
+// The browser's own form encoding: UTF-8, "+" for a space.
+function encodeForm(form, submitter) {
+  const data = submitter ? new FormData(form, submitter) : new FormData(form);
+  const params = new URLSearchParams();
+  for (const [name, value] of data) params.append(name, typeof value === 'string' ? value : value.name);
+  return params.toString();
+}
+
+function submitForm(form, submitter) {
+  forward('lorvane-navigate', {
+    kind: 'submit',
+    url: form.getAttribute('action') || '',
+    method: (form.getAttribute('method') || 'get').toLowerCase(),
+    formName: form.getAttribute('name') || form.id || '',
+    postData: encodeForm(form, submitter),
+  });
+}
+
+document.addEventListener('submit', (e) => {
+  e.preventDefault();
+  submitForm(e.target, e.submitter);
+}, true);
+
+// form.submit() fires no submit event; it must not slip past the view.
+HTMLFormElement.prototype.submit = function submit() {
+  submitForm(this, null);
+};
+
+document.addEventListener('contextmenu', (e) => {
+  if (!flags.OwnPopupMenu) return; // the browser's own menu
+  e.preventDefault();
+  if (flags.PopupMenu && flags.PopupMenu.length) {
+    forward('lorvane-contextmenu', { x: e.clientX, y: e.clientY });
+  }
+}, true);
+
+document.addEventListener('selectstart', (e) => {
+  if (flags.SelectionOn === false && !isField(e.target)) e.preventDefault();
+}, true);
+
+// Nothing can be dropped on a page.
+for (const type of ['dragover', 'drop']) {
+  document.addEventListener(type, (e) => {
+    if (!isField(e.target)) {
+      e.preventDefault();
+      if (e.dataTransfer) e.dataTransfer.dropEffect = 'none';
+    }
+  }, true);
+}
+
+// Keys reach the browser as usual; a click in the page closes an open
+// popup menu of the view.
+document.addEventListener('mousedown', () => forward('lorvane-pagedown', {}), true);

@@ -1,0 +1,31 @@
+// ApiList: the one place that names every group of operations, so nothing
+// depends on the linker keeping a self-registering object file.
+#include "browser/ApiList.h"
+
+#include "browser/apiAnalyse.h"
+#include "browser/apiBackData.h"
+#include "browser/apiChapter.h"
+#include "browser/apiFavStar.h"
+#include "browser/apiFilterTest.h"
+#include "browser/apiGetTestError.h"
+#include "browser/apiHistory.h"
+#include "browser/apiMain.h"
+#include "browser/apiSetHTMLSetting.h"
+#include "browser/apiSimulateExam.h"
+#include "browser/apiTest.h"
+#include "browser/apiTestInfo.h"
+
+void RegisterAllOperations(TApiRegistry& Registry) {
+  RegisterMainOperations(Registry);
+  RegisterBackDataOperations(Registry);
+  RegisterChapterOperations(Registry);
+  RegisterAnalyseOperations(Registry);
+  RegisterSetHTMLSettingOperations(Registry);
+  RegisterFilterTestOperations(Registry);
+  RegisterGetTestErrorOperations(Registry);
+  RegisterTestOperations(Registry);
+  RegisterHistoryOperations(Registry);
+  RegisterTestInfoOperations(Registry);
+  RegisterSimulateExamOperations(Registry);
+  RegisterFavStarOperations(Registry);
+}

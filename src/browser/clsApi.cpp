@@ -1,0 +1,203 @@
+// clsApi: running one JSON operation under the operation lock and building
+// its answer.
+#include "browser/clsApi.h"
+
+#include <atomic>
+#include <cassert>
+#include <cstdio>
+
+#include "browser/UContainer.h"
+#include "browser/clsPageStore.h"
+#include "shell/prg.h"
+#include "shell/ufrmProgress.h"
+
+namespace {
+
+std::mutex g_operationLock;                  // one operation at a time
+thread_local TApiContext* t_context = nullptr;
+
+json HostInfoToJson(const TBrowserHostInfo& Info) {
+  json menu = json::array();
+  for (const auto& item : Info.PopupMenu)
+    menu.push_back({{"caption", item.Caption}, {"shortcut", item.ShortCut}, {"command", item.Command}});
+  return {{"OwnPopupMenu", Info.OwnPopupMenu}, {"ScrollBarsOn", Info.ScrollBarsOn},
+          {"Border3DOn", Info.Border3DOn},     {"SelectionOn", Info.SelectionOn},
+          {"PopupMenu", menu}};
+}
+
+// The sinks of the core report into the running operation. Installed once:
+// outside an operation a message has no view to go to and is printed.
+void InstallSinks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    SetInfoSink([](const std::string& Msg) {
+      if (t_context) {
+        t_context->AddMessage(Msg);
+        return;
+      }
+      std::fprintf(stderr, "%s: %s\n", InfoCaption, Msg.c_str());
+    });
+    SetPageLoader([](const std::string& PageText, TWebBrowser& Browser) {
+      Browser.DocumentText = PageText;
+      Browser.LocationURL = PageStore().Add(PageText);
+      if (t_context) t_context->Load(Browser);
+      return true;
+    });
+  });
+}
+
+json ErrorBody(const std::string& Msg) { return {{"error", Msg}}; }
+
+}  // namespace
+
+// --- TFormStore -------------------------------------------------------------
+
+std::string TFormStore::Keep(std::shared_ptr<TfrmBaseForm> Form) {
+  assert(Form && "clsApi: a kept window must exist");
+  std::string id = "w" + std::to_string(++next_);
+  forms_[id] = std::move(Form);
+  return id;
+}
+
+// --- TApiContext ------------------------------------------------------------
+
+std::string TApiContext::Str(const char* Name) const {
+  auto it = Args.find(Name);
+  if (it == Args.end() || !it->is_string()) throw EApiBadRequest(Format("参数%s缺失或不是文本", Name));
+  return it->get<std::string>();
+}
+
+long long TApiContext::Int(const char* Name) const {
+  auto it = Args.find(Name);
+  if (it == Args.end() || !it->is_number_integer())
+    throw EApiBadRequest(Format("参数%s缺失或不是整数", Name));
+  return it->get<long long>();
+}
+
+bool TApiContext::Bool(const char* Name) const {
+  auto it = Args.find(Name);
+  if (it == Args.end() || !it->is_boolean()) throw EApiBadRequest(Format("参数%s缺失或不是逻辑值", Name));
+  return it->get<bool>();
+}
+
+std::string TApiContext::OpenForm(std::shared_ptr<TfrmBaseForm> Form, const std::string& Script,
+                                  json FormArgs) {
+  const TfrmBaseForm& f = *Form;
+  json action = {{"kind", "open"},
+                 {"form", f.ClassName()},
+                 {"script", Script},
+                 {"caption", f.Caption},
+                 {"width", f.ClientWidth},
+                 {"height", f.ClientHeight},
+                 {"modal", f.IsModalForm()},
+                 {"maximized", f.WindowState == wsMaximized},
+                 {"args", std::move(FormArgs)}};
+  std::string id = FForms.Keep(std::move(Form));
+  action["window"] = id;
+  Actions.push_back(std::move(action));
+  return id;
+}
+
+void TApiContext::CloseForm(const std::string& WindowId) {
+  FForms.Drop(WindowId);
+  Actions.push_back({{"kind", "closeform"}, {"window", WindowId}});
+}
+
+void TApiContext::OpenURL(const std::string& URL) {
+  Actions.push_back({{"kind", "newtab"}, {"url", URL}});
+}
+
+void TApiContext::Message(const std::string& Text, const std::string& Caption) {
+  Actions.push_back({{"kind", "message"}, {"message", Text}, {"caption", Caption}});
+}
+
+void TApiContext::Ask(const std::string& Question, const std::string& YesOp, json YesArgs) {
+  Actions.push_back({{"kind", "ask"},
+                     {"message", Question},
+                     {"yes", {{"op", YesOp}, {"args", std::move(YesArgs)}}}});
+}
+
+void TApiContext::Load(const TWebBrowser& Browser) {
+  Actions.push_back({{"kind", "load"},
+                     {"frame", Browser.Name},
+                     {"window", Browser.Window},
+                     {"url", Browser.LocationURL},
+                     {"host", HostInfoToJson(Browser.HostInfo())}});
+}
+
+// --- TApiRegistry -----------------------------------------------------------
+
+void TApiRegistry::Add(const std::string& Name, TApiHandler Handler) {
+  assert(!ops_.count(Name) && "clsApi: an operation name is registered twice");
+  ops_[Name] = std::move(Handler);
+}
+
+const TApiHandler* TApiRegistry::Find(const std::string& Name) const {
+  auto it = ops_.find(Name);
+  return it == ops_.end() ? nullptr : &it->second;
+}
+
+// --- Running ----------------------------------------------------------------
+
+TApiContext* CurrentApiContext() { return t_context; }
+
+bool RunNestedOperation(const TApiRegistry& Registry, const std::string& Name, TApiContext& Ctx) {
+  const TApiHandler* handler = Registry.Find(Name);
+  if (!handler) return false;
+  json result = (*handler)(Ctx);
+  (void)result;  // a nested entry answers through its actions
+  return true;
+}
+
+TApiReply RunApiOperation(const TApiRegistry& Registry, TFormStore& Forms, const std::string& Name,
+                          const std::string& Body) {
+  InstallSinks();
+  TApiReply reply;
+  const TApiHandler* handler = Registry.Find(Name);
+  if (!handler) {
+    reply.Status = 404;
+    reply.Body = ErrorBody("没有这个操作：" + Name);
+    return reply;
+  }
+  json args = json::object();
+  if (!Body.empty()) {
+    args = json::parse(Body, nullptr, false);
+    if (args.is_discarded() || !args.is_object()) {
+      reply.Status = 400;
+      reply.Body = ErrorBody("请求的内容不是JSON对象");
+      return reply;
+    }
+  }
+
+  std::lock_guard<std::mutex> lock(g_operationLock);
+  TApiContext ctx(std::move(args), Forms);
+  t_context = &ctx;
+  json body;
+  try {
+    body = {{"result", (*handler)(ctx)}};
+  } catch (const EInfoAbort& e) {
+    body = {{"info", e.Message()}, {"aborted", true}};
+  } catch (const EAbort&) {
+    body = {{"aborted", true}};
+  } catch (const EApiBadRequest& e) {
+    reply.Status = 400;
+    body = ErrorBody(e.what());
+  } catch (const std::exception& e) {
+    reply.Status = 500;
+    body = ErrorBody(e.what());
+  } catch (...) {
+    reply.Status = 500;
+    body = ErrorBody("未知错误");
+  }
+  t_context = nullptr;
+  // A progress window left open by a failed loop closes with its operation.
+  if (ProgressState().Visible) ShowProgress(0, 0, "");
+  if (reply.Status == 200) {
+    body["messages"] = ctx.Messages;
+    body["actions"] = ctx.Actions;
+    reply.StopRequested = ctx.StopRequested;
+    if (ctx.StopRequested) body["actions"].push_back({{"kind", "stopped"}});
+  }
+  reply.Body = std::move(body);
+  return reply;
+}

@@ -1,0 +1,257 @@
+// clsWebServer: request guards, static files, built pages and operations.
+#include "browser/clsWebServer.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cassert>
+#include <cstdio>
+
+#include <httplib.h>
+
+#include "browser/clsPageStore.h"
+#include "shell/clsGlobe.h"
+#include "shell/prg.h"
+#include "shell/ufrmProgress.h"
+#include "testbuild/PageURL.h"
+
+namespace {
+
+std::string Canonical(const std::string& Path) {
+  char buf[PATH_MAX];
+  if (!::realpath(Path.c_str(), buf)) return std::string();
+  return buf;
+}
+
+bool ConstantTimeEquals(const std::string& A, const std::string& B) {
+  if (A.size() != B.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < A.size(); ++i) diff |= static_cast<unsigned char>(A[i] ^ B[i]);
+  return diff == 0;
+}
+
+std::string HtmlEscape(const std::string& Text) {
+  std::string out;
+  for (char c : Text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The value of cookie Name in a Cookie header, "" when absent.
+std::string CookieValue(const std::string& Header, const std::string& Name) {
+  size_t pos = 0;
+  while (pos < Header.size()) {
+    size_t end = Header.find(';', pos);
+    if (end == std::string::npos) end = Header.size();
+    std::string part = Trim(Header.substr(pos, end - pos));
+    size_t eq = part.find('=');
+    if (eq != std::string::npos && part.substr(0, eq) == Name) return part.substr(eq + 1);
+    pos = end + 1;
+  }
+  return std::string();
+}
+
+void SendJson(httplib::Response& Res, int Status, const json& Body) {
+  Res.status = Status;
+  Res.set_header("Cache-Control", "no-store");
+  Res.set_content(Body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+}
+
+void Refuse(httplib::Response& Res, int Status, const char* Text) {
+  Res.status = Status;
+  Res.set_content(Text, "text/plain; charset=utf-8");
+}
+
+}  // namespace
+
+std::string ResolveMenuFile(const std::string& MenuPath, const std::string& RelPath) {
+  if (RelPath.empty() || RelPath.front() == '/') return std::string();
+  if (RelPath.find('\0') != std::string::npos || RelPath.find('\\') != std::string::npos)
+    return std::string();
+  size_t pos = 0;
+  while (pos <= RelPath.size()) {
+    size_t end = RelPath.find('/', pos);
+    if (end == std::string::npos) end = RelPath.size();
+    std::string seg = RelPath.substr(pos, end - pos);
+    if (seg.empty() || seg == "." || seg == "..") return std::string();
+    pos = end + 1;
+  }
+  const std::string root = Canonical(MenuPath);
+  if (root.empty()) return std::string();
+  const std::string file = Canonical(IncludeTrailingPathDelimiter(MenuPath) + RelPath);
+  // The canonical path settles symbolic links: whatever the request named,
+  // only a file really inside Menu/ is served.
+  if (file.empty() || file.compare(0, root.size() + 1, root + "/") != 0) return std::string();
+  struct stat st{};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
+  return file;
+}
+
+bool IsLoopbackHost(const std::string& Host, int Port) {
+  const std::string port = ":" + std::to_string(Port);
+  return Host == "127.0.0.1" + port || LowerCase(Host) == "localhost" + port;
+}
+
+std::string ContentSecurityPolicy(int Port, const std::string& MenuURL) {
+  const std::string p = std::to_string(Port);
+  const std::string scripts = "http://127.0.0.1:" + p + MenuURL + "js/ http://localhost:" + p + MenuURL + "js/";
+  return "default-src 'none'; script-src " + scripts +
+         "; style-src 'self' 'unsafe-inline'; img-src 'self' data:; font-src 'self'; "
+         "connect-src 'self'; frame-src 'self'; frame-ancestors 'self'; form-action 'self'; "
+         "base-uri 'none'; object-src 'none'";
+}
+
+std::string MimeTypeOf(const std::string& FileName) {
+  static const std::pair<const char*, const char*> types[] = {
+      {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},   {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"}, {".json", "application/json"},
+      {".svg", "image/svg+xml"},             {".png", "image/png"},
+      {".jpg", "image/jpeg"},                {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},                 {".bmp", "image/bmp"},
+      {".webp", "image/webp"},               {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},              {".woff", "font/woff"},
+      {".txt", "text/plain; charset=utf-8"},
+  };
+  const std::string lower = LowerCase(FileName);
+  for (const auto& [ext, type] : types) {
+    const std::string e = ext;
+    if (lower.size() >= e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0) return type;
+  }
+  return "application/octet-stream";
+}
+
+struct TWebServer::TImpl {
+  httplib::Server svr;
+  TFormStore forms;
+};
+
+TWebServer::TWebServer(const TApiRegistry& Registry, std::string MenuPath)
+    : impl_(std::make_unique<TImpl>()), registry_(Registry), menuPath_(std::move(MenuPath)) {
+  secret_ = RandomToken(16);
+}
+
+TWebServer::~TWebServer() { Stop(); }
+
+std::string TWebServer::Address() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/?key=" + secret_;
+}
+
+bool TWebServer::Start(int Port) {
+  assert(!thread_.joinable() && "clsWebServer: started twice");
+  httplib::Server& svr = impl_->svr;
+  const std::string menuURL = GetMenuURL();
+
+  // An idle connection of the browser would otherwise hold a worker — and
+  // the shutdown — for the default five seconds.
+  svr.set_keep_alive_timeout(1);
+  svr.set_payload_max_length(64u << 20);
+
+  svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("Content-Security-Policy", ContentSecurityPolicy(port_, GetMenuURL()));
+    // Another site can point a name at 127.0.0.1; only our own names pass.
+    if (!IsLoopbackHost(req.get_header_value("Host"), port_)) {
+      Refuse(res, 403, "拒绝访问");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.has_param("key")) {
+      if (!ConstantTimeEquals(req.get_param_value("key"), secret_)) {
+        Refuse(res, 403, "拒绝访问");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      // The secret leaves the address bar at once and lives on as a cookie.
+      res.set_header("Set-Cookie", cookieName_ + "=" + secret_ + "; Path=/; HttpOnly; SameSite=Strict");
+      res.set_redirect(req.path.empty() ? "/" : req.path);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (!ConstantTimeEquals(CookieValue(req.get_header_value("Cookie"), cookieName_), secret_)) {
+      Refuse(res, 403, "拒绝访问");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  svr.Get("/", [](const httplib::Request&, httplib::Response& res) {
+    const std::string menu = GetMenuURL();
+    const std::string title = Globe ? Globe->Title() : std::string("知行题苑");
+    std::string page =
+        "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<title>" + HtmlEscape(title) + "</title>"
+        "<link rel=\"icon\" href=\"" + menu + "img/logo.svg\">"
+        "<link rel=\"stylesheet\" href=\"" + menu + "css/app.css\">"
+        "<script type=\"module\" src=\"" + menu + "js/views/TfrmMain.js\"></script>"
+        "</head><body class=\"lv-window\"></body></html>\n";
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(page, "text/html; charset=utf-8");
+  });
+
+  svr.Get(menuURL + "(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string file = ResolveMenuFile(menuPath_, req.matches[1]);
+    if (file.empty()) return Refuse(res, 404, "没有这个文件");
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return Refuse(res, 404, "没有这个文件");
+    std::string data;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    std::fclose(f);
+    res.set_header("Cache-Control", "no-cache");
+    res.set_content(std::move(data), MimeTypeOf(file).c_str());
+  });
+
+  svr.Get(R"(/page/([0-9a-f]{32}))", [](const httplib::Request& req, httplib::Response& res) {
+    auto page = PageStore().Get(req.matches[1]);
+    if (!page) return Refuse(res, 404, "页面已经过期");
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(InjectFrameScript(*page, GetMenuURL() + "js/frame.js"), "text/html; charset=utf-8");
+  });
+
+  svr.Get("/api/progress", [](const httplib::Request&, httplib::Response& res) {
+    // Read beside the running operation, never under its lock: this is how
+    // the view follows a long operation.
+    TProgressState p = ProgressState();
+    SendJson(res, 200,
+             {{"visible", p.Visible}, {"position", p.Position}, {"max", p.Max}, {"caption", p.Caption}});
+  });
+
+  svr.Post(R"(/api/([A-Za-z0-9_.]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    // Only the program's own pages send JSON from our origin.
+    const std::string origin = req.get_header_value("Origin");
+    if (!origin.empty() && origin != "http://127.0.0.1:" + std::to_string(port_) &&
+        origin != "http://localhost:" + std::to_string(port_))
+      return SendJson(res, 403, {{"error", "拒绝访问"}});
+    if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0)
+      return SendJson(res, 415, {{"error", "请求必须是JSON"}});
+    TApiReply reply = RunApiOperation(registry_, impl_->forms, req.matches[1], req.body);
+    SendJson(res, reply.Status, reply.Body);
+    if (reply.StopRequested && onStop_) onStop_();
+  });
+
+  if (Port == 0) {
+    port_ = svr.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) return false;
+  } else {
+    if (!svr.bind_to_port("127.0.0.1", Port)) return false;
+    port_ = Port;
+  }
+  cookieName_ = "lorvane_" + std::to_string(port_);
+  thread_ = std::thread([this] { impl_->svr.listen_after_bind(); });
+  return true;
+}
+
+void TWebServer::Stop() {
+  if (!thread_.joinable()) return;
+  impl_->svr.stop();
+  thread_.join();
+}

@@ -1,0 +1,69 @@
+// clsWebServer: the loopback HTTP server through which the browser is the
+// program's window. Guards every request (Host header, per-run secret),
+// serves Menu/ and the built pages, and runs the JSON operations.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browser/clsApi.h"
+
+/// The file below MenuPath named by RelPath (the decoded request path after
+/// the Menu/ prefix), as a canonical path; "" when the path is refused
+/// (empty, absolute, ".", "..", empty segments, backslashes, NUL) or does not
+/// name a regular file whose canonical path lies inside MenuPath (a symbolic
+/// link out of Menu/ is refused).
+std::string ResolveMenuFile(const std::string& MenuPath, const std::string& RelPath);
+
+/// True when a Host header names this server: 127.0.0.1:Port or localhost:Port.
+bool IsLoopbackHost(const std::string& Host, int Port);
+
+/// The Content-Security-Policy of every answer: scripts only from the
+/// program's own script folders below Menu/, nothing from another origin,
+/// no inline script.
+std::string ContentSecurityPolicy(int Port, const std::string& MenuURL);
+
+/// The Content-Type of a file by its extension.
+std::string MimeTypeOf(const std::string& FileName);
+
+class TWebServer {
+ public:
+  /// Serves MenuPath below the page folder URL (GetMenuURL()) and runs the
+  /// operations of Registry. Nothing listens before Start.
+  TWebServer(const TApiRegistry& Registry, std::string MenuPath);
+  ~TWebServer();
+  TWebServer(const TWebServer&) = delete;
+  TWebServer& operator=(const TWebServer&) = delete;
+
+  /// Listens on 127.0.0.1:Port (0: a free port) on threads of its own.
+  /// False when the port cannot be bound.
+  bool Start(int Port);
+  /// Stops listening, finishes the answers in progress and closes every
+  /// connection. Safe to call twice.
+  void Stop();
+
+  int Port() const { return port_; }
+  /// The address to open once: it carries the secret, which the browser
+  /// then keeps in a cookie.
+  std::string Address() const;
+  const std::string& Secret() const { return secret_; }
+  /// Called (on a server thread) after an answer that ends the program has
+  /// been handed to the connection. The program then stops the server.
+  void SetOnStopRequested(std::function<void()> Handler) { onStop_ = std::move(Handler); }
+
+  const std::string& CookieName() const { return cookieName_; }
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+  const TApiRegistry& registry_;
+  std::string menuPath_;
+  std::string secret_;
+  std::string cookieName_;
+  int port_ = 0;
+  std::thread thread_;
+  std::function<void()> onStop_;
+};

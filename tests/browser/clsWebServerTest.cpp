@@ -1,0 +1,239 @@
+// The loopback server: which files it serves, whom it answers, and what
+// every answer carries.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include "browser/clsPageStore.h"
+#include "browser/clsWebServer.h"
+#include "shell/prg.h"
+#include "shell/ufrmProgress.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// home/Menu with a few files, and a secret beside Menu/ that must never leave.
+class TMenuFolder {
+ public:
+  TMenuFolder() {
+    root_ = fs::temp_directory_path() / ("h6-menu-" + std::to_string(::getpid()) + "-" + RandomToken(4));
+    fs::create_directories(root_ / "Menu/css");
+    fs::create_directories(root_ / "Menu/help/html");
+    Write("Menu/css/app.css", "body{}");
+    Write("Menu/help/html/主界面.html", "<p>帮助</p>");
+    Write("Data/Maindb.db", "SECRET-BANK");
+    fs::create_symlink(root_ / "Data/Maindb.db", root_ / "Menu/escape.db");
+    fs::create_symlink(root_ / "Data", root_ / "Menu/data");
+    fs::create_symlink(root_ / "Menu/css/app.css", root_ / "Menu/inside.css");
+  }
+  ~TMenuFolder() { fs::remove_all(root_); }
+  std::string Menu() const { return (root_ / "Menu").string() + "/"; }
+  void Write(const std::string& rel, const std::string& text) {
+    fs::create_directories((root_ / rel).parent_path());
+    std::ofstream(root_ / rel) << text;
+  }
+
+ private:
+  fs::path root_;
+};
+
+}  // namespace
+
+TEST(ResolveMenuFile, OnlyRegularFilesReallyInsideMenuAreServed) {
+  TMenuFolder m;
+  struct Case {
+    const char* rel;
+    bool served;
+  } cases[] = {
+      {"css/app.css", true},
+      {"help/html/主界面.html", true},
+      {"inside.css", true},  // a link that stays inside
+      {"../Data/Maindb.db", false},
+      {"css/../../Data/Maindb.db", false},
+      {"css/../app.css", false},  // ".." is refused even when it would stay inside
+      {"./css/app.css", false},
+      {"/etc/passwd", false},
+      {"css//app.css", false},
+      {"css\\..\\..\\Data\\Maindb.db", false},
+      {"escape.db", false},  // a link out of Menu/
+      {"data/Maindb.db", false},
+      {"css", false},        // a folder
+      {"css/none.css", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    const std::string file = ResolveMenuFile(m.Menu(), c.rel);
+    EXPECT_EQ(!file.empty(), c.served) << c.rel;
+    if (!file.empty()) {
+      EXPECT_EQ(file.rfind(fs::canonical(m.Menu()).string() + "/", 0), 0u);
+    }
+  }
+}
+
+TEST(IsLoopbackHost, OnlyOurOwnNameAndPort) {
+  EXPECT_TRUE(IsLoopbackHost("127.0.0.1:8080", 8080));
+  EXPECT_TRUE(IsLoopbackHost("localhost:8080", 8080));
+  EXPECT_TRUE(IsLoopbackHost("LOCALHOST:8080", 8080));
+  for (const char* h : {"127.0.0.1:8081", "127.0.0.1", "evil.example:8080", "127.0.0.1.evil.example:8080",
+                        "", "[::1]:8080", "localhost:8080.evil"})
+    EXPECT_FALSE(IsLoopbackHost(h, 8080)) << h;
+}
+
+TEST(InjectFrameScript, ScriptGoesIntoTheHeadAndNeverBeforeTheDoctype) {
+  const std::string s = "<script type=\"module\" src=\"/f.js\"></script>";
+  struct Case {
+    std::string page, want;
+  } cases[] = {
+      {"<html><HEAD><title>t</title></HEAD></html>", "<html><HEAD>" + s + "<title>t</title></HEAD></html>"},
+      {"<head lang=\"zh\">x", "<head lang=\"zh\">" + s + "x"},
+      {"<header>h</header><head>x", "<header>h</header><head>" + s + "x"},
+      {"<!DOCTYPE html><p>x", "<!DOCTYPE html>" + s + "<p>x"},
+      {"<p>x", s + "<p>x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InjectFrameScript(c.page, "/f.js"), c.want) << c.page;
+}
+
+class LiveServer : public ::testing::Test {
+ protected:
+  TMenuFolder menu;
+  TApiRegistry reg;
+  std::unique_ptr<TWebServer> server;
+  std::atomic<int> stops{0};
+
+  void SetUp() override {
+    reg.Add("echo", [](TApiContext& c) { return json{{"got", c.Str("x")}}; });
+    reg.Add("stop", [](TApiContext& c) {
+      c.RequestStop();
+      return json::object();
+    });
+    server = std::make_unique<TWebServer>(reg, menu.Menu());
+    server->SetOnStopRequested([this] { ++stops; });
+    ASSERT_TRUE(server->Start(0));
+  }
+  void TearDown() override { server->Stop(); }
+
+  httplib::Client Client() {
+    httplib::Client cli("127.0.0.1", server->Port());
+    cli.set_url_encode(false);  // send the path exactly as written
+    return cli;
+  }
+  httplib::Headers WithCookie(httplib::Headers h = {}) {
+    h.emplace("Cookie", server->CookieName() + "=" + server->Secret());
+    return h;
+  }
+};
+
+TEST_F(LiveServer, SecretInTheAddressBecomesACookieAndIsRequiredAfterwards) {
+  auto cli = Client();
+  auto r = cli.Get("/?key=" + server->Secret());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 302);
+  EXPECT_EQ(r->get_header_value("Location"), "/");
+  const std::string cookie = r->get_header_value("Set-Cookie");
+  EXPECT_NE(cookie.find(server->CookieName() + "=" + server->Secret()), std::string::npos);
+  EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+  EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+
+  EXPECT_EQ(cli.Get("/")->status, 403);
+  EXPECT_EQ(cli.Get("/menu/css/app.css")->status, 403);
+  EXPECT_EQ(cli.Get("/?key=" + std::string(32, '0'))->status, 403);
+  EXPECT_EQ(cli.Get("/menu/css/app.css", {{"Cookie", server->CookieName() + "=wrong"}})->status, 403);
+  auto ok = cli.Get("/menu/css/app.css", WithCookie());
+  EXPECT_EQ(ok->status, 200);
+  EXPECT_EQ(ok->body, "body{}");
+  EXPECT_EQ(ok->get_header_value("Content-Type"), "text/css; charset=utf-8");
+}
+
+TEST_F(LiveServer, ForeignHostIsRefusedEvenWithTheSecret) {
+  auto cli = Client();
+  const std::string port = std::to_string(server->Port());
+  for (const std::string& host : std::vector<std::string>{"evil.example:" + port, "127.0.0.1:1", "127.0.0.1"}) {
+    auto r = cli.Get("/menu/css/app.css", WithCookie({{"Host", host}}));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 403) << host;
+    EXPECT_EQ(cli.Get("/?key=" + server->Secret(), {{"Host", host}})->status, 403) << host;
+  }
+  EXPECT_EQ(cli.Get("/menu/css/app.css", WithCookie({{"Host", "localhost:" + port}}))->status, 200);
+}
+
+TEST_F(LiveServer, NothingOutsideMenuIsEverServed) {
+  auto cli = Client();
+  for (const char* path :
+       {"/menu/../Data/Maindb.db", "/menu/%2e%2e/Data/Maindb.db", "/menu/%2E%2E%2FData%2FMaindb.db",
+        "/menu/css/..%2f..%2fData/Maindb.db", "/menu//etc/passwd", "/menu/%2fetc%2fpasswd",
+        "/menu/escape.db", "/menu/data/Maindb.db", "/Data/Maindb.db", "/../Data/Maindb.db",
+        "/menu/..%5c..%5cData%5cMaindb.db"}) {
+    auto r = cli.Get(path, WithCookie());
+    ASSERT_TRUE(r) << path;
+    EXPECT_NE(r->status, 200) << path;
+    EXPECT_EQ(r->body.find("SECRET-BANK"), std::string::npos) << path;
+    EXPECT_EQ(r->body.find("root:"), std::string::npos) << path;
+  }
+  EXPECT_EQ(cli.Get("/menu/help/html/%E4%B8%BB%E7%95%8C%E9%9D%A2.html", WithCookie())->body, "<p>帮助</p>");
+}
+
+TEST_F(LiveServer, EveryAnswerLetsOnlyTheProgramsOwnScriptsRun) {
+  auto cli = Client();
+  const std::string url = PageStore().Add("<html><head></head><body><script>alert(1)</script></body></html>");
+  auto r = cli.Get(url, WithCookie());
+  ASSERT_EQ(r->status, 200);
+  const std::string csp = r->get_header_value("Content-Security-Policy");
+  const std::string port = std::to_string(server->Port());
+  EXPECT_NE(csp.find("script-src http://127.0.0.1:" + port + "/menu/js/ http://localhost:" + port + "/menu/js/;"),
+            std::string::npos);
+  const size_t from = csp.find("script-src");
+  const std::string scriptSrc = csp.substr(from, csp.find(';', from) - from);
+  EXPECT_EQ(scriptSrc.find("unsafe"), std::string::npos);
+  EXPECT_EQ(scriptSrc.find("'self'"), std::string::npos);  // not /page/ nor /api/
+  EXPECT_NE(csp.find("default-src 'none'"), std::string::npos);
+  EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_NE(r->body.find("<head><script type=\"module\" src=\"/menu/js/frame.js\"></script>"), std::string::npos);
+  EXPECT_EQ(cli.Get("/page/" + std::string(32, 'a'), WithCookie())->status, 404);
+  // Refusals carry the policy too.
+  EXPECT_FALSE(cli.Get("/")->get_header_value("Content-Security-Policy").empty());
+}
+
+TEST_F(LiveServer, OperationsTakeJsonFromOurOwnOriginOnly) {
+  auto cli = Client();
+  auto r = cli.Post("/api/echo", WithCookie(), R"({"x":"好"})", "application/json");
+  ASSERT_EQ(r->status, 200);
+  EXPECT_EQ(json::parse(r->body)["result"]["got"], "好");
+  EXPECT_EQ(cli.Post("/api/echo", R"({"x":"1"})", "application/json")->status, 403);
+  EXPECT_EQ(cli.Post("/api/echo", WithCookie(), "x=1", "application/x-www-form-urlencoded")->status, 415);
+  EXPECT_EQ(cli.Post("/api/echo", WithCookie({{"Origin", "http://evil.example"}}), R"({"x":"1"})",
+                     "application/json")
+                ->status,
+            403);
+  const std::string own = "http://127.0.0.1:" + std::to_string(server->Port());
+  EXPECT_EQ(cli.Post("/api/echo", WithCookie({{"Origin", own}}), R"({"x":"1"})", "application/json")->status, 200);
+  EXPECT_EQ(cli.Post("/api/none", WithCookie(), "{}", "application/json")->status, 404);
+  EXPECT_EQ(stops.load(), 0);
+  EXPECT_EQ(cli.Post("/api/stop", WithCookie(), "{}", "application/json")->status, 200);
+  EXPECT_EQ(stops.load(), 1);
+}
+
+TEST_F(LiveServer, ProgressOfARunningOperationCanBeReadWhileItRuns) {
+  std::promise<void> stepShown, mayFinish;
+  std::shared_future<void> finish = mayFinish.get_future().share();
+  reg.Add("long", [&](TApiContext&) {
+    ShowProgress(3, 10, "正在导出...");
+    stepShown.set_value();
+    finish.wait();  // holds the operation lock like a long loop would
+    return json::object();
+  });
+  std::thread op([&] { Client().Post("/api/long", WithCookie(), "{}", "application/json"); });
+  stepShown.get_future().wait();
+  auto r = Client().Get("/api/progress", WithCookie());
+  mayFinish.set_value();
+  op.join();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(json::parse(r->body),
+            json({{"visible", true}, {"position", 3}, {"max", 10}, {"caption", "正在导出..."}}));
+  EXPECT_EQ(json::parse(Client().Get("/api/progress", WithCookie())->body)["visible"], false);
+}

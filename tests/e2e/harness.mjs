@@ -1,0 +1,251 @@
+// harness.mjs: runs the real program for a browser test. Each program gets
+// its own temporary copy of the installation folder ($LORVANE_HOME), runs
+// with --no-browser on a free port, and is driven by a Chromium of its own
+// (fresh profile). Everything is stopped and removed by close().
+//
+//   const app = await openProgram();            // program + browser + main window
+//   await app.clickCommand('mnuChapterTest');    // a link of the main page
+//   const box = await app.readBox();             // { kind, caption, text }
+//   await app.answerBox('确定');
+//   await app.close();
+
+import { execFile, spawn } from 'node:child_process';
+import net from 'node:net';
+import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const LORVANE_BIN = process.env.LORVANE_BIN;
+export const LORVANE_HOME = process.env.LORVANE_HOME;
+export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+
+const CHROMIUM_FLAGS = [
+  '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+];
+
+// Programs still running when the test process ends (a failed test that
+// never reached close()) are stopped with it.
+const running = new Set();
+process.on('exit', () => {
+  for (const p of running) p.kill('SIGTERM');
+});
+
+/// A temporary copy of the installation folder; prepare(home) may change it
+/// before the program starts (e.g. rewrite the bank).
+export async function copyHome(prepare) {
+  if (!LORVANE_HOME || !LORVANE_BIN) throw new Error('LORVANE_BIN and LORVANE_HOME must be set');
+  const home = await mkdtemp(path.join(tmpdir(), 'lorvane-home-'));
+  await cp(LORVANE_HOME, home, { recursive: true });
+  if (prepare) await prepare(home);
+  return home;
+}
+
+/// Starts the program on `home` (a fresh copy when omitted). Resolves when it
+/// has printed its address: { proc, home, url, origin, port, key, output(),
+/// exited (Promise of the exit code), stop() }.
+export async function startProgram({ home, args = [], prepare } = {}) {
+  home = home || (await copyHome(prepare));
+  // The instance lock lives in the runtime folder: one per installation copy,
+  // so programs of other tests (or a learner's own) never count as "another
+  // instance", while two programs on the same copy still do.
+  const runtime = path.join(home, '.runtime');
+  await mkdir(runtime, { recursive: true, mode: 0o700 });
+  const proc = spawn(LORVANE_BIN, ['--home', home, '--no-browser', '--port', '0', ...args], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, DISPLAY: '', WAYLAND_DISPLAY: '', XDG_RUNTIME_DIR: runtime },
+  });
+  running.add(proc);
+  let out = '';
+  proc.stdout.on('data', (d) => { out += d; });
+  proc.stderr.on('data', (d) => { out += d; });
+  const exited = new Promise((resolve) => proc.on('exit', (code, signal) => {
+    running.delete(proc);
+    resolve(code ?? signal);
+  }));
+  const url = await new Promise((resolve, reject) => {
+    const check = () => {
+      const m = out.match(/address:\s+(http:\/\/\S+)/);
+      if (m) resolve(m[1]);
+    };
+    proc.stdout.on('data', check);
+    exited.then((code) => reject(new Error(`lorvane ended (${code}) before serving:\n${out}`)));
+    check();
+  });
+  const u = new URL(url);
+  return {
+    proc, home, url, exited,
+    origin: u.origin,
+    port: Number(u.port),
+    key: u.searchParams.get('key'),
+    output: () => out,
+    async stop() {
+      if (proc.exitCode === null && proc.signalCode === null) proc.kill('SIGTERM');
+      return exited;
+    },
+  };
+}
+
+/// A Chromium with a fresh profile.
+export async function launchBrowser({ viewport = { width: 792, height: 405 } } = {}) {
+  const profile = await mkdtemp(path.join(tmpdir(), 'lorvane-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: CHROMIUM_FLAGS,
+    viewport,
+  });
+  return {
+    context,
+    async close() {
+      await context.close().catch(() => {});
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/// The program, a browser and its main window, loaded.
+export async function openProgram({ viewport, prepare, args } = {}) {
+  const program = await startProgram({ prepare, args });
+  const browser = await launchBrowser({ viewport });
+  const page = browser.context.pages()[0] || (await browser.context.newPage());
+  const app = new App(program, browser, page);
+  await page.goto(program.url);
+  await app.mainFrame();
+  return app;
+}
+
+export class App {
+  constructor(program, browser, page) {
+    this.program = program;
+    this.browser = browser;
+    this.page = page;
+  }
+
+  /// The frame WebBrowser1 once the main page is in it.
+  async mainFrame() {
+    const handle = await this.page.waitForSelector('iframe#WebBrowser1');
+    let frame = await handle.contentFrame();
+    await frame.waitForSelector('#SoftName');
+    return frame;
+  }
+
+  /// Clicks the element of that id in the main page.
+  async clickCommand(id) {
+    const frame = await this.mainFrame();
+    await frame.click(`#${id}`);
+  }
+
+  /// Adds a link with href to the main page and clicks it (addresses the
+  /// page does not carry itself).
+  async clickAddress(href, target) {
+    const frame = await this.mainFrame();
+    await frame.evaluate(([h, t]) => {
+      document.querySelector('#lnkTest')?.remove();
+      const a = document.createElement('a');
+      a.href = h;
+      a.id = 'lnkTest';
+      a.textContent = h;
+      if (t) a.target = t;
+      document.body.prepend(a);
+    }, [href, target]);
+    await frame.click('#lnkTest');
+  }
+
+  /// The topmost message box, waiting for it: { kind, caption, text }.
+  async readBox() {
+    const box = this.page.locator('.lv-box').last();
+    await box.waitFor();
+    return {
+      kind: await box.getAttribute('data-box'),
+      caption: await box.locator('.lv-caption').textContent(),
+      text: await box.locator('.lv-box-text').textContent(),
+    };
+  }
+
+  /// Clicks the button with that caption in the topmost box.
+  async answerBox(caption) {
+    const box = this.page.locator('.lv-box').last();
+    await box.locator('.lv-btn', { hasText: caption }).click();
+    await box.waitFor({ state: 'detached' });
+  }
+
+  /// No box is open.
+  async boxCount() {
+    return this.page.locator('.lv-box').count();
+  }
+
+  /// Calls an operation from the page, as a view would, returning the raw answer.
+  async api(op, args = {}) {
+    return this.page.evaluate(async ([o, a]) => {
+      const r = await fetch(`/api/${o}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(a) });
+      return { status: r.status, body: await r.json() };
+    }, [op, args]);
+  }
+
+  async screenshot(name) {
+    const dir = process.env.LORVANE_SHOTS;
+    if (dir) await this.page.screenshot({ path: path.join(dir, `${name}.png`), animations: 'disabled' });
+  }
+
+  async close() {
+    await this.browser.close();
+    await this.program.stop();
+    await rm(this.program.home, { recursive: true, force: true });
+  }
+}
+
+/// The first 16 bytes of the installation's database file.
+export async function dbHeader(home) {
+  const buf = await readFile(path.join(home, 'Data', 'Maindb.db'));
+  return buf.subarray(0, 16);
+}
+
+/// Replaces the bank of `home` by a small one built by lorvane-bank, with the
+/// given application information (AppName, AppVersion, HomePage ...).
+export async function buildBank(home, appInfo = {}) {
+  const tool = process.env.LORVANE_BANK || path.join(path.dirname(LORVANE_BIN), 'lorvane-bank');
+  const src = await mkdtemp(path.join(tmpdir(), 'lorvane-src-'));
+  const info = {
+    AppName: '知行题苑', AppEName: 'LorvaneE2E', AppVersion: '2027版', DbVersion: '1.0',
+    ErrInfoUrl: 'http://report.lorvane.example/errinfo', Email: 'support@lorvane.example',
+    HomePage: 'http://www.lorvane.example/', ...appInfo,
+  };
+  const ini = ['[AppInfo]', ...Object.entries(info).map(([k, v]) => `${k} = ${v}`), '',
+    '[Source 1]', 'Name = 练习题', '', '[Subject 1]', 'Name = 基础知识', '',
+    '[Style 1]', 'Name = 单选题', 'Type = ATEST', 'Score = 1', 'Explain = 选择一个最合适的答案。', '',
+    '[Chapter 1]', 'Source = 1', 'Subject = 1', 'Name = 第一章', 'File = chapters/01.txt', ''].join('\n');
+  const chapter = ['== 1', 'Q: 一加一等于', 'A: 1', 'B: 2', 'Answer: B', ''].join('\n');
+  await mkdir(path.join(src, 'chapters'));
+  await writeFile(path.join(src, 'bank.ini'), ini);
+  await writeFile(path.join(src, 'chapters', '01.txt'), chapter);
+  const db = path.join(home, 'Data', 'Maindb.db');
+  await rm(db, { force: true });
+  await new Promise((resolve, reject) => execFile(tool, ['build', src, db], (err, out, errOut) =>
+    (err ? reject(new Error(`${tool}: ${errOut || out}`)) : resolve())));
+  await rm(src, { recursive: true, force: true });
+}
+
+/// One HTTP/1.1 GET sent exactly as written (no normalising of the path):
+/// { status, headers (raw text), body (Buffer) }.
+export function rawGet(port, target, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const sock = net.connect(port, '127.0.0.1');
+    const lines = [`GET ${target} HTTP/1.1`];
+    const all = { Host: `127.0.0.1:${port}`, Connection: 'close', ...headers };
+    for (const [k, v] of Object.entries(all)) if (v !== null) lines.push(`${k}: ${v}`);
+    sock.write(`${lines.join('\r\n')}\r\n\r\n`);
+    const chunks = [];
+    sock.on('data', (d) => chunks.push(d));
+    sock.on('error', reject);
+    sock.on('end', () => {
+      const buf = Buffer.concat(chunks);
+      const split = buf.indexOf('\r\n\r\n');
+      const head = buf.subarray(0, split).toString('latin1');
+      resolve({ status: Number(head.split(' ')[1]), headers: head, body: buf.subarray(split + 4) });
+    });
+  });
+}
+
+export { writeFile };

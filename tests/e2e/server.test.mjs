@@ -1,0 +1,81 @@
+// The loopback server seen from outside the browser: who it answers, what it
+// serves, and how it stops.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { dbHeader, rawGet, startProgram } from './harness.mjs';
+
+const SQLITE_HEADER = Buffer.from('SQLite format 3\0', 'latin1');
+
+describe('requests', () => {
+  let program;
+  let cookie;
+  before(async () => {
+    program = await startProgram();
+    const first = await rawGet(program.port, `/?key=${program.key}`);
+    assert.equal(first.status, 302);
+    cookie = first.headers.match(/Set-Cookie: ([^;]+)/i)[1];
+  });
+  after(async () => {
+    await program.stop();
+  });
+
+  test('without the secret nothing is answered', async () => {
+    for (const target of ['/', '/menu/css/app.css', '/menu/Model/Main.html', '/api/progress', '/?key=0123']) {
+      const r = await rawGet(program.port, target);
+      assert.equal(r.status, 403, target);
+    }
+    const wrong = await rawGet(program.port, '/', { Cookie: cookie.replace(/=.*/, '=0000') });
+    assert.equal(wrong.status, 403);
+    assert.equal((await rawGet(program.port, '/', { Cookie: cookie })).status, 200);
+  });
+
+  test('a foreign Host header is refused, with or without the secret', async () => {
+    for (const host of [`evil.example:${program.port}`, `127.0.0.1.nip.io:${program.port}`, '127.0.0.1']) {
+      assert.equal((await rawGet(program.port, '/', { Cookie: cookie, Host: host })).status, 403, host);
+      assert.equal((await rawGet(program.port, `/?key=${program.key}`, { Host: host })).status, 403, host);
+    }
+    assert.equal((await rawGet(program.port, '/', { Cookie: cookie, Host: `localhost:${program.port}` })).status, 200);
+  });
+
+  test('nothing outside Menu/ is ever served', async () => {
+    const locked = await dbHeader(program.home);
+    for (const target of [
+      '/menu/../Data/Maindb.db', '/menu/%2e%2e/Data/Maindb.db', '/menu/%2E%2E/%2E%2E/etc/passwd',
+      '/menu/css/..%2f..%2fData%2fMaindb.db', '/menu//etc/passwd', '/menu/%2fetc%2fpasswd',
+      '/menu/..%5cData%5cMaindb.db', '/Data/Maindb.db', '/../Data/Maindb.db', '/etc/passwd',
+      `/menu/${encodeURIComponent(`${program.home}/Data/Maindb.db`)}`,
+    ]) {
+      const r = await rawGet(program.port, target, { Cookie: cookie });
+      assert.notEqual(r.status, 200, target);
+      assert.equal(r.body.includes(locked), false, target);
+      assert.equal(r.body.includes(SQLITE_HEADER), false, target);
+      assert.equal(r.body.toString().includes('root:'), false, target);
+    }
+    const ok = await rawGet(program.port, '/menu/css/app.css', { Cookie: cookie });
+    assert.equal(ok.status, 200);
+    assert.match(ok.headers, /Content-Security-Policy: default-src 'none'; script-src http:\/\/127\.0\.0\.1:\d+\/menu\/js\//);
+  });
+});
+
+describe('stop signals', () => {
+  for (const signal of ['SIGTERM', 'SIGINT']) {
+    test(`${signal} stops the program cleanly and locks the bank again`, async () => {
+      const program = await startProgram();
+      assert.deepEqual(await dbHeader(program.home), SQLITE_HEADER);
+      program.proc.kill(signal);
+      assert.equal(await program.exited, 0);
+      assert.notDeepEqual(await dbHeader(program.home), SQLITE_HEADER);
+    });
+  }
+
+  test('a second instance leaves the header to the first', async () => {
+    const first = await startProgram();
+    const second = await startProgram({ home: first.home });
+    second.proc.kill('SIGTERM');
+    assert.equal(await second.exited, 0);
+    assert.deepEqual(await dbHeader(first.home), SQLITE_HEADER);
+    first.proc.kill('SIGTERM');
+    assert.equal(await first.exited, 0);
+    assert.notDeepEqual(await dbHeader(first.home), SQLITE_HEADER);
+  });
+});
