@@ -1,0 +1,313 @@
+// frmTest.js: the test window "试题测试" — the test page in the frame
+// WebBrowser1 (Panel2) above the button bar Panel1. Shown as a maximised
+// window of its own, or docked into a control of a host view (the chapter
+// window). Every click and every command of the page goes to the program,
+// which answers with the operations to run on the page.
+//
+// A host view that docks the test window imports this module once, so that
+// the program's "testdock" answers find it:
+//   import './frmTest.js';
+// and listens on the control the test is docked into for the bubbling events
+//   'WM_TESTSAVED'  the docked test's result was saved to the history;
+//   'WM_TESTCLOSE'  the learner pressed "退出" (the test is already hidden).
+// event.detail = { window: the test window's id, host: the host's id }.
+
+import { askYesNo, call, createFrame, el, findForm, onAction, showInfo } from '../host.js';
+
+const TickInterval = 1000;
+
+// The open test views by window id: { id, frame, root, form, docked, container }.
+const views = new Map();
+
+let sheetLoaded = null;
+function useStyleSheet() {
+  if (!sheetLoaded) {
+    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/test-window.css', import.meta.url).href });
+    sheetLoaded = new Promise((resolve) => {
+      link.addEventListener('load', resolve);
+      link.addEventListener('error', resolve);
+    });
+    document.head.append(link);
+  }
+  return sheetLoaded;
+}
+
+// ---------------------------------------------------------------------------
+// The page
+// ---------------------------------------------------------------------------
+
+// The first element in document order whose id or name is text, letters
+// compared without regard to case (the page's command addresses arrive in
+// lower case).
+function lookup(doc, text) {
+  const t = String(text).toLowerCase();
+  for (const e of doc.getElementsByTagName('*')) {
+    if ((e.id || '').toLowerCase() === t) return e;
+    const name = e.getAttribute('name');
+    if (name && name.toLowerCase() === t) return e;
+  }
+  return null;
+}
+
+function spans(doc) {
+  return [...doc.getElementsByTagName('span')];
+}
+
+function toolBars(doc) {
+  return [...doc.getElementsByTagName('table')].filter((t) => (t.id || '').includes('ToolBar'));
+}
+
+// The style rules whose font sizes the font buttons step, in document order.
+function styleRules(doc) {
+  const rules = [];
+  for (const sheet of doc.styleSheets) {
+    let list;
+    try {
+      list = sheet.cssRules;
+    } catch {
+      continue; // a sheet the page may not read
+    }
+    for (const rule of list) if (rule.style) rules.push(rule);
+  }
+  return rules;
+}
+
+const pageOps = {
+  ShowAllAnswers(doc, o) {
+    for (const s of spans(doc)) {
+      if (s.id.includes('Answer')) s.style.display = '';
+      else if (s.id.includes('ShowButton')) s.innerText = o.text;
+    }
+  },
+  HideAllAnswers(doc, o) {
+    for (const s of spans(doc)) {
+      if (s.id.includes('Answer')) s.style.display = 'none';
+      else if (s.id.includes('ShowButton')) s.innerText = o.text;
+    }
+  },
+  ShowToolBars(doc) {
+    for (const t of toolBars(doc)) t.style.display = '';
+  },
+  HideToolBars(doc) {
+    for (const t of toolBars(doc)) t.style.display = 'none';
+  },
+  ResetAnswers(doc, o) {
+    for (const s of spans(doc)) {
+      if (s.id.includes('_Color')) s.style.color = o.color;
+      else if (s.id.includes('Answer')) s.style.display = 'none';
+      else if (s.id.includes('ShowButton')) s.innerText = o.text;
+    }
+    for (const i of doc.getElementsByTagName('input')) {
+      const type = (i.type || '').toLowerCase();
+      if (type.includes('radio') || type.includes('checkbox')) i.checked = false;
+      else if (type.includes('text')) i.value = '';
+    }
+    for (const s of doc.getElementsByTagName('select')) s.value = o.selectValue;
+    for (const t of doc.getElementsByTagName('textarea')) t.value = '';
+  },
+  ToggleAnswer(doc, o) {
+    const answer = lookup(doc, o.answer);
+    const button = lookup(doc, o.button);
+    if (!answer || !button) return;
+    if (answer.style.display !== 'none') {
+      answer.style.display = 'none';
+      button.innerText = o.text;
+    } else {
+      answer.style.display = '';
+      button.innerText = o.shownText;
+    }
+  },
+  ColourMarkers(doc, o) {
+    for (const m of o.markers) {
+      const e = lookup(doc, m.id);
+      if (e) e.style.color = m.color;
+    }
+  },
+  SubmitForm(doc, o) {
+    const form = lookup(doc, o.form);
+    // The page's own submit, which the frame host hands back to this view.
+    if (form && typeof form.submit === 'function') form.submit();
+  },
+  async Print(doc, o, view) {
+    try {
+      view.frame.contentWindow.print();
+    } catch {
+      await showInfo(o.failMessage);
+    }
+  },
+};
+
+async function runPageOps(view, ops) {
+  const doc = view.frame.contentDocument;
+  if (!doc) return;
+  for (const o of ops) {
+    const fn = pageOps[o.op];
+    if (fn) await fn(doc, o, view);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The window
+// ---------------------------------------------------------------------------
+
+async function stepFont(view, direction) {
+  const doc = view.frame.contentDocument;
+  if (!doc) return;
+  const rules = styleRules(doc);
+  const r = await call('test.font', { window: view.id, direction, sizes: rules.map((rule) => rule.style.fontSize) });
+  if (!r) return;
+  r.sizes.forEach((size, i) => {
+    if (rules[i] && rules[i].style.fontSize !== size) rules[i].style.fontSize = size;
+  });
+}
+
+async function editSettings(view) {
+  const m = await import('./frmSetHTMLSetting.js');
+  const setting = await m.editDisplaySettings();
+  if (setting && view.frame.contentDocument) m.applySettingsToPage(setting, view.frame.contentDocument);
+}
+
+async function filter(view) {
+  const r = await call('test.filter', { window: view.id });
+  if (!r) return;
+  const m = await import('./frmFilterTest.js');
+  const f = await m.openFilterDialog();
+  if (!f) return;
+  if (await askYesNo(r.question)) await call('test.applyfilter', { window: view.id, filter: f });
+}
+
+function buttonBar(view, controls) {
+  const handlers = {
+    btnBig: () => stepFont(view, '+'),
+    btnLittle: () => stepFont(view, '-'),
+    btnHTMLSetting: () => editSettings(view),
+    btnPrint: () => call('test.print', { window: view.id }),
+    btnFilter: () => filter(view),
+    btnShowAllAnswer: async (button) => {
+      const r = await call('test.showall', { window: view.id });
+      if (r) button.textContent = r.btnShowAllAnswer;
+    },
+    btnReTest: () => call('test.retest', { window: view.id }),
+    btnOK: () => call('test.ok', { window: view.id }),
+    btnCancel: () => call('test.close', { window: view.id }),
+  };
+  const bar = el('div', { id: 'Panel1', class: 'tw-bar' });
+  for (const c of controls) {
+    if (c.id.startsWith('Label')) {
+      bar.append(el('span', { id: c.id, class: 'tw-label', text: c.caption }));
+      continue;
+    }
+    const button = el('button', { id: c.id, type: 'button', class: `lv-btn tw-btn tw-${c.id}`, text: c.caption });
+    button.addEventListener('click', () => handlers[c.id] && handlers[c.id](button));
+    bar.append(button);
+  }
+  return bar;
+}
+
+function startClock(view) {
+  let ticking = false;
+  view.timer = setInterval(async () => {
+    if (ticking) return;
+    ticking = true;
+    try {
+      const res = await fetch('/api/test.tick', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ window: view.id }),
+        credentials: 'same-origin',
+      });
+      if (!res.ok) {
+        if (res.status < 500) stopView(view); // the window is gone
+        return;
+      }
+      const body = await res.json();
+      if (body.result && view.form) view.form.caption = body.result.caption;
+    } catch {
+      // the next tick tries again
+    } finally {
+      ticking = false;
+    }
+  }, TickInterval);
+}
+
+function stopView(view) {
+  clearInterval(view.timer);
+  views.delete(view.id);
+}
+
+async function build(form, args, container) {
+  await useStyleSheet();
+  const view = { id: form.id, form, docked: !!args.docked, frame: null, root: null, container };
+  const panel2 = el('div', { id: 'Panel2', class: 'tw-page' });
+  view.root = el('div', { class: `tw-root${view.docked ? ' tw-docked' : ''}`, dataset: { window: form.id } },
+    panel2, buttonBar(view, args.controls || []));
+  container.append(view.root);
+  view.frame = createFrame(panel2, 'WebBrowser1', {
+    async onBeforeNavigate(nav) {
+      await call('test.navigate', {
+        window: view.id,
+        url: nav.url || '',
+        postData: nav.kind === 'submit' ? nav.postData || '' : '',
+      });
+    },
+  });
+  view.frame.title = '试题';
+  views.set(view.id, view);
+  startClock(view);
+  return view;
+}
+
+/// The test window as a window of its own (the program's "open" action).
+export default async function render(form, args) {
+  form.el.classList.add('tw-maximised');
+  form.body.classList.add('tw-body');
+  form.onCancel = async () => {
+    await call('test.close', { window: form.id });
+    return false; // the program closes it once the learner agrees
+  };
+  const view = await build(form, args, form.body);
+  form.closed.then(() => stopView(view));
+}
+
+// ---------------------------------------------------------------------------
+// The program's answers that concern test windows
+// ---------------------------------------------------------------------------
+
+function hostControl(a) {
+  const host = findForm(a.host);
+  const scope = host ? host.el : document;
+  return scope.querySelector(`#${CSS.escape(a.control)}`);
+}
+
+onAction('testpage', async (a) => {
+  const view = views.get(a.window);
+  if (view) await runPageOps(view, a.ops);
+});
+
+onAction('testwait', async (a) => {
+  const f = findForm(a.window);
+  if (f) await f.closed;
+});
+
+onAction('testdock', async (a) => {
+  const container = hostControl(a);
+  if (!container) return;
+  const known = views.get(a.window);
+  if (known) {
+    known.root.hidden = false;
+    const bar = known.root.querySelector('#btnShowAllAnswer');
+    const c = (a.args.controls || []).find((x) => x.id === 'btnShowAllAnswer');
+    if (bar && c) bar.textContent = c.caption;
+    return;
+  }
+  // A docked window has no frame of its own: it fills the host's control.
+  const form = { id: a.window, caption: '', el: container, body: container };
+  await build(form, a.args, container);
+});
+
+onAction('testevent', async (a) => {
+  const view = views.get(a.window);
+  const target = (view && view.container) || hostControl(a);
+  if (a.event === 'WM_TESTCLOSE' && view) view.root.hidden = true;
+  if (target) target.dispatchEvent(new CustomEvent(a.event, { bubbles: true, detail: { window: a.window, host: a.host } }));
+});

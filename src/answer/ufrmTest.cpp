@@ -1,0 +1,334 @@
+// ufrmTest: the test window's decisions — commands of the page, the button
+// bar, marking and saving, the clock and the font steps — and the showing of
+// a test modally or docked.
+#include "answer/ufrmTest.h"
+
+#include <cassert>
+#include <cmath>
+#include <utility>
+
+#include "answer/ufrmTest_Result.h"
+#include "shell/prg.h"
+#include "storage/clsTestChapter.h"
+#include "testbuild/clsCreateTest_FilterTest.h"
+#include "testbuild/clsTestAllTest.h"
+
+namespace {
+
+TTestWindowPresenter& Presenter() {
+  static TTestWindowPresenter presenter;
+  return presenter;
+}
+
+TPageOp Op(TPageOpKind Kind, const std::string& Text = std::string()) {
+  TPageOp op;
+  op.Kind = Kind;
+  op.Text = Text;
+  return op;
+}
+
+// The piece after the first "=" of Text ("" when there is none).
+std::string ValueAfterEquals(const std::string& Text) {
+  const TArrString pieces = SplitByChar(Text, '=');
+  return pieces.size() < 2 ? std::string() : pieces[1];
+}
+
+// A value SplitByChar left as the lone NUL of an empty tail means "nothing".
+std::string WithoutNul(std::string Text) {
+  if (Text.size() == 1 && Text[0] == '\0') Text.clear();
+  return Text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Pure rules
+// ---------------------------------------------------------------------------
+
+const char* PageOpName(TPageOpKind Kind) {
+  switch (Kind) {
+    case poShowAllAnswers: return "ShowAllAnswers";
+    case poHideAllAnswers: return "HideAllAnswers";
+    case poShowToolBars: return "ShowToolBars";
+    case poHideToolBars: return "HideToolBars";
+    case poResetAnswers: return "ResetAnswers";
+    case poToggleAnswer: return "ToggleAnswer";
+    case poColourMarkers: return "ColourMarkers";
+    case poSubmitForm: return "SubmitForm";
+    case poPrint: return "Print";
+  }
+  assert(false && "ufrmTest: a page operation without a name");
+  return "";
+}
+
+std::string TestTimeCaption(TDateTime Elapsed) {
+  if (!(Elapsed > 0)) Elapsed = 0;
+  int h = 0, n = 0, s = 0, ms = 0;
+  DecodeTime(Elapsed, h, n, s, ms);
+  return Format("试题测试　答题耗时：%02d小时%02d分%02d秒", h, n, s);
+}
+
+std::string ScaleFontSize(const std::string& FontSize, char Direction) {
+  assert((Direction == '+' || Direction == '-') && "ufrmTest: a font step is '+' or '-'");
+  if (FontSize.size() < 3) return FontSize;
+  if (FontSize.compare(FontSize.size() - 2, 2, "px") != 0) return FontSize;
+  const std::string digits = FontSize.substr(0, FontSize.size() - 2);
+  for (char c : digits)
+    if (c < '0' || c > '9') return FontSize;
+  if (digits.size() > 6) return FontSize;
+  const double n = std::stod(digits);
+  // Halves go to the even neighbour (the default rounding mode), so 10px
+  // grows to 12px, not 13px.
+  const double scaled = std::nearbyint(Direction == '+' ? n * 1.25 : n * 0.8);
+  return IntToStr(static_cast<long long>(scaled)) + "px";
+}
+
+std::string NormaliseTestURL(const std::string& URL) {
+  std::string url = LowerCase(URL);
+  if (!url.empty() && (url.back() == '/' || url.back() == '\\')) url.pop_back();
+  return url;
+}
+
+TTestCommand FindTestCommand(const std::string& URL) {
+  if (URL.find("[showhideanswer]") != std::string::npos) return tcShowHideAnswer;
+  if (URL.find("[favtest]") != std::string::npos) return tcFavTest;
+  if (URL.find("[starttest]") != std::string::npos) return tcStarTest;
+  if (URL.find("[reporterror]") != std::string::npos) return tcReportError;
+  if (URL.find('[') != std::string::npos && URL.find(']') != std::string::npos) return tcUnknown;
+  return tcNone;
+}
+
+int QuestionIDOfURL(const std::string& URL) { return StrToInt(WithoutNul(ValueAfterEquals(URL))); }
+
+// ---------------------------------------------------------------------------
+// TfrmTest
+// ---------------------------------------------------------------------------
+
+TfrmTest::TfrmTest() { Caption = WindowCaption; }
+
+TfrmTest::~TfrmTest() = default;
+
+void TfrmTest::FormCreate() {
+  assert(!FContainer && "ufrmTest: a window is created once");
+  // The window is maximised: the base step's size limit does not apply.
+  FContainer = std::make_unique<TWBContainer>(&WebBrowser1);
+  FContainer->OwnPopupMenu = true;
+  ApplyCopyAllowed();
+}
+
+void TfrmTest::ApplyCopyAllowed() {
+  if (!FContainer) return;
+  FContainer->SelectionOn = CopyAllowed;
+  WebBrowser1.PopupMenu.clear();
+  if (CopyAllowed) {
+    WebBrowser1.PopupMenu.push_back({"复制", "Ctrl+C", "copy"});
+    WebBrowser1.PopupMenu.push_back({"全选", "Ctrl+A", "selectall"});
+  }
+}
+
+TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
+                                                      const std::string& PostData) {
+  CurrentTest.ReplyEndTime = Now();
+  CurrentTest.ReplyDate = CurrentTest.ReplyEndTime;
+  TTestNavigation nav;
+
+  if (!PostData.empty()) {
+    tmrTestTimeEnabled = false;
+    FMarked.reset();
+    TDealTest deal;
+    TTestUserReplyArr replies = deal.ParseReplies(PostData);
+    TPageOp colour = Op(poColourMarkers);
+    colour.Colours = deal.ColourReplies(replies, RightAnswerColor, WrongAnswerColor);
+    nav.Ops.push_back(std::move(colour));
+    nav.Results = deal.SummariseByStyle(replies);
+    nav.ResultPage = deal.BuildResultHTML(nav.Results);
+    assert(!nav.Results.empty() && "ufrmTest: the result always ends in its total row");
+    FMarked = TMarkedTest{std::move(replies), nav.Results.back()};
+    nav.Marked = true;
+    nav.Cancel = true;
+    return nav;
+  }
+
+  nav.URL = NormaliseTestURL(URL);
+  nav.Command = FindTestCommand(nav.URL);
+  nav.Cancel = nav.Command != tcNone;
+  switch (nav.Command) {
+    case tcNone:
+      break;
+    case tcShowHideAnswer: {
+      const TArrString ids = SplitByChar(ValueAfterEquals(nav.URL), ',');
+      if (ids.size() < 2) break;
+      TPageOp toggle = Op(poToggleAnswer, ShowAnswerText);
+      toggle.ShownText = HideAnswerText;
+      toggle.ButtonID = ids[0];
+      toggle.AnswerID = WithoutNul(ids[1]);
+      nav.Ops.push_back(std::move(toggle));
+      break;
+    }
+    case tcFavTest: {
+      const int id = QuestionIDOfURL(nav.URL);
+      TTestAllTest allTest;
+      allTest.AddFav(id);
+      ShowInfo(FavAddedMessage);
+      break;
+    }
+    case tcStarTest: {
+      nav.AllTestID = QuestionIDOfURL(nav.URL);
+      TTestAllTest allTest;
+      nav.StarLevel = allTest.GetStar(nav.AllTestID);
+      break;
+    }
+    case tcReportError: {
+      const TArrString pieces = SplitByChar(UpperCase(nav.URL), '&');
+      nav.AllTestID = StrToInt(WithoutNul(pieces.empty() ? std::string() : ValueAfterEquals(pieces[0])));
+      nav.Answer = pieces.size() < 2 ? std::string() : WithoutNul(ValueAfterEquals(pieces[1]));
+      break;
+    }
+    case tcUnknown:
+      nav.Message = Format(UnknownCommandMessage, nav.URL);
+      break;
+  }
+  return nav;
+}
+
+int TfrmTest::SaveMarkedTest() {
+  if (!FMarked) return 0;
+  const TTestResultRec& total = FMarked->Total;
+  CurrentTest.TestNum = total.TestCount;
+  CurrentTest.RightTestNum = total.TestCount_Right;
+  CurrentTest.Score = total.AllScore;
+  CurrentTest.UserScore = total.UserScore;
+  TDealTest deal;
+  const int historyID = deal.SaveTest(CurrentTest, FMarked->Replies);
+  FMarked.reset();
+  return historyID;
+}
+
+TPageOps TfrmTest::btnOKClick() {
+  TPageOps ops{Op(poShowAllAnswers, HideAnswerText), Op(poSubmitForm)};
+  ops.back().FormName = FormName;
+  return ops;
+}
+
+TPageOps TfrmTest::btnShowAllAnswerClick() {
+  if (btnShowAllAnswerCaption == ShowAllCaption) {
+    btnShowAllAnswerCaption = HideAllCaption;
+    return {Op(poShowAllAnswers, HideAnswerText)};
+  }
+  if (btnShowAllAnswerCaption == HideAllCaption) {
+    btnShowAllAnswerCaption = ShowAllCaption;
+    return {Op(poHideAllAnswers, ShowAnswerText)};
+  }
+  ShowInfo(NoSuchFunctionMessage);
+  return {};
+}
+
+TPageOps TfrmTest::ResetAnswers() {
+  TPageOp reset = Op(poResetAnswers, ShowAnswerText);
+  reset.Color = RightAnswerColor;
+  reset.SelectValue = "?";
+  CurrentTest.ReplyStartTime = Now();
+  tmrTestTimeEnabled = true;
+  return {reset};
+}
+
+TPageOps TfrmTest::btnPrintClick() {
+  TPageOp print = Op(poPrint);
+  print.FailMessage = NoPrinterMessage;
+  return {Op(poShowAllAnswers, HideAnswerText), Op(poHideToolBars), print,
+          Op(poHideAllAnswers, ShowAnswerText), Op(poShowToolBars)};
+}
+
+void TfrmTest::btnFilterClick() {
+  if (CurrentTest.TestKind != tkChapter) ShowInfoAndAbort(FilterOnlyChapterMessage);
+}
+
+void TfrmTest::ApplyFilter(const TTestFilter& Filter) {
+  btnFilterClick();
+  TCreateTest_FilterTest builder;
+  const std::string page = builder.CreateTest(CurrentTest.CptID, Filter);
+  LoadHTMLIntoBrowser(page, WebBrowser1);
+  CurrentTest.ReplyStartTime = Now();
+  tmrTestTimeEnabled = true;
+}
+
+TArrString TfrmTest::ChangeFontSize(char Direction, const TArrString& FontSizes) {
+  assert((Direction == '+' || Direction == '-') && "ufrmTest: a font step is '+' or '-'");
+  if (Direction == '+' && FontStep >= MaxFontStep) ShowInfoAndAbort(FontTooBigMessage);
+  if (Direction == '-' && FontStep <= MinFontStep) ShowInfoAndAbort(FontTooSmallMessage);
+  FontStep += Direction == '+' ? 1 : -1;
+  TArrString sizes;
+  sizes.reserve(FontSizes.size());
+  for (const std::string& size : FontSizes) sizes.push_back(ScaleFontSize(size, Direction));
+  return sizes;
+}
+
+void TfrmTest::SetQuestionStar(int AllTestID, uint8_t Level) {
+  TTestAllTest allTest;
+  allTest.SetStar(AllTestID, Level);
+  ShowInfo(Format(StarSetMessage, static_cast<int>(Level)));
+}
+
+void TfrmTest::tmrTestTimeTimer(TDateTime Now) {
+  if (!tmrTestTimeEnabled) return;
+  Caption = TestTimeCaption(Now - CurrentTest.ReplyStartTime);
+}
+
+// ---------------------------------------------------------------------------
+// Showing a test
+// ---------------------------------------------------------------------------
+
+void SetTestWindowPresenter(TTestWindowPresenter APresenter) { Presenter() = std::move(APresenter); }
+
+const TTestWindowPresenter& TestWindowPresenter() { return Presenter(); }
+
+std::shared_ptr<TfrmTest> ShowTestModal(const std::string& PageText, const TTestHistoryRec& Rec,
+                                        bool CopyAllowed) {
+  auto form = std::make_shared<TfrmTest>();
+  form->FontStep = 0;
+  form->CopyAllowed = CopyAllowed;
+  form->CurrentTest = Rec;
+  form->FormCreate();
+  // The view makes the frame when the window opens, so the window is shown
+  // first and the page goes into its frame right after.
+  if (Presenter().Show) form->WindowID = form->WebBrowser1.Window = Presenter().Show(form, TestViewScript);
+  LoadHTMLIntoBrowser(PageText, form->WebBrowser1);
+  form->CurrentTest.ReplyStartTime = Now();
+  form->tmrTestTimeEnabled = true;
+  form->Docked = false;
+  return form;
+}
+
+void ShowTestDocked(const std::string& PageText, const TTestHistoryRec& Rec,
+                    const std::shared_ptr<TfrmTest>& TestWindow, bool CopyAllowed,
+                    const std::string& HostHandle, const std::string& HostControl) {
+  assert(TestWindow && "ufrmTest: a docked test needs the host's test window");
+  TfrmTest& form = *TestWindow;
+  if (!form.IsCreated()) form.FormCreate();
+  form.CopyAllowed = CopyAllowed;
+  form.ApplyCopyAllowed();
+  form.CurrentTest = Rec;
+  form.btnShowAllAnswerCaption = TfrmTest::ShowAllCaption;
+  form.Docked = true;
+  form.HostHandle = HostHandle;
+  form.HostControl = HostControl;
+  form.FontStep = 0;
+  // A new page is a new test: nothing marked before waits to be saved.
+  form.ForgetMarkedTest();
+  if (Presenter().Dock) form.WindowID = Presenter().Dock(TestWindow);
+  // The frame lives in the host's view, inside its control.
+  form.WebBrowser1.Window = HostHandle;
+  LoadHTMLIntoBrowser(PageText, form.WebBrowser1);
+  form.CurrentTest.ReplyStartTime = Now();
+}
+
+TTestHistoryRec ChapterTestRec(int CptID) {
+  TTestHistoryRec rec;
+  TTestChapter chapters;
+  rec.Caption = chapters.GetChapterName(CptID);
+  rec.CptID = CptID;
+  rec.OldHistoryID = NoHistoryID;
+  rec.TestKind = tkChapter;
+  return rec;
+}
+

@@ -1,0 +1,42 @@
+// apiHistory: the operations of the history browser's view and of its search
+// dialog's view.
+#pragma once
+
+#include "browser/clsApi.h"
+#include "shell/dtTest.h"
+
+/// OpenHistoryWindow {}               -> the entry of "[history]": opens the
+///                                       window (its args are its state).
+/// history.all    {window}            -> state; "显示全部".
+/// history.today  {window}            -> state; "只显示今天".
+/// history.rows   {window, first, count}
+///                                    -> {count, version, rows: [{index,
+///                                       historyID, caption, subItems,
+///                                       picture}]}: the rows asked for that
+///                                       exist (owner data).
+/// history.change {window, selected}  -> {selected, btnShowTestEnabled};
+///                                       selected: a row index, -1 none.
+/// history.showtest {window}          -> {}: the selected test (or none) in a
+///                                       new modal test window.
+/// historyFind.open {}                -> {window}; opens the search dialog.
+/// historyFind.change {window, control, edtCaption, cbbYear, cbbMonth, cbbDay}
+///                                    -> dialog state after the OnChange of
+///                                       control ("cbbYear" / "cbbMonth").
+/// historyFind.ok {window, history, edtCaption, cbbYear, cbbMonth, cbbDay}
+///                                    -> {ModalResult: 1, option}: the search
+///                                       (HistoryFindOptionToJson). Invalid
+///                                       input answers with its box ("info");
+///                                       the dialog stays open.
+/// history.find   {window, option}    -> state; the list of the search.
+///
+/// state: {caption, version, count, selected, btnShowTestEnabled, columns:
+///         [{caption, width}], buttons: {id: caption}, rows: (the first ones)}
+/// dialog state: {edtCaption, cbbYear: {text, items}, cbbMonth, cbbDay}
+void RegisterHistoryOperations(TApiRegistry& Registry);
+
+/// {KeyWord, Options, FirstDay, LastDay} (days "yyyy-mm-dd", only with the
+/// date switch).
+json HistoryFindOptionToJson(const THistory_FindOptionRec& Option);
+/// The record back; EApiBadRequest for a missing field, a day that is no
+/// date, or switches other than 1..3 (a search must have a condition).
+THistory_FindOptionRec HistoryFindOptionFromJson(const json& Value);

@@ -1,0 +1,300 @@
+// apiTest: the test window, its result window and its star dialog over HTTP.
+#include "browser/apiTest.h"
+
+#include <memory>
+#include <utility>
+
+#include "answer/ufrmTest.h"
+#include "answer/ufrmTest_Result.h"
+#include "answer/ufrmTestStar.h"
+#include "browser/apiFilterTest.h"
+#include "browser/apiGetTestError.h"
+#include "shell/clsGlobe.h"
+#include "shell/prg.h"
+#include "testbuild/PageURL.h"
+#include "testbuild/clsCreateTest_Chapter.h"
+
+namespace {
+
+TApiContext& Context() {
+  TApiContext* ctx = CurrentApiContext();
+  if (!ctx) throw std::logic_error("apiTest: a window can only be shown during an operation");
+  return *ctx;
+}
+
+std::string ScriptURL(const std::string& Script) { return GetMenuURL() + "js/" + Script; }
+
+json ControlJson(const char* Id, const std::string& Caption) { return {{"id", Id}, {"caption", Caption}}; }
+
+// What the test view renders: the button bar, left to right.
+json TestFormArgs(const TfrmTest& Form) {
+  json bar = json::array({ControlJson("Label1", "字体:"), ControlJson("btnBig", "大"),
+                          ControlJson("btnLittle", "小"), ControlJson("btnHTMLSetting", "界面设置"),
+                          ControlJson("btnPrint", "打印试题"), ControlJson("btnFilter", "试题过滤"),
+                          ControlJson("btnShowAllAnswer", Form.btnShowAllAnswerCaption),
+                          ControlJson("btnReTest", "重新答题"), ControlJson("btnOK", "批阅试题"),
+                          ControlJson("btnCancel", "退出")});
+  return {{"controls", bar}, {"docked", Form.Docked}, {"host", Form.HostHandle},
+          {"control", Form.HostControl}, {"caption", Form.Caption}};
+}
+
+json FormArgs(const TfrmBaseForm& Form) {
+  if (auto test = dynamic_cast<const TfrmTest*>(&Form)) return TestFormArgs(*test);
+  if (dynamic_cast<const TfrmTest_Result*>(&Form))
+    return {{"btnOKVisible", false}, {"btnCancelCaption", TfrmTest_Result::btnCancelCaption},
+            {"btnCancelIsDefault", true}};
+  if (auto star = dynamic_cast<const TfrmTestStar*>(&Form)) {
+    json levels = json::array();
+    for (int i = 0; i < TfrmTestStar::LevelCount; ++i)
+      levels.push_back({{"id", TfrmTestStar::LevelControls[i]},
+                        {"caption", TfrmTestStar::LevelCaptions[i]},
+                        {"tag", i + 1}});
+    return {{"page", TfrmTestStar::PageCaption}, {"levels", levels}, {"checked", star->Checked}};
+  }
+  return json::object();
+}
+
+std::string ShowForm(std::shared_ptr<TfrmBaseForm> Form, const std::string& Script) {
+  json args = FormArgs(*Form);
+  return Context().OpenForm(std::move(Form), ScriptURL(Script), std::move(args));
+}
+
+// A docked window is kept like any other, but its view goes into the host's
+// control instead of an overlay window of its own.
+std::string DockForm(std::shared_ptr<TfrmTest> Form) {
+  TApiContext& ctx = Context();
+  std::string id = Form->WindowID;
+  if (id.empty()) {
+    id = ctx.OpenForm(Form, ScriptURL(TestViewScript));
+    ctx.Actions.erase(ctx.Actions.end() - 1);
+  }
+  ctx.Actions.push_back({{"kind", "testdock"},
+                         {"window", id},
+                         {"host", Form->HostHandle},
+                         {"control", Form->HostControl},
+                         {"script", ScriptURL(TestViewScript)},
+                         {"args", TestFormArgs(*Form)}});
+  return id;
+}
+
+json OpsJson(const TPageOps& Ops) {
+  json list = json::array();
+  for (const TPageOp& op : Ops) {
+    json o = {{"op", PageOpName(op.Kind)}};
+    switch (op.Kind) {
+      case poShowAllAnswers:
+      case poHideAllAnswers:
+        o["text"] = op.Text;
+        break;
+      case poResetAnswers:
+        o["text"] = op.Text;
+        o["color"] = op.Color;
+        o["selectValue"] = op.SelectValue;
+        break;
+      case poToggleAnswer:
+        o["button"] = op.ButtonID;
+        o["answer"] = op.AnswerID;
+        o["text"] = op.Text;
+        o["shownText"] = op.ShownText;
+        break;
+      case poColourMarkers: {
+        json markers = json::array();
+        for (const TReplyColourRec& c : op.Colours) markers.push_back({{"id", c.MarkerID}, {"color", c.Color}});
+        o["markers"] = markers;
+        break;
+      }
+      case poSubmitForm:
+        o["form"] = op.FormName;
+        break;
+      case poPrint:
+        o["failMessage"] = op.FailMessage;
+        break;
+      case poShowToolBars:
+      case poHideToolBars:
+        break;
+    }
+    list.push_back(std::move(o));
+  }
+  return list;
+}
+
+void PageOps(TApiContext& Ctx, const TfrmTest& Form, const TPageOps& Ops) {
+  if (Ops.empty()) return;
+  Ctx.Actions.push_back({{"kind", "testpage"}, {"window", Form.WindowID}, {"ops", OpsJson(Ops)}});
+}
+
+void HostEvent(TApiContext& Ctx, const TfrmTest& Form, const char* Event) {
+  Ctx.Actions.push_back({{"kind", "testevent"},
+                         {"window", Form.WindowID},
+                         {"host", Form.HostHandle},
+                         {"control", Form.HostControl},
+                         {"event", Event}});
+}
+
+// ShowInfo boxes of an operation are shown before its actions; these must
+// follow the closing of the window the action closes.
+void MessagesAfterActions(TApiContext& Ctx) {
+  for (const std::string& m : Ctx.Messages) Ctx.Message(m, InfoCaption);
+  Ctx.Messages.clear();
+}
+
+std::string AppTitle() { return Globe ? Globe->AppInfo.AppName : std::string("知行题苑"); }
+
+json TestOpenChapter(TApiContext& Ctx) {
+  const int cptID = static_cast<int>(Ctx.Int("cptid"));
+  TCreateTest_Chapter builder;
+  const std::string page = builder.CreateTest(cptID);
+  auto form = ShowTestModal(page, ChapterTestRec(cptID), false);
+  return {{"window", form->WindowID}};
+}
+
+json TestNavigate(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  std::string postData;
+  if (auto it = Ctx.Args.find("postData"); it != Ctx.Args.end() && it->is_string()) postData = it->get<std::string>();
+  const TTestNavigation nav = form->WebBrowser1BeforeNavigate2(Ctx.Str("url"), postData);
+  PageOps(Ctx, *form, nav.Ops);
+  if (nav.Marked) {
+    auto result = ShowTestResult(nav.ResultPage);
+    Ctx.Actions.push_back({{"kind", "testwait"}, {"window", result->WebBrowser1.Window}});
+    Ctx.Ask(TfrmTest::SaveQuestion, "test.save", {{"window", form->WindowID}});
+  }
+  switch (nav.Command) {
+    case tcStarTest: {
+      auto star = AskStarLevel(nav.StarLevel);
+      star->AllTestID = nav.AllTestID;
+      star->TestWindow = form->WindowID;
+      break;
+    }
+    case tcReportError:
+      OpenErrorEntryFromTest(Ctx, nav.AllTestID, nav.Answer);
+      break;
+    case tcUnknown:
+      Ctx.Message(nav.Message, AppTitle());
+      break;
+    default:
+      break;
+  }
+  return {{"cancel", nav.Cancel}, {"url", nav.URL}};
+}
+
+json TestSave(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  const int historyID = form->SaveMarkedTest();
+  if (historyID > 0 && form->Docked) HostEvent(Ctx, *form, "WM_TESTSAVED");
+  return {{"historyID", historyID}};
+}
+
+json TestOK(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  PageOps(Ctx, *form, form->btnOKClick());
+  return json::object();
+}
+
+json TestShowAll(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  PageOps(Ctx, *form, form->btnShowAllAnswerClick());
+  return {{"btnShowAllAnswer", form->btnShowAllAnswerCaption}};
+}
+
+json TestReTest(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  Ctx.Ask(TfrmTest::ReTestQuestion, "test.reset", {{"window", form->WindowID}});
+  return json::object();
+}
+
+json TestReset(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  PageOps(Ctx, *form, form->ResetAnswers());
+  return json::object();
+}
+
+json TestPrint(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  PageOps(Ctx, *form, form->btnPrintClick());
+  return json::object();
+}
+
+json TestFilter(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  form->btnFilterClick();
+  return {{"question", TfrmTest::FilterQuestion}};
+}
+
+json TestApplyFilter(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  auto it = Ctx.Args.find("filter");
+  if (it == Ctx.Args.end()) throw EApiBadRequest("参数filter缺失");
+  form->ApplyFilter(TestFilterFromJson(*it));
+  return json::object();
+}
+
+json TestFont(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  const std::string direction = Ctx.Str("direction");
+  if (direction != "+" && direction != "-") throw EApiBadRequest("参数direction只能是+或-");
+  auto it = Ctx.Args.find("sizes");
+  if (it == Ctx.Args.end() || !it->is_array()) throw EApiBadRequest("参数sizes缺失或不是列表");
+  TArrString sizes;
+  for (const json& s : *it) {
+    if (!s.is_string()) throw EApiBadRequest("参数sizes只能是文本");
+    sizes.push_back(s.get<std::string>());
+  }
+  return {{"sizes", form->ChangeFontSize(direction[0], sizes)}};
+}
+
+json TestTick(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  form->tmrTestTimeTimer(Now());
+  return {{"caption", form->Caption}};
+}
+
+json TestClose(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  if (form->FormCloseQuery()) {
+    // Docked: the window hides itself and the host decides what follows.
+    HostEvent(Ctx, *form, "WM_TESTCLOSE");
+    return {{"closed", true}};
+  }
+  Ctx.Ask(TfrmTest::CloseQuestion, "test.closeyes", {{"window", form->WindowID}});
+  return {{"closed", false}};
+}
+
+json TestCloseYes(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  Ctx.CloseForm(form->WindowID);
+  return json::object();
+}
+
+json StarChoose(TApiContext& Ctx) {
+  auto star = Ctx.Form<TfrmTestStar>();
+  const long long tag = Ctx.Int("tag");
+  if (tag < 1 || tag > TfrmTestStar::LevelCount) throw EApiBadRequest("参数tag只能是1到5");
+  star->rbOneStarClick(static_cast<int>(tag));
+  Ctx.CloseForm(Ctx.Str("window"));
+  // The test window may have been closed meanwhile; the rating still holds.
+  TfrmTest::SetQuestionStar(star->AllTestID, star->ChosenStar);
+  MessagesAfterActions(Ctx);
+  return json::object();
+}
+
+}  // namespace
+
+void RegisterTestOperations(TApiRegistry& Registry) {
+  SetTestWindowPresenter({ShowForm, DockForm});
+  Registry.Add("test.openchapter", TestOpenChapter);
+  Registry.Add("test.navigate", TestNavigate);
+  Registry.Add("test.save", TestSave);
+  Registry.Add("test.ok", TestOK);
+  Registry.Add("test.showall", TestShowAll);
+  Registry.Add("test.retest", TestReTest);
+  Registry.Add("test.reset", TestReset);
+  Registry.Add("test.print", TestPrint);
+  Registry.Add("test.filter", TestFilter);
+  Registry.Add("test.applyfilter", TestApplyFilter);
+  Registry.Add("test.font", TestFont);
+  Registry.Add("test.tick", TestTick);
+  Registry.Add("test.close", TestClose);
+  Registry.Add("test.closeyes", TestCloseYes);
+  Registry.Add("star.choose", StarChoose);
+}

@@ -1,0 +1,37 @@
+// apiTest: the operations of the test window's view (frmTest.js), of its
+// result window and of its star dialog, and how these windows reach the
+// browser (the presenter of ufrmTest).
+//
+// Every page operation the view must run on the test page comes back as the
+// action {"kind":"testpage","window":id,"ops":[{"op":"ShowAllAnswers",...}]};
+// a window that waits for another to close, as {"kind":"testwait","window":id};
+// a docked test window is shown with {"kind":"testdock","window":id,"host":
+// hostId,"control":domId,"args":{...}} and tells its host with
+// {"kind":"testevent","window":id,"host":hostId,"control":domId,"event":
+// "WM_TESTCLOSE"|"WM_TESTSAVED"} (frmTest.js handles all four).
+#pragma once
+
+#include "browser/clsApi.h"
+
+/// test.openchapter {cptid}                -> {window}: the chapter's practice
+///                                            page in a new modal test window.
+/// test.navigate {window, url, postData}   -> {cancel, url}: a command link or
+///                                            the submission (postData: the raw
+///                                            urlencoded body, "" for a link).
+/// test.save     {window}                  -> {historyID} (0: nothing waited)
+/// test.ok       {window}                  -> {}: "批阅试题"
+/// test.showall  {window}                  -> {btnShowAllAnswer}
+/// test.retest   {window}                  -> {}: asks, then test.reset
+/// test.reset    {window}                  -> {}
+/// test.print    {window}                  -> {}
+/// test.filter   {window}                  -> {question}: the view then opens
+///                                            the filter dialog and asks
+/// test.applyfilter {window, filter}       -> {}
+/// test.font     {window, direction, sizes} -> {sizes}
+/// test.tick     {window}                  -> {caption}
+/// test.close    {window}                  -> {closed}: docked closes at once
+///                                            (WM_TESTCLOSE), modal asks first
+/// test.closeyes {window}                  -> {}
+/// star.choose   {window, tag}             -> {}: a level of the star dialog
+/// Installs the presenter of the test windows.
+void RegisterTestOperations(TApiRegistry& Registry);

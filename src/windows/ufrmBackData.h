@@ -1,0 +1,110 @@
+// ufrmBackData: the dialog that asks for the name of a backup file, for a
+// backup ("数据备份") or a restore ("数据还原") of the learner's data, and
+// what the main window does with the name it returns.
+//
+// The file dialogs of the platform are a path field here: "..." checks the
+// typed path as choosing it in a file dialog would (a backup proposes a
+// dated name and asks before overwriting). Beside it the learner may take
+// the backup as a download, or restore from a file sent by the browser.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "shell/ufrmBaseModalForm.h"
+
+enum TBackDataMode : int { bdBackUp = 0, bdRestore = 1 };
+
+/// The mode the next dialog opens in; the entry operation sets it first.
+TBackDataMode& BackDataMode();
+
+/// "yyyy年mm月dd日数据备份.bib" of the day D.
+std::string DefaultBackUpFileName(double D);
+/// A typed path as the program reads it: blanks trimmed, a leading "~" is
+/// the home folder.
+std::string ExpandBackUpPath(const std::string& Text);
+
+/// Raised when an existing backup file cannot be deleted; shown as an error
+/// while the dialog stays open.
+class EBackDataError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TfrmBackData : public TfrmBaseModalForm {
+ public:
+  /// Opens in BackDataMode(): caption and tab caption "数据备份" or "数据还原".
+  TfrmBackData();
+  /// Removes the uploaded file, if any.
+  ~TfrmBackData() override;
+  TfrmBackData(const TfrmBackData&) = delete;
+  TfrmBackData& operator=(const TfrmBackData&) = delete;
+  const char* ClassName() const override { return "TfrmBackData"; }
+
+  static constexpr const char* BackUpCaption = "数据备份";
+  static constexpr const char* RestoreCaption = "数据还原";
+  static constexpr const char* Label1Caption = "数据备份文件";
+  static constexpr const char* btnSetFileCaption = "...";
+  static constexpr const char* btnSetFileHint = "填写数据备份文件";
+  static constexpr const char* Label2Lines[3] = {
+      "说明：重装系统或重新安装本软件时，请进行数据备份操作，重新安",
+      "　　　装本软件后，再进行数据还原操作。这样，可以保留原来的答",
+      "　　　题历史记录等重要数据。"};
+  static constexpr const char* NoFileMessage = "文件%s不存在，请填写正确的数据备份文件。";
+  static constexpr const char* OverwriteQuestion = "文件%s已经存在，是否覆盖原文件？";
+  static constexpr const char* CannotDeleteMessage = "文件%s不能删除，请检查！";
+  static constexpr const char* BadBackUpFileMessage = "请填写正确的数据备份文件";
+  static constexpr const char* BackUpDoneMessage = "数据成功备份在[%s]文件中，将保存好此文件。";
+  static constexpr const char* RestoreDoneMessage = "数据还原成功。";
+
+  /// "...": takes the typed path as the file chosen in a file dialog.
+  /// Restore: an existing file stays in edtFileName; otherwise
+  /// NoFileMessage (EInfoAbort) and the field stays as it was.
+  /// Backup: an empty field proposes the dated name in the home folder, a
+  /// folder the dated name in that folder, a name without extension gets
+  /// ".bib"; a folder that does not exist is refused with
+  /// BadBackUpFileMessage. A new file goes into edtFileName; an existing one
+  /// sets Question (OverwriteQuestion) and waits for OverwriteAnswer.
+  void btnSetFileClick();
+  /// The learner's answer to Question. Yes deletes the file at once (also
+  /// if the dialog is cancelled later; EBackDataError CannotDeleteMessage
+  /// when that fails) and puts its name into edtFileName; No leaves the
+  /// field as it was. Question is cleared.
+  void OverwriteAnswer(bool Yes);
+  /// Restore: the named (or uploaded) file must exist, else NoFileMessage.
+  /// Backup: the folder of the name must exist, else BadBackUpFileMessage;
+  /// a name without extension gets ".bib"; an existing file asks Question
+  /// first (a typed name is overwritten only with the learner's consent).
+  /// Sets ModalResult = mrOK when FileName() may be used.
+  void btnOKClick() override;
+
+  /// Keeps Bytes, sent by the browser as the file Name, as the file to
+  /// restore from; edtFileName shows Name. Only in restore mode.
+  void SetUploadedFile(const std::string& Name, const std::string& Bytes);
+  /// Drops the uploaded file (the learner typed another name).
+  void ClearUploadedFile();
+  bool HasUpload() const { return !uploadFile_.empty(); }
+
+  /// The file the dialog returns: the uploaded file, else the typed path.
+  std::string FileName() const;
+
+  TBackDataMode Mode;
+  std::string TabSheet1Caption;
+  std::string edtFileName;
+  std::string Question;     // a yes/no question the view must ask, "" none
+  std::string PendingFile;  // the existing file Question is about
+
+ private:
+  std::string uploadDir_;
+  std::string uploadFile_;
+};
+
+/// What the main window does with the name the dialog returned: backs up
+/// into it or restores from it (failures throw, see clsLanBs_DbBackUp), and
+/// returns the message to show. ShownName: the name to report for a backup
+/// ("" FileName).
+std::string RunBackDataCommand(TBackDataMode Mode, const std::string& FileName,
+                               const std::string& ShownName = "");
+/// A backup of the learner's data as the bytes of a .bib file (made in a
+/// private temporary folder that is removed again).
+std::string BackUpToBytes();

@@ -1,0 +1,445 @@
+// TestWindowTest: the test window's rules (clock caption, font steps, command
+// addresses), its decisions on a small bank (marking, saving, favourites,
+// stars, filter), the modal and docked showing, and the star dialog.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/FixtureBank.h"
+#include "answer/ufrmTest.h"
+#include "answer/ufrmTest_Result.h"
+#include "answer/ufrmTestStar.h"
+#include "shell/prg.h"
+#include "storage/clsLanBs_Main.h"
+
+namespace {
+
+// The first column of the first row of SQL on the bank Globe points at.
+std::string DbValue(const std::string& SQL) {
+  TLanBs_Main db;
+  auto rows = db.GetDataSet(SQL);
+  rows->First();
+  return rows->Eof() ? std::string() : rows->Fields(0).AsString();
+}
+
+// Collects the information boxes of the code under test.
+class InfoBoxes {
+ public:
+  InfoBoxes() {
+    SetInfoSink([this](const std::string& Msg) { Shown.push_back(Msg); });
+  }
+  ~InfoBoxes() { SetInfoSink(nullptr); }
+  std::vector<std::string> Shown;
+};
+
+// Records the windows shown, giving each an id.
+class FakePresenter {
+ public:
+  FakePresenter() {
+    SetTestWindowPresenter({[this](std::shared_ptr<TfrmBaseForm> Form, const std::string& Script) {
+                              Shown.push_back({Form, Script});
+                              return "w" + std::to_string(Shown.size());
+                            },
+                            [this](std::shared_ptr<TfrmTest> Form) {
+                              ++Docks;
+                              return Form->WindowID.empty() ? std::string("dock1") : Form->WindowID;
+                            }});
+  }
+  ~FakePresenter() { SetTestWindowPresenter({}); }
+  std::vector<std::pair<std::shared_ptr<TfrmBaseForm>, std::string>> Shown;
+  int Docks = 0;
+};
+
+std::string AbortMessage(const std::function<void()>& Fn) {
+  try {
+    Fn();
+  } catch (const EInfoAbort& e) {
+    return e.Message();
+  }
+  return "(no abort)";
+}
+
+// One question of each kind a learner types or ticks: AllTestID 1 ATEST
+// (answer B), 2 XTEST (AC), 3 TKTEST (寄存器), in chapter 1; chapter 2 holds
+// one more ATEST question.
+TFixtureBank SmallBank() {
+  return TFixtureBank({{"chapters/c1.txt",
+                        "== 1\nQ: 单选\nA: 甲\nB: 乙\nAnswer: B\n\n"
+                        "== 4\nQ: 多选\nA: 甲\nB: 乙\nC: 丙\nAnswer: AC\n\n"
+                        "== 6\nQ: 填空\nAnswer: 寄存器\n"},
+                       {"chapters/c2.txt", "== 1\nQ: 另一章\nA: 甲\nB: 乙\nAnswer: A\n"}});
+}
+
+// The urlencoded body the browser posts for the small bank's page.
+std::string PostedBody(const std::string& Single, const std::vector<std::string>& Multi,
+                       const std::string& Fill) {
+  std::string body;
+  if (!Single.empty()) body += "ID_1_NoChildTable_0_1_Reply=" + Single + "&";
+  body += "ID_1_NoChildTable_0_1_Answer=B&";
+  for (const auto& m : Multi) body += "ID_2_NoChildTable_0_4_Reply=" + m + "&";
+  body += "ID_2_NoChildTable_0_4_Answer=AC&";
+  body += "ID_3_NoChildTable_0_6_Reply=" + Fill + "&";
+  body += "ID_3_NoChildTable_0_6_Answer=%E5%AF%84%E5%AD%98%E5%99%A8";
+  return body;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Pure rules
+// ---------------------------------------------------------------------------
+
+TEST(TestWindowRules, ElapsedCaption) {
+  const struct {
+    TDateTime Elapsed;
+    const char* Caption;
+  } cases[] = {
+      {0, "试题测试　答题耗时：00小时00分00秒"},
+      {EncodeTime(0, 2, 6), "试题测试　答题耗时：00小时02分06秒"},
+      {EncodeTime(13, 5, 59), "试题测试　答题耗时：13小时05分59秒"},
+      {1 + EncodeTime(1, 0, 1), "试题测试　答题耗时：01小时00分01秒"},  // whole days dropped
+      {-EncodeTime(0, 0, 5), "试题测试　答题耗时：00小时00分00秒"},     // clock set back
+  };
+  for (const auto& c : cases) EXPECT_EQ(TestTimeCaption(c.Elapsed), c.Caption) << c.Elapsed;
+}
+
+TEST(TestWindowRules, FontSizeSteps) {
+  const struct {
+    const char* Size;
+    char Direction;
+    const char* Scaled;
+  } cases[] = {
+      {"16px", '+', "20px"}, {"20px", '+', "25px"}, {"25px", '+', "31px"}, {"31px", '+', "39px"},
+      {"39px", '+', "49px"}, {"16px", '-', "13px"}, {"13px", '-', "10px"}, {"10px", '-', "8px"},
+      {"10px", '+', "12px"},   // 12.5 goes to the even 12
+      {"14px", '+', "18px"},   // 17.5 goes to the even 18
+      {"", '+', ""},           // a rule without a font size
+      {"1.35em", '+', "1.35em"}, {"small", '-', "small"}, {"12.5px", '+', "12.5px"},
+      {"px", '+', "px"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScaleFontSize(c.Size, c.Direction), c.Scaled) << c.Size << c.Direction;
+}
+
+TEST(TestWindowRules, CommandOfAddress) {
+  const struct {
+    const char* URL;
+    const char* Normalised;
+    TTestCommand Command;
+  } cases[] = {
+      {"http://Test.html[ShowHideAnswer]Data=ID_1_NoChildTable_0_1_ShowButton,ID_1_NoChildTable_0_1_Answer",
+       "http://test.html[showhideanswer]data=id_1_nochildtable_0_1_showbutton,id_1_nochildtable_0_1_answer",
+       tcShowHideAnswer},
+      {"http://Test.html[FavTest]AllTestID=12/", "http://test.html[favtest]alltestid=12", tcFavTest},
+      {"http://Test.html[StartTest]AllTestID=3\\", "http://test.html[starttest]alltestid=3", tcStarTest},
+      {"http://Test.html[ReportError]AllTestID=3&Answer=寄存器", "http://test.html[reporterror]alltestid=3&answer=寄存器",
+       tcReportError},
+      {"http://Test.html[Other]x", "http://test.html[other]x", tcUnknown},
+      {"http://example.invalid/Page", "http://example.invalid/page", tcNone},
+  };
+  for (const auto& c : cases) {
+    const std::string url = NormaliseTestURL(c.URL);
+    EXPECT_EQ(url, c.Normalised);
+    EXPECT_EQ(FindTestCommand(url), c.Command) << c.URL;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The window's decisions
+// ---------------------------------------------------------------------------
+
+TEST(TestWindow, FontStepsStopAtTheirLimits) {
+  TfrmTest form;
+  TArrString sizes{"16px", ""};
+  for (const char* expected : {"20px", "25px", "31px", "39px", "49px"}) {
+    sizes = form.ChangeFontSize('+', sizes);
+    EXPECT_EQ(sizes[0], expected);
+    EXPECT_EQ(sizes[1], "");
+  }
+  EXPECT_EQ(AbortMessage([&] { form.ChangeFontSize('+', sizes); }), "不能将字体设置得过大。");
+  EXPECT_EQ(form.FontStep, 5);
+
+  for (int i = 0; i < 8; ++i) sizes = form.ChangeFontSize('-', sizes);
+  EXPECT_EQ(form.FontStep, -3);
+  EXPECT_EQ(AbortMessage([&] { form.ChangeFontSize('-', sizes); }), "不能将字体设置得过小。");
+  EXPECT_EQ(form.FontStep, -3);
+}
+
+TEST(TestWindow, ShowAllAnswersButtonFlipsItsCaption) {
+  InfoBoxes boxes;
+  TfrmTest form;
+  TPageOps ops = form.btnShowAllAnswerClick();
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0].Kind, poShowAllAnswers);
+  EXPECT_EQ(ops[0].Text, "隐藏答案");
+  EXPECT_EQ(form.btnShowAllAnswerCaption, "隐藏全部答案");
+
+  ops = form.btnShowAllAnswerClick();
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0].Kind, poHideAllAnswers);
+  EXPECT_EQ(ops[0].Text, "显示答案");
+  EXPECT_EQ(form.btnShowAllAnswerCaption, "显示全部答案");
+
+  form.btnShowAllAnswerCaption = "别的";
+  EXPECT_TRUE(form.btnShowAllAnswerClick().empty());
+  EXPECT_EQ(boxes.Shown, std::vector<std::string>{"错误：暂无此功能"});
+}
+
+TEST(TestWindow, PrintingEndsWithAnswersHiddenAndToolBarsShown) {
+  TfrmTest form;
+  const TPageOps ops = form.btnPrintClick();
+  std::vector<TPageOpKind> kinds;
+  for (const auto& op : ops) kinds.push_back(op.Kind);
+  EXPECT_EQ(kinds, (std::vector<TPageOpKind>{poShowAllAnswers, poHideToolBars, poPrint, poHideAllAnswers,
+                                             poShowToolBars}));
+  EXPECT_EQ(ops[2].FailMessage, "您的电脑没有安装打印机，不能进行打印！");
+  EXPECT_EQ(form.btnShowAllAnswerCaption, "显示全部答案");
+}
+
+TEST(TestWindow, MarkingShowsAllAnswersBeforeSubmitting) {
+  TfrmTest form;
+  const TPageOps ops = form.btnOKClick();
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].Kind, poShowAllAnswers);
+  EXPECT_EQ(ops[1].Kind, poSubmitForm);
+  EXPECT_EQ(ops[1].FormName, "form1");
+}
+
+TEST(TestWindow, ReTestClearsEverythingAndRestartsTheClock) {
+  TfrmTest form;
+  form.tmrTestTimeEnabled = false;
+  form.CurrentTest.ReplyStartTime = Now() - 1;
+  const TPageOps ops = form.ResetAnswers();
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0].Kind, poResetAnswers);
+  EXPECT_EQ(ops[0].Color, "#000000");
+  EXPECT_EQ(ops[0].SelectValue, "?");
+  EXPECT_EQ(ops[0].Text, "显示答案");
+  EXPECT_TRUE(form.tmrTestTimeEnabled);
+  EXPECT_GT(form.CurrentTest.ReplyStartTime, Now() - 1.0 / 24);
+
+  form.tmrTestTimeTimer(form.CurrentTest.ReplyStartTime + EncodeTime(0, 1, 2));
+  EXPECT_EQ(form.Caption, "试题测试　答题耗时：00小时01分02秒");
+  // A stopped clock keeps its caption.
+  form.tmrTestTimeEnabled = false;
+  form.tmrTestTimeTimer(form.CurrentTest.ReplyStartTime + EncodeTime(0, 5, 0));
+  EXPECT_EQ(form.Caption, "试题测试　答题耗时：00小时01分02秒");
+}
+
+TEST(TestWindow, LinksOfThePage) {
+  InfoBoxes boxes;
+  TFixtureBank bank = SmallBank();
+  TfrmTest form;
+
+  TTestNavigation nav = form.WebBrowser1BeforeNavigate2(
+      "http://Test.html[ShowHideAnswer]Data=ID_1_NoChildTable_0_1_ShowButton,ID_1_NoChildTable_0_1_Answer", "");
+  EXPECT_TRUE(nav.Cancel);
+  ASSERT_EQ(nav.Ops.size(), 1u);
+  EXPECT_EQ(nav.Ops[0].Kind, poToggleAnswer);
+  EXPECT_EQ(nav.Ops[0].ButtonID, "id_1_nochildtable_0_1_showbutton");
+  EXPECT_EQ(nav.Ops[0].AnswerID, "id_1_nochildtable_0_1_answer");
+  EXPECT_EQ(nav.Ops[0].Text, "显示答案");
+  EXPECT_EQ(nav.Ops[0].ShownText, "隐藏答案");
+
+  // An address without the ids does nothing.
+  nav = form.WebBrowser1BeforeNavigate2("http://Test.html[ShowHideAnswer]Data=", "");
+  EXPECT_TRUE(nav.Cancel);
+  EXPECT_TRUE(nav.Ops.empty());
+
+  nav = form.WebBrowser1BeforeNavigate2("http://Test.html[FavTest]AllTestID=2", "");
+  EXPECT_TRUE(nav.Cancel);
+  EXPECT_EQ(boxes.Shown, std::vector<std::string>{"已成功收藏本题。"});
+  EXPECT_EQ(DbValue("SELECT [IsFav] FROM [AllTest] WHERE [AllTestID]=2"), "TRUE");
+
+  nav = form.WebBrowser1BeforeNavigate2("http://Test.html[StartTest]AllTestID=3", "");
+  EXPECT_EQ(nav.Command, tcStarTest);
+  EXPECT_EQ(nav.AllTestID, 3);
+  EXPECT_EQ(nav.StarLevel, 0);
+  TfrmTest::SetQuestionStar(3, 4);
+  EXPECT_EQ(boxes.Shown.back(), "已将本题设定为4星级试题。");
+  nav = form.WebBrowser1BeforeNavigate2("http://Test.html[StartTest]AllTestID=3", "");
+  EXPECT_EQ(nav.StarLevel, 4);
+
+  nav = form.WebBrowser1BeforeNavigate2("http://Test.html[ReportError]AllTestID=2&Answer=ac", "");
+  EXPECT_EQ(nav.Command, tcReportError);
+  EXPECT_EQ(nav.AllTestID, 2);
+  EXPECT_EQ(nav.Answer, "AC");
+  nav = form.WebBrowser1BeforeNavigate2("http://Test.html[ReportError]AllTestID=3&Answer=寄存器", "");
+  EXPECT_EQ(nav.Answer, "寄存器");
+
+  nav = form.WebBrowser1BeforeNavigate2("http://Test.html[Print]", "");
+  EXPECT_TRUE(nav.Cancel);
+  EXPECT_EQ(nav.Message, "Url=http://test.html[print]，没有相应的操作");
+
+  nav = form.WebBrowser1BeforeNavigate2("about:blank", "");
+  EXPECT_FALSE(nav.Cancel);
+  EXPECT_EQ(nav.Command, tcNone);
+}
+
+TEST(TestWindow, SubmissionIsMarkedAndSavedOncePerMarking) {
+  TFixtureBank bank = SmallBank();
+  TfrmTest form;
+  form.CurrentTest = ChapterTestRec(1);
+  form.CurrentTest.ReplyStartTime = Now() - EncodeTime(0, 3, 0);
+  EXPECT_EQ(form.CurrentTest.Caption, "第1章");
+
+  // 乙 right; 甲丙 right; the fill-in typed "寄存" wrong.
+  const TTestNavigation nav =
+      form.WebBrowser1BeforeNavigate2("", PostedBody("B", {"A", "C"}, "%E5%AF%84%E5%AD%98"));
+  EXPECT_TRUE(nav.Marked);
+  EXPECT_TRUE(nav.Cancel);
+  EXPECT_FALSE(form.tmrTestTimeEnabled);
+  ASSERT_EQ(nav.Ops.size(), 1u);
+  ASSERT_EQ(nav.Ops[0].Kind, poColourMarkers);
+  std::vector<std::string> colours;
+  for (const auto& c : nav.Ops[0].Colours) colours.push_back(c.MarkerID + " " + c.Color);
+  EXPECT_EQ(colours, (std::vector<std::string>{"ID_1_NoChildTable_0_1_Color #000000",
+                                               "ID_2_NoChildTable_0_4_Color #000000",
+                                               "ID_3_NoChildTable_0_6_Color #FF0000"}));
+  ASSERT_FALSE(nav.Results.empty());
+  EXPECT_EQ(nav.Results.back().TestStyle, "合计");
+  EXPECT_NE(nav.ResultPage.find("合计"), std::string::npos);
+  EXPECT_TRUE(form.HasMarkedTest());
+
+  const int first = form.SaveMarkedTest();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(form.SaveMarkedTest(), 0);  // a second Yes stores nothing more
+  EXPECT_EQ(DbValue("SELECT [TestNum]||'/'||[RightTestNum]||'/'||[Cptid]||'/'||[TestKind]||'/'||[Caption] "
+                    "FROM [History] WHERE [HistoryID]=1"),
+            "3/2/1/1/第1章");
+  EXPECT_EQ(DbValue("SELECT COUNT(*) FROM [ReplyLog] WHERE [HistoryID]=1"), "3");
+  EXPECT_EQ(DbValue("SELECT [Reply] FROM [ReplyLog] WHERE [AllTestID]=3"), "寄存");
+  EXPECT_EQ(DbValue("SELECT [TestedNum] FROM [Chapter] WHERE [CptID]=1"), "1");
+  EXPECT_EQ(DbValue("SELECT [LastCptID] FROM [UserSetting]"), "1");
+
+  // The same answers submitted again, without a re-test, are a second test.
+  form.WebBrowser1BeforeNavigate2("", PostedBody("B", {"A", "C"}, "%E5%AF%84%E5%AD%98"));
+  EXPECT_EQ(form.SaveMarkedTest(), 2);
+  EXPECT_EQ(DbValue("SELECT [TestedNum] FROM [AllTest] WHERE [AllTestID]=1"), "2");
+}
+
+TEST(TestWindow, UnansweredTestIsStillMarked) {
+  TFixtureBank bank = SmallBank();
+  TfrmTest form;
+  form.CurrentTest = ChapterTestRec(1);
+  const TTestNavigation nav = form.WebBrowser1BeforeNavigate2("", PostedBody("", {}, ""));
+  ASSERT_TRUE(nav.Marked);
+  for (const auto& c : nav.Ops[0].Colours) EXPECT_EQ(c.Color, "#FF0000") << c.MarkerID;
+  EXPECT_EQ(nav.Results.back().TestCount, 3);
+  EXPECT_EQ(nav.Results.back().TestCount_Right, 0);
+  EXPECT_EQ(form.SaveMarkedTest(), 1);
+  EXPECT_EQ(DbValue("SELECT SUM([TestedNum]) FROM [AllTest]"), "0");
+}
+
+TEST(TestWindow, ForeignPostedDataKeepNothing) {
+  TFixtureBank bank = SmallBank();
+  TfrmTest form;
+  form.CurrentTest = ChapterTestRec(1);
+  form.WebBrowser1BeforeNavigate2("", PostedBody("B", {}, "x"));
+  ASSERT_TRUE(form.HasMarkedTest());
+  EXPECT_THROW(form.WebBrowser1BeforeNavigate2("", "q=1&ID_1_NoChildTable_0_1_Answer=B"), EDealTestError);
+  EXPECT_FALSE(form.tmrTestTimeEnabled);
+  EXPECT_FALSE(form.HasMarkedTest());  // the earlier marking is not saved by mistake
+  EXPECT_EQ(form.SaveMarkedTest(), 0);
+}
+
+TEST(TestWindow, FilterOnlyForChapterPractice) {
+  TFixtureBank bank = SmallBank();
+  TfrmTest form;
+  form.FormCreate();
+  form.CurrentTest.TestKind = tkSimulateExam;
+  EXPECT_EQ(AbortMessage([&] { form.btnFilterClick(); }), "只有章节练习才能过滤试题。");
+
+  form.CurrentTest = ChapterTestRec(1);
+  form.tmrTestTimeEnabled = false;
+  form.FontStep = 2;
+  TTestFilter filter;
+  TTestStyleRec style;
+  style.StyleID = 4;
+  filter.Styles.push_back(style);
+  filter.Options = toStyle;
+  form.ApplyFilter(filter);
+  EXPECT_NE(form.WebBrowser1.DocumentText.find("多选"), std::string::npos);
+  EXPECT_EQ(form.WebBrowser1.DocumentText.find("单选"), std::string::npos);
+  EXPECT_TRUE(form.tmrTestTimeEnabled);
+  EXPECT_EQ(form.FontStep, 2);  // a filter keeps the font steps
+}
+
+// ---------------------------------------------------------------------------
+// Showing a test
+// ---------------------------------------------------------------------------
+
+TEST(TestWindowShowing, ModalWindowGetsItsPage) {
+  FakePresenter presenter;
+  TTestHistoryRec rec;
+  rec.Caption = "模拟考试";
+  rec.TestKind = tkSimulateExam;
+  auto form = ShowTestModal("<html>page</html>", rec, true);
+  ASSERT_EQ(presenter.Shown.size(), 1u);
+  EXPECT_EQ(presenter.Shown[0].first.get(), form.get());
+  EXPECT_EQ(presenter.Shown[0].second, "views/frmTest.js");
+  EXPECT_EQ(form->WindowID, "w1");
+  EXPECT_EQ(form->WebBrowser1.Window, "w1");
+  EXPECT_EQ(form->WebBrowser1.DocumentText, "<html>page</html>");
+  EXPECT_EQ(form->CurrentTest.Caption, "模拟考试");
+  EXPECT_GT(form->CurrentTest.ReplyStartTime, 0);
+  EXPECT_FALSE(form->Docked);
+  EXPECT_FALSE(form->FormCloseQuery());  // "退出此次考试吗？" first
+  // Copying allowed: selection on and the copy menu.
+  const TBrowserHostInfo host = form->WebBrowser1.HostInfo();
+  EXPECT_TRUE(host.OwnPopupMenu);
+  EXPECT_TRUE(host.SelectionOn);
+  ASSERT_EQ(host.PopupMenu.size(), 2u);
+  EXPECT_EQ(host.PopupMenu[0].Caption, "复制");
+  EXPECT_EQ(host.PopupMenu[1].Caption, "全选");
+}
+
+TEST(TestWindowShowing, DockedWindowIsReusedTestAfterTest) {
+  FakePresenter presenter;
+  auto window = std::make_shared<TfrmTest>();
+  TTestHistoryRec first;
+  first.Caption = "第1章";
+  first.TestKind = tkChapter;
+  first.CptID = 1;
+  ShowTestDocked("<p>1</p>", first, window, false, "w7", "Panel3");
+  EXPECT_EQ(window->WindowID, "dock1");
+  EXPECT_EQ(window->WebBrowser1.Window, "w7");  // the frame is in the host's view
+  EXPECT_TRUE(window->Docked);
+  EXPECT_TRUE(window->FormCloseQuery());  // no question: the host decides
+  EXPECT_FALSE(window->WebBrowser1.HostInfo().SelectionOn);
+  EXPECT_TRUE(window->WebBrowser1.HostInfo().PopupMenu.empty());
+
+  window->btnShowAllAnswerClick();
+  window->FontStep = 3;
+  TTestHistoryRec second = first;
+  second.Caption = "第2章";
+  second.CptID = 2;
+  ShowTestDocked("<p>2</p>", second, window, true, "w7", "Panel3");
+  EXPECT_EQ(presenter.Docks, 2);
+  EXPECT_EQ(window->WindowID, "dock1");
+  EXPECT_EQ(window->btnShowAllAnswerCaption, "显示全部答案");
+  EXPECT_EQ(window->FontStep, 0);
+  EXPECT_EQ(window->CurrentTest.Caption, "第2章");
+  EXPECT_EQ(window->WebBrowser1.DocumentText, "<p>2</p>");
+  EXPECT_TRUE(window->WebBrowser1.HostInfo().SelectionOn);
+}
+
+TEST(TestWindowShowing, ResultWindowAndStarDialog) {
+  FakePresenter presenter;
+  auto result = ShowTestResult("<p>结果</p>");
+  EXPECT_EQ(result->Caption, "测试结果");
+  EXPECT_FALSE(result->btnOKVisible);
+  EXPECT_EQ(result->WebBrowser1.Window, "w1");
+  EXPECT_EQ(result->WebBrowser1.DocumentText, "<p>结果</p>");
+
+  for (int level : {0, 3, 6}) {
+    auto star = AskStarLevel(static_cast<uint8_t>(level));
+    EXPECT_EQ(star->Checked, level == 3 ? 3 : 0) << level;
+    EXPECT_EQ(star->ModalResult, mrNone);
+  }
+  TfrmTestStar star;
+  star.rbOneStarClick(5);
+  EXPECT_EQ(star.ChosenStar, 5);
+  EXPECT_EQ(star.ModalResult, mrOK);
+}

@@ -1,0 +1,154 @@
+// Tests of the test window's operations: what its view is told to do, in
+// which order (the result window closes before the save question), how a
+// docked window reaches its host, and the star dialog's answer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "answer/ufrmTest.h"
+#include "browser/apiTest.h"
+#include "support/FixtureBank.h"
+
+namespace {
+
+std::vector<std::string> Kinds(const json& Actions) {
+  std::vector<std::string> kinds;
+  for (const json& a : Actions) kinds.push_back(a["kind"].get<std::string>());
+  return kinds;
+}
+
+class TestOperations : public ::testing::Test {
+ protected:
+  TestOperations() {
+    RegisterTestOperations(reg);
+    // Stands for the chapter window: docks its test window into Panel3.
+    reg.Add("host.dock", [this](TApiContext& Ctx) {
+      ShowTestDocked("<html><form name=\"form1\"></form></html>", ChapterTestRec(1), docked, false, "w99", "Panel3");
+      return json::object();
+    });
+  }
+  ~TestOperations() override { SetTestWindowPresenter({}); }
+
+  TApiReply Run(const std::string& Op, const json& Args = json::object()) {
+    TApiReply r = RunApiOperation(reg, forms, Op, Args.dump());
+    EXPECT_EQ(r.Status, 200) << Op << ": " << r.Body.dump();
+    return r;
+  }
+  std::string OpenChapter() {
+    TApiReply r = Run("test.openchapter", {{"cptid", 1}});
+    return r.Body["result"]["window"].get<std::string>();
+  }
+
+  TFixtureBank bank{{{"chapters/c1.txt", "== 1\nQ: 单选\nA: 甲\nB: 乙\nAnswer: B\n"}}};
+  TApiRegistry reg;
+  TFormStore forms;
+  std::shared_ptr<TfrmTest> docked = std::make_shared<TfrmTest>();
+};
+
+const char* const Posted = "ID_1_NoChildTable_0_1_Reply=B&ID_1_NoChildTable_0_1_Answer=B";
+
+}  // namespace
+
+TEST_F(TestOperations, ModalTestIsMarkedShownThenAskedToSave) {
+  TApiReply r = Run("test.openchapter", {{"cptid", 1}});
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"open", "load"}));
+  const json& open = r.Body["actions"][0];
+  const std::string window = open["window"];
+  EXPECT_EQ(open["form"], "TfrmTest");
+  EXPECT_EQ(open["script"], "/menu/js/views/frmTest.js");
+  std::vector<std::string> bar;
+  for (const json& c : open["args"]["controls"]) bar.push_back(c["id"]);
+  EXPECT_EQ(bar, (std::vector<std::string>{"Label1", "btnBig", "btnLittle", "btnHTMLSetting", "btnPrint",
+                                           "btnFilter", "btnShowAllAnswer", "btnReTest", "btnOK", "btnCancel"}));
+  EXPECT_EQ(r.Body["actions"][1]["window"], window);
+  EXPECT_EQ(r.Body["actions"][1]["frame"], "WebBrowser1");
+
+  r = Run("test.navigate", {{"window", window}, {"url", ""}, {"postData", Posted}});
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"testpage", "open", "load", "testwait", "ask"}));
+  const json& a = r.Body["actions"];
+  EXPECT_EQ(a[0]["window"], window);
+  EXPECT_EQ(a[0]["ops"][0]["op"], "ColourMarkers");
+  EXPECT_EQ(a[0]["ops"][0]["markers"][0]["color"], "#000000");
+  EXPECT_EQ(a[1]["form"], "TfrmTest_Result");
+  EXPECT_EQ(a[2]["window"], a[1]["window"]);
+  EXPECT_EQ(a[3]["window"], a[1]["window"]);  // the question waits for the result window
+  EXPECT_EQ(a[4]["message"], "是否将本次测试结果保存到历史记录中？");
+  EXPECT_EQ(a[4]["yes"]["op"], "test.save");
+
+  r = Run("test.save", {{"window", window}});
+  EXPECT_EQ(r.Body["result"]["historyID"], 1);
+  EXPECT_TRUE(r.Body["actions"].empty());  // a modal test has no host to tell
+  EXPECT_EQ(Run("test.save", {{"window", window}}).Body["result"]["historyID"], 0);
+}
+
+TEST_F(TestOperations, DockedWindowIsShownInItsHostAndTellsIt) {
+  TApiReply r = Run("host.dock");
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"testdock", "load"}));
+  const std::string window = r.Body["actions"][0]["window"];
+  EXPECT_EQ(r.Body["actions"][0]["host"], "w99");
+  EXPECT_EQ(r.Body["actions"][0]["control"], "Panel3");
+  EXPECT_EQ(r.Body["actions"][1]["window"], "w99");  // the frame is in the host's view
+  EXPECT_EQ(forms.Count(), 1u);
+
+  // The next chapter reuses the window.
+  r = Run("host.dock");
+  EXPECT_EQ(r.Body["actions"][0]["window"], window);
+  EXPECT_EQ(forms.Count(), 1u);
+
+  Run("test.navigate", {{"window", window}, {"url", ""}, {"postData", Posted}});
+  r = Run("test.save", {{"window", window}});
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"testevent"}));
+  EXPECT_EQ(r.Body["actions"][0]["event"], "WM_TESTSAVED");
+  EXPECT_EQ(r.Body["actions"][0]["host"], "w99");
+
+  r = Run("test.close", {{"window", window}});
+  EXPECT_EQ(r.Body["result"]["closed"], true);
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"testevent"}));
+  EXPECT_EQ(r.Body["actions"][0]["event"], "WM_TESTCLOSE");
+}
+
+TEST_F(TestOperations, ModalTestAsksBeforeClosing) {
+  const std::string window = OpenChapter();
+  TApiReply r = Run("test.close", {{"window", window}});
+  EXPECT_EQ(r.Body["result"]["closed"], false);
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"ask"}));
+  EXPECT_EQ(r.Body["actions"][0]["message"], "退出此次考试吗？");
+  r = Run("test.closeyes", {{"window", window}});
+  EXPECT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"closeform"}));
+  EXPECT_EQ(RunApiOperation(reg, forms, "test.tick", json({{"window", window}}).dump()).Status, 400);
+}
+
+TEST_F(TestOperations, StarDialogStoresTheClickedLevel) {
+  const std::string window = OpenChapter();
+  TApiReply r = Run("test.navigate", {{"window", window}, {"url", "http://Test.html[StartTest]AllTestID=1"}});
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"open"}));
+  const json& open = r.Body["actions"][0];
+  EXPECT_EQ(open["form"], "TfrmTestStar");
+  EXPECT_EQ(open["args"]["checked"], 0);
+  EXPECT_EQ(open["args"]["levels"][2]["id"], "rbThreeStar");
+  const std::string star = open["window"];
+
+  EXPECT_EQ(RunApiOperation(reg, forms, "star.choose", json({{"window", star}, {"tag", 6}}).dump()).Status, 400);
+  r = Run("star.choose", {{"window", star}, {"tag", 3}});
+  // The message follows the closing of the dialog.
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"closeform", "message"}));
+  EXPECT_EQ(r.Body["actions"][1]["message"], "已将本题设定为3星级试题。");
+  EXPECT_TRUE(r.Body["messages"].empty());
+
+  r = Run("test.navigate", {{"window", window}, {"url", "http://Test.html[StartTest]AllTestID=1"}});
+  EXPECT_EQ(r.Body["actions"][0]["args"]["checked"], 3);
+}
+
+TEST_F(TestOperations, FontStepAndUnknownCommand) {
+  const std::string window = OpenChapter();
+  TApiReply r = Run("test.font", {{"window", window}, {"direction", "+"}, {"sizes", {"16px", "", "1.35em"}}});
+  EXPECT_EQ(r.Body["result"]["sizes"], json({"20px", "", "1.35em"}));
+  EXPECT_EQ(RunApiOperation(reg, forms, "test.font", json({{"window", window}, {"direction", "*"}, {"sizes", json::array()}}).dump()).Status, 400);
+
+  r = Run("test.navigate", {{"window", window}, {"url", "http://Test.html[Nothing]"}});
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"message"}));
+  EXPECT_EQ(r.Body["actions"][0]["message"], "Url=http://test.html[nothing]，没有相应的操作");
+  EXPECT_EQ(r.Body["result"]["cancel"], true);
+}

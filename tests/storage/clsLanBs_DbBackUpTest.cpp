@@ -1,0 +1,263 @@
+// Tests of backup and restore of the learner's data: the round trip, what a
+// restore keeps and ignores, files that are no backup, failures halfway in
+// both directions, awkward paths and older databases.
+#include "storage/clsLanBs_DbBackUp.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+
+#include "shell/clsGlobe.h"
+#include "shell/prg.h"
+#include "storage/clsBankSchema.h"
+#include "storage/clsLanDataSet.h"
+#include "storage/clsTestStyle.h"
+#include "support/FixtureBank.h"
+#include "support/TempBank.h"
+
+namespace {
+
+// Three styles, two chapters, three questions, and learner data in every
+// learner table, with texts that SQL must not mangle.
+void Seed(const TTempBank& Bank) {
+  Bank.AddStyle(1, "单选题", "ATEST", 1);
+  Bank.AddStyle(2, "多选题", "XTEST", 2);
+  Bank.AddStyle(3, "判断题", "PDTEST", 1);
+  Bank.Exec(
+      "INSERT INTO Chapter (CptID,SrcID,SbjID,Chapter,TestedNum) VALUES (1,1,1,'第一章',4),(2,1,1,'第二章',0);"
+      "INSERT INTO AllTest (AllTestID,StyleID,TableID,SrcID,SbjID,CptID,TestedNum,IsFav,Star,UserNoteID,IsRight)"
+      " VALUES (1,1,1,1,1,1,3,'TRUE',2,1,'TRUE'),(2,2,1,1,1,1,1,'FALSE',5,-1,'FALSE'),"
+      "(3,3,1,1,1,2,0,'TRUE',0,2,'FALSE');"
+      "UPDATE Style SET Score=2.5 WHERE StyleID=2;"
+      "INSERT INTO History VALUES (1,'第一章',2,1,'2024-03-01 08:00:00','2024-03-01 08:10:00',-1,1,1,3,1,"
+      "'2024-03-01'),(2,'模拟考试',1,0,'2024-03-02 09:00:00','2024-03-02 09:05:00',1,-1,2,1,0,'2024-03-02');"
+      "INSERT INTO ReplyLog VALUES (1,1,1,'NoChildTable',0,'B','B',1,1,'TRUE'),"
+      "(2,1,2,'NoChildTable',0,'ACD','A''C',2,0,'FALSE'),(3,2,3,'NoChildTable',0,'A',NULL,1,0,'FALSE');"
+      "INSERT INTO UserNote VALUES (1,'记住：呼吸12～20次'),(2,'it''s [bracketed]');"
+      "INSERT INTO ReportError VALUES (1,1,'B','C','题干有错字','TRUE','FALSE'),(2,3,'A',NULL,NULL,'FALSE','FALSE');"
+      "UPDATE UserSetting SET TestBgColor='#FFEEDD', LastCptID=2;");
+}
+
+// Every learner column of the main database, row by row, with SQL's own
+// quoting so that NULL, numbers and texts stay apart.
+std::string LearnerDump(const TTempBank& Bank) {
+  std::string out;
+  for (const TTableDef& t : BankTables()) {
+    std::string cols;
+    for (const TColumnDef& c : t.Columns)
+      if (c.Learner || t.Learner) cols += (cols.empty() ? "" : "||','||") + std::string("quote([") + c.Name + "])";
+    if (cols.empty()) continue;
+    auto rows = Bank.Query("SELECT " + cols + " AS R FROM [" + t.Name + "] ORDER BY 1");
+    out += t.Name + ":\n";
+    for (rows->First(); !rows->Eof(); rows->Next()) out += "  " + rows->Fields(0).AsString() + "\n";
+  }
+  return out;
+}
+
+// The learner's data of a freshly installed bank: nothing done yet.
+void Wipe(const TTempBank& Bank) {
+  Bank.Exec(
+      "DELETE FROM History; DELETE FROM ReplyLog; DELETE FROM UserNote; DELETE FROM ReportError;"
+      "UPDATE AllTest SET TestedNum=0,IsFav='FALSE',Star=0,UserNoteID=-1,IsRight='FALSE';"
+      "UPDATE Chapter SET TestedNum=0; UPDATE Style SET Score=1; UPDATE UserSetting SET TestBgColor='';");
+}
+
+void ExecOn(const std::string& File, const std::string& SQL) {
+  TLanDb_SQLite db(File);
+  for (const std::string& s : SplitByText(SQL, ";"))
+    if (!Trim(s).empty()) db.ExecSQL(s);
+}
+
+std::string ValueOn(const std::string& File, const std::string& SQL) {
+  TLanDb_SQLite db(File);
+  auto rows = db.GetDataSet(SQL);
+  return rows->RecordCount() ? rows->Fields(0).AsString() : std::string();
+}
+
+class DbBackUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Seed(Bank); }
+  std::string BibFile(const std::string& Name = "备份.bib") const { return Dir.Path() + Name; }
+
+  TTempBank Bank;
+  TFixtureDir Dir;
+};
+
+TEST_F(DbBackUpTest, RoundTripBringsBackEveryLearnerColumnButLastCptID) {
+  const std::string before = LearnerDump(Bank);
+  BackUpLearnerData(BibFile());
+
+  Wipe(Bank);
+  Bank.Exec("UPDATE UserSetting SET LastCptID=1");
+  ASSERT_NE(LearnerDump(Bank), before);
+  RestoreLearnerData(BibFile());
+
+  // LastCptID is the one setting a restore keeps from the current bank.
+  Bank.Exec("UPDATE UserSetting SET LastCptID=2");
+  EXPECT_EQ(LearnerDump(Bank), before);
+  Bank.Exec("UPDATE UserSetting SET LastCptID=1");
+  RestoreLearnerData(BibFile());
+  EXPECT_EQ(Bank.Value("SELECT LastCptID FROM UserSetting"), "1");
+}
+
+TEST_F(DbBackUpTest, BackUpFileHoldsTheEightTablesAndNoQuestionText) {
+  BackUpLearnerData(BibFile());
+  TLanDb_SQLite db(BibFile());
+  auto tables = db.GetDataSet("SELECT name, sql FROM sqlite_master WHERE type='table' ORDER BY rowid");
+  std::vector<std::string> names;
+  for (tables->First(); !tables->Eof(); tables->Next()) names.push_back(tables->Fields(0).AsString());
+  EXPECT_EQ(names, BackUpTableNames());
+  EXPECT_EQ(ValueOn(BibFile(), "SELECT group_concat(name) FROM pragma_table_info('AllTest')"),
+            "AllTestid,TestedNum,IsFav,Star,UserNoteID,IsRight");
+  EXPECT_EQ(ValueOn(BibFile(), "SELECT Score FROM Style WHERE StyleID=2"), "2.5");
+  EXPECT_EQ(ValueOn(BibFile(), "SELECT TestBgColor||'/'||LastCptID FROM UserSetting"), "#FFEEDD/2");
+  // An ordinary SQLite file: the standard header, never the bank's lock.
+  std::ifstream in(BibFile(), std::ios::binary);
+  std::string header(16, '\0');
+  in.read(header.data(), 16);
+  EXPECT_EQ(header, std::string("SQLite format 3\0", 16));
+}
+
+TEST_F(DbBackUpTest, RestoreIgnoresQuestionsTheBankLacksAndKeepsOthersItHas) {
+  BackUpLearnerData(BibFile());
+  Wipe(Bank);
+  Bank.Exec(
+      "DELETE FROM AllTest WHERE AllTestID=2; DELETE FROM Chapter WHERE CptID=2;"
+      "INSERT INTO AllTest (AllTestID,StyleID,TableID,SrcID,SbjID,CptID,TestedNum,Star) VALUES (9,1,2,1,1,1,7,4)");
+  RestoreLearnerData(BibFile());
+  EXPECT_EQ(Bank.Value("SELECT group_concat(AllTestID||':'||TestedNum||IsFav||Star||UserNoteID||IsRight, ' ') FROM "
+                       "(SELECT * FROM AllTest ORDER BY AllTestID)"),
+            "1:3TRUE21TRUE 3:0TRUE02FALSE 9:7FALSE4-1FALSE");
+  EXPECT_EQ(Bank.Value("SELECT group_concat(CptID||':'||TestedNum) FROM Chapter"), "1:4");
+}
+
+TEST_F(DbBackUpTest, RestoredScoresAreUsedAtOnce) {
+  BackUpLearnerData(BibFile());
+  Bank.Exec("UPDATE Style SET Score=1");
+  {
+    TTestStyle styles;  // fills the process-wide cache with the old score
+    EXPECT_EQ(styles.GetStyleScore(2), 1);
+    TTestStyle::FreeCache();
+    EXPECT_EQ(styles.GetStyleScore(2), 1);
+    RestoreLearnerData(BibFile());
+    EXPECT_EQ(styles.GetStyleScore(2), 2.5);
+  }
+}
+
+// Files that are no backup of ours, and a backup that fails in the middle of
+// the restore: each is refused with the database error and the learner's
+// data stay exactly as they were.
+TEST_F(DbBackUpTest, RestoreOfDamagedOrForeignFileChangesNothing) {
+  const struct {
+    const char* Name;
+    std::function<void(const std::string&)> Make;
+  } Cases[] = {
+      {"text file", [](const std::string& f) { std::ofstream(f) << "这不是数据库，只是一段文字。\n"; }},
+      {"empty database", [](const std::string& f) { ExecOn(f, "CREATE TABLE Other (x)"); }},
+      {"no ReportError",
+       [](const std::string& f) {
+         BackUpLearnerData(f);
+         ExecOn(f, "DROP TABLE ReportError");
+       }},
+      {"no AllTest",
+       [](const std::string& f) {
+         BackUpLearnerData(f);
+         ExecOn(f, "DROP TABLE AllTest");
+       }},
+      {"History of other columns",
+       [](const std::string& f) {
+         BackUpLearnerData(f);
+         ExecOn(f, "DROP TABLE History; CREATE TABLE History (HistoryID INTEGER, Caption TEXT)");
+       }},
+      // Fails after the four whole tables have been replaced.
+      {"bad mark late in the file",
+       [](const std::string& f) {
+         BackUpLearnerData(f);
+         ExecOn(f, "DELETE FROM History; UPDATE AllTest SET IsFav='vielleicht' WHERE AllTestid=3");
+       }},
+      {"truncated file",
+       [](const std::string& f) {
+         BackUpLearnerData(f);
+         ASSERT_EQ(::truncate(f.c_str(), 1024), 0);
+       }},
+  };
+  const std::string before = LearnerDump(Bank);
+  int n = 0;
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = BibFile("f" + std::to_string(++n) + ".bib");
+    c.Make(file);
+    EXPECT_THROW(RestoreLearnerData(file), ESQLiteException);
+    EXPECT_EQ(LearnerDump(Bank), before);
+  }
+}
+
+TEST_F(DbBackUpTest, RestoreOfMissingFileCreatesNothing) {
+  EXPECT_THROW(RestoreLearnerData(BibFile("没有.bib")), ESQLiteException);
+  EXPECT_FALSE(FileExists(BibFile("没有.bib")));
+}
+
+TEST_F(DbBackUpTest, RestoreFromTheBankItselfLosesNothing) {
+  const std::string before = LearnerDump(Bank);
+  try {
+    RestoreLearnerData(Bank.DbFileName());
+  } catch (const ESQLiteException&) {
+    // refused is as good as a no-op
+  }
+  EXPECT_EQ(LearnerDump(Bank), before);
+}
+
+TEST_F(DbBackUpTest, FailedBackUpLeavesNoFileThatCouldBeRestored) {
+  Bank.Exec("DROP TABLE ReportError");  // the last table copied
+  EXPECT_THROW(BackUpLearnerData(BibFile()), ESQLiteException);
+  EXPECT_FALSE(FileExists(BibFile()));
+}
+
+TEST_F(DbBackUpTest, BackUpIntoAnExistingBackUpFailsAndKeepsThatFile) {
+  BackUpLearnerData(BibFile());
+  const std::string history = ValueOn(BibFile(), "SELECT COUNT(*) FROM History");
+  Bank.Exec("DELETE FROM History");
+  EXPECT_THROW(BackUpLearnerData(BibFile()), ESQLiteException);
+  ASSERT_TRUE(FileExists(BibFile()));
+  EXPECT_EQ(ValueOn(BibFile(), "SELECT COUNT(*) FROM History"), history);
+}
+
+TEST(DbBackUpPathTest, BankInAFolderWithChineseQuoteAndBracketAttaches) {
+  TTempBank bank;
+  Seed(bank);
+  const std::string before = LearnerDump(bank);
+  TFixtureDir dir;
+  const std::string home = dir.Path() + "我的 题库 it's [v2]/";
+  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((home + "Data").c_str(), 0700), 0);
+  {
+    std::ifstream in(bank.DbFileName(), std::ios::binary);
+    std::ofstream out(home + "Data/Maindb.db", std::ios::binary);
+    out << in.rdbuf();
+  }
+  SetGlobeForHome(home);
+  const std::string bib = dir.Path() + "备份 'a'].bib";
+  BackUpLearnerData(bib);
+  ExecOn(home + "Data/Maindb.db", "DELETE FROM History; UPDATE AllTest SET Star=0");
+  RestoreLearnerData(bib);
+  SetGlobeForHome(bank.Home());
+  EXPECT_EQ(ValueOn(home + "Data/Maindb.db", "SELECT COUNT(*) FROM History"), "2");
+  EXPECT_EQ(ValueOn(home + "Data/Maindb.db", "SELECT group_concat(Star) FROM AllTest"), "2,5,0");
+  EXPECT_EQ(LearnerDump(bank), before);  // the other bank was never touched
+}
+
+TEST(DbBackUpOldBankTest, BankWithoutLastCptIDBacksUpAndRestores) {
+  TTempBank bank(/*WithLastCptID=*/false);
+  bank.Exec("UPDATE UserSetting SET TestBgColor='#123456'; INSERT INTO UserNote VALUES (1,'旧笔记')");
+  TFixtureDir dir;
+  BackUpLearnerData(dir.Path() + "old.bib");
+  EXPECT_EQ(ValueOn(dir.Path() + "old.bib", "SELECT TestBgColor||'/'||LastCptID FROM UserSetting"), "#123456/-1");
+  bank.Exec("UPDATE UserSetting SET TestBgColor=''; DELETE FROM UserNote");
+  RestoreLearnerData(dir.Path() + "old.bib");
+  EXPECT_EQ(bank.Value("SELECT TestBgColor FROM UserSetting"), "#123456");
+  EXPECT_EQ(bank.Value("SELECT UserNote FROM UserNote"), "旧笔记");
+}
+
+}  // namespace
