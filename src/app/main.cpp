@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -12,16 +13,21 @@
 #include "browser/clsWebServer.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
+#include "testbuild/PageCommand.h"
 
 // Command-line options of lorvane.
 struct TAppOptions {
   std::string Home;  // --home DIR: the installation folder
   bool NoBrowser = false;  // --no-browser: only print the address
   int Port = 0;            // --port N: 0 = a free port
+  bool Page = false;       // "page ...": print a test page and end
+  std::vector<std::string> PageArgs;
 };
 
 static void Usage() {
-  std::fprintf(stderr, "usage: lorvane [--home DIR] [--port N] [--no-browser]\n");
+  std::fprintf(stderr,
+               "usage: lorvane [--home DIR] [--port N] [--no-browser]\n"
+               "       lorvane [--home DIR] page (--chapter ID | --history ID | --exam S:N,...)\n");
 }
 
 // False (after printing why) when the command line is not understood.
@@ -38,6 +44,14 @@ static bool ParseOptions(int argc, char** argv, TAppOptions& Opt) {
       if (!TryStrToInt(argv[++i], Opt.Port) || Opt.Port < 0 || Opt.Port > 65535) {
         std::fprintf(stderr, "lorvane: bad port '%s'\n", argv[i]);
         return false;
+      }
+    } else if (a == "page") {
+      // The rest belongs to the page command; --home may still follow.
+      Opt.Page = true;
+      for (++i; i < argc; ++i) {
+        std::string p = argv[i];
+        if (p == "--home" && i + 1 < argc) Opt.Home = argv[++i];
+        else Opt.PageArgs.push_back(p);
       }
     } else if (a == "-h" || a == "--help") {
       Usage();
@@ -84,6 +98,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lorvane: %s\n", e.what());
     DoneGlobe();
     return 1;
+  }
+
+  if (opt.Page) {
+    const int rc = RunPageCommand(opt.PageArgs);
+    DoneGlobe();
+    return rc;
   }
 
   std::printf("%s\n", Globe->Title().c_str());

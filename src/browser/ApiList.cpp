@@ -10,6 +10,7 @@
 #include "browser/apiGetTestError.h"
 #include "browser/apiHistory.h"
 #include "browser/apiMain.h"
+#include "browser/apiReportTestError.h"
 #include "browser/apiSetHTMLSetting.h"
 #include "browser/apiSimulateExam.h"
 #include "browser/apiTest.h"
@@ -28,4 +29,5 @@ void RegisterAllOperations(TApiRegistry& Registry) {
   RegisterTestInfoOperations(Registry);
   RegisterSimulateExamOperations(Registry);
   RegisterFavStarOperations(Registry);
+  RegisterReportTestErrorOperations(Registry);
 }

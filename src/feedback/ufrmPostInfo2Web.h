@@ -1,0 +1,136 @@
+// ufrmPostInfo2Web: sending a text to the publisher's report page as a
+// browser would — load the page, find its elements "Info", "Version" and
+// "Add", fill the form and submit it in the page's charset, then read the
+// answer page — and the window "发送信息" that can show the text first.
+//
+// There is no hidden browser here: an HTTP client (cpp-httplib) fetches the
+// pages and an HTML parser (gumbo) reads them. The page's own script does not
+// run; "Add" submits the form that holds it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/ufrmBaseModalForm.h"  // TModalResult
+
+/// What PostInfoToWeb returns.
+enum TPostInfoResult : int {
+  piAccepted = 0,   // the answer page says "信息提交成功"
+  piFailed = -1,    // no page, a time-out, a page without the expected text or elements
+  piCancelled = 1,  // the learner closed the visible window with "取消"
+};
+
+/// The time the submission waits for each page, in milliseconds: 30000
+/// unless $LORVANE_POST_TIMEOUT_MS names another positive number (read once)
+/// or SetPostInfoTimeOut changed it.
+int PostInfoTimeOut();
+/// Changes the wait (Ms <= 0: back to the default).
+void SetPostInfoTimeOut(int Ms);
+
+inline constexpr const char* PostInfoPageMark = "信息";
+inline constexpr const char* PostInfoAcceptedMark = "信息提交成功";
+
+// ---------------------------------------------------------------------------
+// Pieces of the browser's work, kept apart from the network for tests.
+// ---------------------------------------------------------------------------
+
+/// An absolute http(s) address split up; Ok false for anything else.
+struct TWebURL {
+  bool Ok = false;
+  std::string Scheme;  // "http" or "https", lower case
+  std::string Host;    // as written (brackets of an IPv6 address kept)
+  int Port = 0;        // the scheme's default when none is written
+  std::string Target;  // path and query, at least "/"; no fragment
+  /// scheme://host[:port] as the HTTP client wants it.
+  std::string Origin() const;
+  std::string ToString() const { return Origin() + Target; }
+};
+TWebURL ParseWebURL(const std::string& URL);
+/// Ref resolved against the absolute address Base, as a link or a form's
+/// action is; the fragment is dropped. "" when the result is not http(s).
+std::string ResolveWebURL(const std::string& Base, const std::string& Ref);
+
+/// The iconv name of the page's charset: from the Content-Type header, else
+/// from a <meta> of the page's first 4096 bytes, else UTF-8 when the bytes
+/// are valid UTF-8, else GBK. GB2312 and its aliases read as GBK, as
+/// browsers do.
+std::string PageCharset(const std::string& ContentType, const std::string& Body);
+/// A charset label as iconv knows it (upper case; GB2312 family -> GBK).
+std::string NormaliseCharset(const std::string& Label);
+
+/// The text of the page (UTF-8) as its document element's innerText holds
+/// it: every text node outside script, style, noscript and template.
+std::string PageText(const std::string& Html);
+
+/// A form submission ready to send.
+struct TWebFormPost {
+  std::string Method;       // "GET" or "POST"
+  std::string URL;          // absolute; for GET with the data as its query
+  std::string ContentType;  // POST only
+  std::string Body;         // POST only
+};
+
+/// The form submission that filling "Info" with Info and "Version" with
+/// Version (UTF-8) and clicking "Add" sends from the page Html (UTF-8) at
+/// PageURL whose charset is Charset. The elements are found by id or name,
+/// ignoring case, the first in document order. The form is the one holding
+/// "Add" (else the one holding "Info"); its fields are sent as a browser
+/// would: names and values in the form's accept-charset or the page's
+/// charset (characters it cannot hold as "&#N;"), urlencoded or multipart.
+/// False with Why when an element or the form is missing or the action is
+/// not an http(s) address.
+bool BuildInfoFormPost(const std::string& Html, const std::string& PageURL, const std::string& Charset,
+                       const std::string& Info, const std::string& Version, TWebFormPost& Post,
+                       std::string& Why);
+
+/// application/x-www-form-urlencoded bytes: alphanumerics and "*-._" kept,
+/// a space as "+", everything else as %XX.
+std::string FormUrlEncode(const std::string& Bytes);
+
+// ---------------------------------------------------------------------------
+// The window and the submission
+// ---------------------------------------------------------------------------
+
+/// The window "发送信息": the text to be sent in mmoInfo, "发送" and "取消".
+/// It holds the submission state: one submission at a time. Not one of the
+/// program's dialogs: its buttons are its own.
+class TfrmPostInfo2Web : public TfrmBaseForm {
+ public:
+  TfrmPostInfo2Web();
+  const char* ClassName() const override { return "TfrmPostInfo2Web"; }
+
+  static constexpr const char* BitBtn2Caption = "发送";
+  static constexpr const char* BitBtn1Caption = "取消";
+  static constexpr int Panel1Height = 54;
+
+  void BitBtn2Click() { ModalResult = mrOK; }
+  void BitBtn1Click() { ModalResult = mrCancel; }
+  TModalResult ModalResult = mrNone;
+
+  /// Loads Address, fills and submits its form, reads the answer. True
+  /// exactly when the answer page contains "信息提交成功". Each page must
+  /// come within PostInfoTimeOut(); a late page fails the submission (the
+  /// time-out flag is then set). Never throws for network or page faults.
+  bool SubmitInfoForm(const std::string& Address, const std::string& Text, const std::string& Version);
+
+  /// The page-complete and time-out flags of the last submission.
+  bool PageComplete = false;
+  bool TimedOut = false;
+  /// Why the last submission failed ("" after a success), for a developer.
+  std::string FailReason;
+
+  std::string mmoInfo;
+  int Timer1Interval = 30000;  // set from PostInfoTimeOut() when created
+};
+
+/// Shows the visible window modally; returns its ModalResult. The web layer
+/// installs one; without it the visible mode counts as cancelled.
+using TPostInfoShowModal = std::function<TModalResult(TfrmPostInfo2Web&)>;
+void SetPostInfoShowModal(TPostInfoShowModal Show);
+
+/// Sends Text (and Version) to the report page Address. Visible: the window
+/// shows the text first and "取消" returns piCancelled. Hidden: sends at once.
+int PostInfoToWeb(const std::string& Address, const std::string& Text, const std::string& Version,
+                  bool Visible);

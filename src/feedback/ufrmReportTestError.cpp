@@ -1,0 +1,267 @@
+// ufrmReportTestError: the error report list, its actions and the export.
+#include "feedback/ufrmReportTestError.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "feedback/clsReportError.h"
+#include "feedback/clsReportTestError.h"
+#include "shell/clsGlobe.h"
+#include "shell/prg.h"
+#include "windows/ufrmBackData.h"
+
+// --- The export file -------------------------------------------------------------
+
+namespace {
+
+// A value on one line of the file.
+std::string IniValue(const std::string& Value) {
+  const std::string v = Trim(Value);
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '\r' || v[i] == '\n') {
+      if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n') ++i;
+      out += ' ';
+    } else {
+      out += v[i];
+    }
+  }
+  return out;
+}
+
+// The lines of an INI file, changed key by key as the platform's profile
+// writer does. Works on the file's bytes: sections and keys are ASCII, and
+// GBK never uses '=' as a second byte.
+class TIniLines {
+ public:
+  explicit TIniLines(const std::string& Bytes) {
+    std::string line;
+    for (char c : Bytes) {
+      if (c == '\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines_.push_back(line);
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    if (!line.empty()) lines_.push_back(line);
+  }
+
+  void Write(const std::string& Section, const std::string& Key, const std::string& Value) {
+    const std::string entry = Key + "=" + Value;
+    const size_t sec = FindSection(Section);
+    if (sec == lines_.size()) {
+      if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.push_back("");
+      lines_.push_back("[" + Section + "]");
+      lines_.push_back(entry);
+      return;
+    }
+    size_t end = sec + 1;
+    while (end < lines_.size() && !IsSection(lines_[end])) ++end;
+    size_t lastUsed = sec;
+    for (size_t i = sec + 1; i < end; ++i) {
+      const std::string& l = lines_[i];
+      if (Trim(l).empty()) continue;
+      lastUsed = i;
+      const size_t eq = l.find('=');
+      if (eq != std::string::npos && SameText(Trim(l.substr(0, eq)), Key)) {
+        lines_[i] = entry;
+        return;
+      }
+    }
+    lines_.insert(lines_.begin() + static_cast<long>(lastUsed) + 1, entry);
+  }
+
+  std::string Text() const {
+    std::string out;
+    for (const std::string& l : lines_) out += l + "\r\n";
+    return out;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+
+  static bool IsSection(const std::string& Line) {
+    const std::string t = Trim(Line);
+    return !t.empty() && t[0] == '[' && t.find(']') != std::string::npos;
+  }
+  size_t FindSection(const std::string& Section) const {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      if (!IsSection(lines_[i])) continue;
+      const std::string t = Trim(lines_[i]);
+      if (SameText(Trim(t.substr(1, t.find(']') - 1)), Section)) return i;
+    }
+    return lines_.size();
+  }
+};
+
+bool HasExtension(const std::string& FileName) {
+  const std::string name = ExtractFileName(FileName);
+  const size_t dot = name.rfind('.');
+  return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+
+}  // namespace
+
+void WriteErrorReportExport(const std::string& FileName, const TAppInfoRec& Info, const TReportErrorArr& List) {
+  std::string old;
+  if (FileExists(FileName)) {
+    std::ifstream in(FileName, std::ios::binary);
+    if (!in) throw std::runtime_error(Format("文件%s不能读取", FileName));
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    old = buf.str();
+  }
+  TIniLines ini(old);
+  const auto put = [&ini](const std::string& Section, const std::string& Key, const std::string& Value) {
+    ini.Write(Section, Key, Utf8ToGbk(IniValue(Value)));
+  };
+  put("AppInfo", "AppEName", Info.AppEName);
+  put("AppInfo", "AppVersion", Info.AppVersion);
+  put("AppInfo", "DbVersion", Info.DbVersion);
+  for (const TReportErrorRec& rec : List) {
+    const std::string section = std::to_string(rec.ReportErrorID);
+    put(section, "AllTestID", std::to_string(rec.AllTestID));
+    put(section, "Answer", rec.Answer);
+    put(section, "RightAnswer", rec.RightAnswer);
+    put(section, "OtherError", rec.OtherError);
+  }
+  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
+  const std::string text = ini.Text();
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw std::runtime_error(Format("文件%s不能写入", FileName));
+}
+
+// --- The window ------------------------------------------------------------------
+
+TfrmReportTestError::TfrmReportTestError() {
+  Caption = "错误反馈";
+  ClientWidth = 680;
+  ClientHeight = 402;
+}
+
+void TfrmReportTestError::FormCreate() { LoadReports(); }
+
+void TfrmReportTestError::LoadReports() {
+  TReportErrorArr list;
+  TReportError store;
+  store.GetAllReports(list);
+  Reports = std::move(list);
+  if (ItemIndex >= static_cast<int>(Reports.size())) ItemIndex = -1;
+}
+
+std::vector<std::string> TfrmReportTestError::lvReportTestErrorData(int Index) const {
+  assert(Index >= 0 && Index < static_cast<int>(Reports.size()) && "ufrmReportTestError: no such row");
+  const TReportErrorRec& r = Reports[static_cast<size_t>(Index)];
+  return {std::to_string(r.ReportErrorID), std::to_string(r.AllTestID), r.Answer, r.RightAnswer, r.OtherError,
+          r.IsReport ? SentText : NotSentText};
+}
+
+const TReportErrorRec* TfrmReportTestError::Selected() const {
+  if (ItemIndex < 0 || ItemIndex >= static_cast<int>(Reports.size())) return nullptr;
+  return &Reports[static_cast<size_t>(ItemIndex)];
+}
+
+std::string TfrmReportTestError::ReportOneQuestion() const {
+  const TReportErrorRec* row = Selected();
+  if (!row) ShowInfoAndAbort(NoRowToReportMessage);
+  return row->IsReport ? ReportAgainQuestion : "";
+}
+
+namespace {
+
+// Disables a button for the time of a sending, in every case.
+class TButtonBusy {
+ public:
+  explicit TButtonBusy(bool& Enabled) : enabled_(Enabled) { enabled_ = false; }
+  ~TButtonBusy() { enabled_ = true; }
+  TButtonBusy(const TButtonBusy&) = delete;
+  TButtonBusy& operator=(const TButtonBusy&) = delete;
+
+ private:
+  bool& enabled_;
+};
+
+}  // namespace
+
+void TfrmReportTestError::btnReportOneDataClick(bool Send) {
+  TButtonBusy busy(btnReportOneDataEnabled);
+  if (!Selected()) ShowInfoAndAbort(NoRowToReportMessage);
+  TReportErrorRec& row = Reports[static_cast<size_t>(ItemIndex)];
+  TReportTestError sender;
+  row.IsReport = sender.SendOneError(row.AllTestID, row.Answer, row.RightAnswer, Send, false, row.OtherError);
+}
+
+std::string TfrmReportTestError::btnReportAllDataClick() {
+  TButtonBusy busy(btnReportAllDataEnabled);
+  TReportTestError sender;
+  const std::string msg = sender.ReportAllErrors(Reports);
+  ShowInfo(msg);
+  return msg;
+}
+
+void TfrmReportTestError::BitBtn4Check() const {
+  if (!Selected()) ShowInfoAndAbort(NoRowToDeleteMessage);
+}
+
+void TfrmReportTestError::BitBtn4Click() {
+  BitBtn4Check();
+  TReportErrorRec& row = Reports[static_cast<size_t>(ItemIndex)];
+  if (row.ReportErrorID <= 0) throw std::runtime_error(Format(BadKeyMessage, row.ReportErrorID));
+  TReportError store;
+  store.DeleteByID(row.ReportErrorID);
+  row.Answer = DeletedText;
+  row.RightAnswer = DeletedText;
+  row.OtherError = DeletedText;
+}
+
+const TReportErrorRec& TfrmReportTestError::BitBtn5Check() const {
+  const TReportErrorRec* row = Selected();
+  if (!row) ShowInfoAndAbort(NoRowToEditMessage);
+  return *row;
+}
+
+void TfrmReportTestError::ApplyEdit(int Row, const std::string& Answer, const std::string& RightAnswer,
+                                    const std::string& OtherError) {
+  if (Row < 0 || Row >= static_cast<int>(Reports.size())) ShowInfoAndAbort(NoRowToEditMessage);
+  TReportErrorRec& row = Reports[static_cast<size_t>(Row)];
+  row.Answer = Answer;
+  row.RightAnswer = RightAnswer;
+  row.OtherError = OtherError;
+  row.IsReport = false;
+  TReportError store;
+  store.UpdateReportByID(row, row.ReportErrorID);
+}
+
+void TfrmReportTestError::btnExportCheck() const {
+  if (Reports.empty()) ShowInfoAndAbort(NothingToExportMessage);
+}
+
+std::string TfrmReportTestError::DefaultExportFileName() {
+  return ExpandBackUpPath("~/") + SaveDialogFileName + "." + SaveDialogDefaultExt;
+}
+
+std::string TfrmReportTestError::CheckExportFileName(const std::string& Typed) const {
+  std::string name = ExpandBackUpPath(Typed);
+  if (name.empty() || name.front() != '/') ShowInfoAndAbort(BadExportFileMessage);
+  if (name.back() == '/' || DirectoryExists(name))
+    name = IncludeTrailingPathDelimiter(name) + SaveDialogFileName + "." + SaveDialogDefaultExt;
+  else if (!HasExtension(name))
+    name += std::string(".") + SaveDialogDefaultExt;
+  if (!DirectoryExists(ExtractFilePath(name)) || DirectoryExists(name)) ShowInfoAndAbort(BadExportFileMessage);
+  return name;
+}
+
+std::string TfrmReportTestError::btnExportClick(const std::string& FileName) {
+  btnExportCheck();
+  assert(Globe && "ufrmReportTestError: the application information must be read first");
+  WriteErrorReportExport(FileName, Globe->AppInfo, Reports);
+  const std::string msg = Format(ExportDoneMessage, FileName, Globe->AppInfo.Email);
+  ShowInfo(msg);
+  return msg;
+}
