@@ -465,8 +465,12 @@ export async function openForm(desc) {
       await mod.default(form, desc.args || {});
       // Keys go to the new window at once, as to a window that opens.
       if (form.el.isConnected && !form.el.contains(document.activeElement)) {
-        const first = form.body.querySelector('input:not([type=hidden]), select, textarea');
-        (first || form.btnOK || form.el.querySelector('.lv-close')).focus();
+        // A hidden control cannot take the focus, and the keys would stay
+        // with the window underneath.
+        const shown = (e) => e && e.getClientRects().length > 0 && !e.disabled;
+        const fields = [...form.body.querySelectorAll('input:not([type=hidden]), select, textarea')];
+        const target = [...fields, form.btnOK, form.btnCancel, form.el.querySelector('.lv-close')].find(shown);
+        if (target) target.focus();
       }
     } catch (e) {
       form.close('cancel');

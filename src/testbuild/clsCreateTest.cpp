@@ -292,3 +292,7 @@ std::string TCreateTest::JoinOptionList(const TReplyItemArr& Items) const {
   }
   return Out;
 }
+
+std::string TCreateTest::TextField(TLanDataSet& Data, const char* Name) {
+  return Trim(Data.FieldByName(Name).AsString());
+}

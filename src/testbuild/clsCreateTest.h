@@ -8,8 +8,10 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/dtTest.h"
+#include "shell/ufrmProgress.h"
 #include "storage/clsLanBs_Main.h"
 #include "testbuild/clsCreateTest_GetHTMLID.h"
 #include "testbuild/clsTestImages.h"
@@ -124,6 +126,107 @@ class TCreateTest : public TLanBs_Main {
   /// The drop-down row of a shared-option item (values put in as given).
   std::string FillSelectRow(const std::string& ReplyName, const std::string& ColorID,
                             const std::string& TitleHTML) const;
+
+  // The per-type builders differ only in their columns and in how one
+  // question (or group) is drawn; the walking of rows and sections is here.
+
+  /// The trimmed text of column Name in the current row.
+  static std::string TextField(TLanDataSet& Data, const char* Name);
+  /// The rows of SQL in order, ReadRow(Data, Rec) filling one record from the
+  /// current row. With a Progress caption each row is reported as a step.
+  template <class TRec, class FReadRow>
+  std::vector<TRec> ReadRows(const std::string& SQL, FReadRow ReadRow, const char* Progress = nullptr) {
+    std::vector<TRec> Rows;
+    auto Data = GetDataSet(SQL);
+    int Count = Data->RecordCount();
+    Rows.reserve(static_cast<size_t>(Count));
+    for (Data->First(); !Data->Eof(); Data->Next()) {
+      ReadRow(*Data, Rows.emplace_back());
+      if (Progress) ShowProgress(Data->RecNo(), Count - 1, Progress);
+    }
+    return Rows;
+  }
+  /// ReadRows over a select head: the AllTest columns and the explanation
+  /// every head carries, then the type's own columns by ReadOwnColumns.
+  template <class TRec, class FReadRow>
+  std::vector<TRec> ReadQuestions(const std::string& SQL, const char* Progress, FReadRow ReadOwnColumns) {
+    auto ReadRow = [&](TLanDataSet& Data, TRec& T) {
+      T.AllTestID = Data.FieldByName("AllTestID").AsInteger();
+      T.EplID = Data.FieldByName("AllTest_EplID").AsInteger();
+      T.ImgID = Data.FieldByName("AllTest_ImgID").AsInteger();
+      T.Explain = TextField(Data, "Explain");
+      ReadOwnColumns(Data, T);
+    };
+    return ReadRows<TRec>(SQL, ReadRow, Progress);
+  }
+  /// Columns A-F of the current row, trimmed, into Rec.A .. Rec.F.
+  template <class TRec>
+  static void ReadOptionsAToF(TLanDataSet& Data, TRec& Rec) {
+    Rec.A = TextField(Data, "A");
+    Rec.B = TextField(Data, "B");
+    Rec.C = TextField(Data, "C");
+    Rec.D = TextField(Data, "D");
+    Rec.E = TextField(Data, "E");
+    Rec.F = TextField(Data, "F");
+  }
+  /// The non-empty options among Rec.A .. Rec.F, in letter order.
+  template <class TRec>
+  TReplyItemArr OptionsAToF(const TRec& Rec) const {
+    TReplyItemArr Options;
+    AddReplyItem("A", Rec.A, Options);
+    AddReplyItem("B", Rec.B, Options);
+    AddReplyItem("C", Rec.C, Options);
+    AddReplyItem("D", Rec.D, Options);
+    AddReplyItem("E", Rec.E, Options);
+    AddReplyItem("F", Rec.F, Options);
+    return Options;
+  }
+  /// A section of single-stem questions answered through Kind, OptionsOf(T)
+  /// giving the options of a choice question. "" for no question, Num untouched.
+  template <class TRec, class FOptions>
+  std::string RenderQuestionSection(const std::vector<TRec>& Tests, TAnswerInputKind Kind, TTestNumberRec& Num,
+                                    FOptions OptionsOf) {
+    if (Tests.empty()) return "";
+    std::string Body;
+    for (const TRec& T : Tests)
+      Body += RenderSingleQuestion(T.AllTestID, T.ImgID, T.MainTitle, OptionsOf(T), Kind, T.Answer, T.Explain, Num);
+    return FinishSection(Body, Num);
+  }
+  template <class TRec>
+  std::string RenderQuestionSection(const std::vector<TRec>& Tests, TAnswerInputKind Kind, TTestNumberRec& Num) {
+    return RenderQuestionSection(Tests, Kind, Num, [](const TRec&) { return TReplyItemArr(); });
+  }
+  /// A section of groups drawn by RenderGroup(Group, Num). A group without
+  /// items has nothing to answer and is left out; "" when none is left.
+  template <class TGroup, class FRenderGroup>
+  std::string RenderGroupSection(const std::vector<TGroup>& Groups, TTestNumberRec& Num, FRenderGroup RenderGroup) {
+    std::string Body;
+    for (const TGroup& Group : Groups) {
+      if (Group.Items.empty()) continue;
+      Body += RenderGroup(Group, Num);
+    }
+    if (Body.empty()) return "";
+    return FinishSection(Body, Num);
+  }
+  /// "5．B；6．D" for the answers of Items numbered from FirstNo.
+  template <class TItem>
+  static std::string JoinGroupAnswer(const std::vector<TItem>& Items, int FirstNo) {
+    std::string Out;
+    for (size_t i = 0; i < Items.size(); ++i) {
+      if (i > 0) Out += AnswerSeparator;
+      Out += std::to_string(FirstNo + static_cast<int>(i)) + NumberSeparator + Items[i].Answer;
+    }
+    return Out;
+  }
+  /// The tool bar closing a group: it belongs to the group's AllTest row, not
+  /// to an item, and shows pictures when the group does.
+  template <class TGroup>
+  std::string BuildGroupToolBar(const TGroup& Group, const std::string& Answer, int StyleID) const {
+    TItemNameInfoRec GroupInfo{Group.AllTestID, NoChildTable, NoChildTableID, StyleID};
+    std::string ToolBar = BuildToolBar(GroupInfo, Answer, Group.Explain);
+    if (Group.ImgID > 0) ReplaceImages(ToolBar);
+    return ToolBar;
+  }
 
  private:
   std::unique_ptr<TTestImages> FTestImages;

@@ -2,7 +2,6 @@
 #include "testbuild/clsCreateTest_BTEST.h"
 
 #include "shell/prg.h"
-#include "shell/ufrmProgress.h"
 #include "testbuild/prgSQL.h"
 
 const char* const BTESTSelectHead =
@@ -22,64 +21,33 @@ std::string TCreateTest_BTEST::CreateTestRandom(const TStyleNumRec& StyleNum, co
 }
 
 TBTestArr TCreateTest_BTEST::ReadTests(const std::string& SQL) {
-  TBTestArr Tests;
-  auto Data = GetDataSet(SQL);
-  int Count = Data->RecordCount();
-  if (Count == 0) return Tests;
-  Tests.reserve(static_cast<size_t>(Count));
-  int i = 0;
-  for (Data->First(); !Data->Eof(); Data->Next(), ++i) {
-    TBTestRec T;
-    T.AllTestID = Data->FieldByName("AllTestID").AsInteger();
-    T.EplID = Data->FieldByName("AllTest_EplID").AsInteger();
-    T.ImgID = Data->FieldByName("AllTest_ImgID").AsInteger();
-    T.BTestID = Data->FieldByName("BTESTID").AsInteger();
-    T.MainTitle = Trim(Data->FieldByName("MainTitle").AsString());
-    T.A = Trim(Data->FieldByName("A").AsString());
-    T.B = Trim(Data->FieldByName("B").AsString());
-    T.C = Trim(Data->FieldByName("C").AsString());
-    T.D = Trim(Data->FieldByName("D").AsString());
-    T.E = Trim(Data->FieldByName("E").AsString());
-    T.F = Trim(Data->FieldByName("F").AsString());
-    T.ItemNum = Data->FieldByName("ItemNum").AsInteger();
-    T.Explain = Trim(Data->FieldByName("Explain").AsString());
+  return ReadQuestions<TBTestRec>(SQL, "正在生成B型题...", [this](TLanDataSet& Data, TBTestRec& T) {
+    T.BTestID = Data.FieldByName("BTESTID").AsInteger();
+    T.MainTitle = TextField(Data, "MainTitle");
+    ReadOptionsAToF(Data, T);
+    T.ItemNum = Data.FieldByName("ItemNum").AsInteger();
     T.Items = ReadItems(T.BTestID);
-    Tests.push_back(std::move(T));
-    ShowProgress(i, Count - 1, "正在生成B型题...");
-  }
-  return Tests;
+  });
 }
 
 TBTestItemArr TCreateTest_BTEST::ReadItems(int BTestID) {
-  TBTestItemArr Items;
-  auto Data = GetDataSet(Format(
+  std::string SQL = Format(
       "SELECT [BTESTItemID],[BTESTID],[BTitle],[ItemOrder],[Answer],[Imgid],[EplID],[OrderID] FROM [BTESTItem] WHERE [BTESTID]=%d ORDER BY [ItemOrder] ASC",
-      BTestID));
-  Items.reserve(static_cast<size_t>(Data->RecordCount()));
-  for (Data->First(); !Data->Eof(); Data->Next()) {
-    TBTestItemRec I;
-    I.BTESTItemID = Data->FieldByName("BTESTItemID").AsInteger();
-    I.BTESTID = Data->FieldByName("BTESTID").AsInteger();
-    I.BTitle = Trim(Data->FieldByName("BTitle").AsString());
-    I.ItemOrder = Data->FieldByName("ItemOrder").AsInteger();
-    I.Answer = Trim(Data->FieldByName("Answer").AsString());
-    I.ImgID = Data->FieldByName("Imgid").AsInteger();
-    I.EplID = Data->FieldByName("EplID").AsInteger();
-    I.OrderID = Data->FieldByName("OrderID").AsInteger();
-    Items.push_back(std::move(I));
-  }
-  return Items;
+      BTestID);
+  return ReadRows<TBTestItemRec>(SQL, [](TLanDataSet& Data, TBTestItemRec& I) {
+    I.BTESTItemID = Data.FieldByName("BTESTItemID").AsInteger();
+    I.BTESTID = Data.FieldByName("BTESTID").AsInteger();
+    I.BTitle = TextField(Data, "BTitle");
+    I.ItemOrder = Data.FieldByName("ItemOrder").AsInteger();
+    I.Answer = TextField(Data, "Answer");
+    I.ImgID = Data.FieldByName("Imgid").AsInteger();
+    I.EplID = Data.FieldByName("EplID").AsInteger();
+    I.OrderID = Data.FieldByName("OrderID").AsInteger();
+  });
 }
 
 std::string TCreateTest_BTEST::BuildGroupHeader(const TBTestRec& Group, int FirstNo) {
-  TReplyItemArr Options;
-  AddReplyItem("A", Group.A, Options);
-  AddReplyItem("B", Group.B, Options);
-  AddReplyItem("C", Group.C, Options);
-  AddReplyItem("D", Group.D, Options);
-  AddReplyItem("E", Group.E, Options);
-  AddReplyItem("F", Group.F, Options);
-  std::string OptionList = JoinOptionList(Options);
+  std::string OptionList = JoinOptionList(OptionsAToF(Group));
   std::string FrontTitle = Group.MainTitle.empty() ? OptionList : HTMLEncode(Group.MainTitle) + "<br />" + OptionList;
   int Last = FirstNo + static_cast<int>(Group.Items.size()) - 1;
   std::string Header = FillGroupHeader(Format("（%d-%d题共用备选答案）", FirstNo, Last), FrontTitle);
@@ -88,12 +56,7 @@ std::string TCreateTest_BTEST::BuildGroupHeader(const TBTestRec& Group, int Firs
 }
 
 std::string TCreateTest_BTEST::BuildGroupAnswer(const TBTestItemArr& Items, int FirstNo) const {
-  std::string Out;
-  for (size_t i = 0; i < Items.size(); ++i) {
-    if (i > 0) Out += AnswerSeparator;
-    Out += IntToStr(FirstNo + static_cast<int>(i)) + NumberSeparator + Items[i].Answer;
-  }
-  return Out;
+  return JoinGroupAnswer(Items, FirstNo);
 }
 
 std::string TCreateTest_BTEST::BuildSelectRow(const TItemNameInfoRec& Info, const std::string& TitleHTML) {
@@ -114,18 +77,10 @@ std::string TCreateTest_BTEST::RenderGroup(const TBTestRec& Group, TTestNumberRe
     Out += BuildAnswerInput(Info, Item.Answer);
   }
   Out += "</table>";
-  TItemNameInfoRec GroupInfo{Group.AllTestID, NoChildTable, NoChildTableID, Num.StyleID};
-  std::string ToolBar = BuildToolBar(GroupInfo, BuildGroupAnswer(Group.Items, FirstNo), Group.Explain);
-  if (Group.ImgID > 0) ReplaceImages(ToolBar);
-  return Out + ToolBar;
+  return Out + BuildGroupToolBar(Group, BuildGroupAnswer(Group.Items, FirstNo), Num.StyleID);
 }
 
 std::string TCreateTest_BTEST::RenderTests(const TBTestArr& Tests, TTestNumberRec& Num) {
-  std::string Body;
-  for (const TBTestRec& Group : Tests) {
-    if (Group.Items.empty()) continue;
-    Body += RenderGroup(Group, Num);
-  }
-  if (Body.empty()) return "";
-  return FinishSection(Body, Num);
+  return RenderGroupSection(Tests, Num,
+                            [this](const TBTestRec& Group, TTestNumberRec& N) { return RenderGroup(Group, N); });
 }

@@ -1,8 +1,6 @@
 // clsCreateTest_JDTEST: short-answer questions of one style.
 #include "testbuild/clsCreateTest_JDTEST.h"
 
-#include "shell/prg.h"
-#include "shell/ufrmProgress.h"
 #include "testbuild/prgSQL.h"
 
 const char* const JDTESTSelectHead =
@@ -21,33 +19,13 @@ std::string TCreateTest_JDTEST::CreateTestRandom(const TStyleNumRec& StyleNum, c
 }
 
 TJDTestArr TCreateTest_JDTEST::ReadTests(const std::string& SQL) {
-  TJDTestArr Tests;
-  auto Data = GetDataSet(SQL);
-  int Count = Data->RecordCount();
-  if (Count == 0) return Tests;
-  Tests.reserve(static_cast<size_t>(Count));
-  int i = 0;
-  for (Data->First(); !Data->Eof(); Data->Next(), ++i) {
-    TJDTestRec T;
-    T.AllTestID = Data->FieldByName("AllTestID").AsInteger();
-    T.EplID = Data->FieldByName("AllTest_EplID").AsInteger();
-    T.ImgID = Data->FieldByName("AllTest_ImgID").AsInteger();
-    T.JDTestID = Data->FieldByName("JDTESTID").AsInteger();
-    T.MainTitle = Trim(Data->FieldByName("Maintitle").AsString());
-    T.Answer = Trim(Data->FieldByName("Answer").AsString());
-    T.Explain = Trim(Data->FieldByName("Explain").AsString());
-    Tests.push_back(std::move(T));
-    ShowProgress(i, Count - 1, "正在生成简答题...");
-  }
-  return Tests;
+  return ReadQuestions<TJDTestRec>(SQL, "正在生成简答题...", [](TLanDataSet& Data, TJDTestRec& T) {
+    T.JDTestID = Data.FieldByName("JDTESTID").AsInteger();
+    T.MainTitle = TextField(Data, "Maintitle");
+    T.Answer = TextField(Data, "Answer");
+  });
 }
 
 std::string TCreateTest_JDTEST::RenderTests(const TJDTestArr& Tests, TTestNumberRec& Num) {
-  if (Tests.empty()) return "";
-  std::string Body;
-  for (const TJDTestRec& T : Tests) {
-    TReplyItemArr Options;
-    Body += RenderSingleQuestion(T.AllTestID, T.ImgID, T.MainTitle, Options, aiTextArea, T.Answer, T.Explain, Num);
-  }
-  return FinishSection(Body, Num);
+  return RenderQuestionSection(Tests, aiTextArea, Num);
 }

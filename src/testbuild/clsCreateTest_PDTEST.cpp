@@ -1,8 +1,6 @@
 // clsCreateTest_PDTEST: true/false questions of one style.
 #include "testbuild/clsCreateTest_PDTEST.h"
 
-#include "shell/prg.h"
-#include "shell/ufrmProgress.h"
 #include "testbuild/prgSQL.h"
 
 const char* const PDTESTSelectHead =
@@ -21,37 +19,20 @@ std::string TCreateTest_PDTEST::CreateTestRandom(const TStyleNumRec& StyleNum, c
 }
 
 TPDTestArr TCreateTest_PDTEST::ReadTests(const std::string& SQL) {
-  TPDTestArr Tests;
-  auto Data = GetDataSet(SQL);
-  int Count = Data->RecordCount();
-  if (Count == 0) return Tests;
-  Tests.reserve(static_cast<size_t>(Count));
-  int i = 0;
-  for (Data->First(); !Data->Eof(); Data->Next(), ++i) {
-    TPDTestRec T;
-    T.AllTestID = Data->FieldByName("AllTestID").AsInteger();
-    T.EplID = Data->FieldByName("AllTest_EplID").AsInteger();
-    T.ImgID = Data->FieldByName("AllTest_ImgID").AsInteger();
-    T.PDTestID = Data->FieldByName("PDTESTID").AsInteger();
-    T.MainTitle = Trim(Data->FieldByName("Maintitle").AsString());
-    T.A = Trim(Data->FieldByName("A").AsString());
-    T.B = Trim(Data->FieldByName("B").AsString());
-    T.Answer = Trim(Data->FieldByName("Answer").AsString());
-    T.Explain = Trim(Data->FieldByName("Explain").AsString());
-    Tests.push_back(std::move(T));
-    ShowProgress(i, Count - 1, "正在生成判断题...");
-  }
-  return Tests;
+  return ReadQuestions<TPDTestRec>(SQL, "正在生成判断题...", [](TLanDataSet& Data, TPDTestRec& T) {
+    T.PDTestID = Data.FieldByName("PDTESTID").AsInteger();
+    T.MainTitle = TextField(Data, "Maintitle");
+    T.A = TextField(Data, "A");
+    T.B = TextField(Data, "B");
+    T.Answer = TextField(Data, "Answer");
+  });
 }
 
 std::string TCreateTest_PDTEST::RenderTests(const TPDTestArr& Tests, TTestNumberRec& Num) {
-  if (Tests.empty()) return "";
-  std::string Body;
-  for (const TPDTestRec& T : Tests) {
+  return RenderQuestionSection(Tests, aiRadio, Num, [this](const TPDTestRec& T) {
     TReplyItemArr Options;
     AddReplyItem("A", T.A, Options);
     AddReplyItem("B", T.B, Options);
-    Body += RenderSingleQuestion(T.AllTestID, T.ImgID, T.MainTitle, Options, aiRadio, T.Answer, T.Explain, Num);
-  }
-  return FinishSection(Body, Num);
+    return Options;
+  });
 }

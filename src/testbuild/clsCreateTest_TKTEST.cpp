@@ -1,8 +1,6 @@
 // clsCreateTest_TKTEST: fill-in questions of one style.
 #include "testbuild/clsCreateTest_TKTEST.h"
 
-#include "shell/prg.h"
-#include "shell/ufrmProgress.h"
 #include "testbuild/prgSQL.h"
 
 const char* const TKTESTSelectHead =
@@ -21,33 +19,13 @@ std::string TCreateTest_TKTEST::CreateTestRandom(const TStyleNumRec& StyleNum, c
 }
 
 TTKTestArr TCreateTest_TKTEST::ReadTests(const std::string& SQL) {
-  TTKTestArr Tests;
-  auto Data = GetDataSet(SQL);
-  int Count = Data->RecordCount();
-  if (Count == 0) return Tests;
-  Tests.reserve(static_cast<size_t>(Count));
-  int i = 0;
-  for (Data->First(); !Data->Eof(); Data->Next(), ++i) {
-    TTKTestRec T;
-    T.AllTestID = Data->FieldByName("AllTestID").AsInteger();
-    T.EplID = Data->FieldByName("AllTest_EplID").AsInteger();
-    T.ImgID = Data->FieldByName("AllTest_ImgID").AsInteger();
-    T.TKTestID = Data->FieldByName("TKTESTID").AsInteger();
-    T.MainTitle = Trim(Data->FieldByName("Maintitle").AsString());
-    T.Answer = Trim(Data->FieldByName("Answer").AsString());
-    T.Explain = Trim(Data->FieldByName("Explain").AsString());
-    Tests.push_back(std::move(T));
-    ShowProgress(i, Count - 1, "正在生成填空题...");
-  }
-  return Tests;
+  return ReadQuestions<TTKTestRec>(SQL, "正在生成填空题...", [](TLanDataSet& Data, TTKTestRec& T) {
+    T.TKTestID = Data.FieldByName("TKTESTID").AsInteger();
+    T.MainTitle = TextField(Data, "Maintitle");
+    T.Answer = TextField(Data, "Answer");
+  });
 }
 
 std::string TCreateTest_TKTEST::RenderTests(const TTKTestArr& Tests, TTestNumberRec& Num) {
-  if (Tests.empty()) return "";
-  std::string Body;
-  for (const TTKTestRec& T : Tests) {
-    TReplyItemArr Options;
-    Body += RenderSingleQuestion(T.AllTestID, T.ImgID, T.MainTitle, Options, aiTextInput, T.Answer, T.Explain, Num);
-  }
-  return FinishSection(Body, Num);
+  return RenderQuestionSection(Tests, aiTextInput, Num);
 }

@@ -5,19 +5,7 @@
 // sends the chosen tab.
 
 import { call, el } from '../host.js';
-
-let sheetLoaded = null;
-function useStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/analyse.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
+import { useStyleSheet } from './common/stylesheet.js';
 
 // The chart library is installed with the program, beside the views; its
 // file defines the global Chart. Without it the window still lists the rates.
@@ -64,7 +52,7 @@ const gridBands = {
 };
 
 export default async function render(form, state) {
-  await useStyleSheet();
+  await useStyleSheet('analyse.css');
   form.el.classList.add('an-window');
   form.body.classList.add('an-body');
 

@@ -3,19 +3,7 @@
 // a file: a download of the backup, or an upload of a backup to restore.
 // The program checks every name and does the work.
 import { askYesNo, call, el, showInfo } from '../host.js';
-
-let sheetLoaded = null;
-function useStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/backdata.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
+import { useStyleSheet } from './common/stylesheet.js';
 
 function bytesToBase64(buffer) {
   const bytes = new Uint8Array(buffer);
@@ -43,7 +31,7 @@ function saveAs(blob, fileName) {
 }
 
 export default async function render(form, args) {
-  await useStyleSheet();
+  await useStyleSheet('backdata.css');
   const backup = args.mode === 'backup';
 
   const edt = el('input', { id: 'edtFileName', type: 'text', spellcheck: 'false', autocomplete: 'off',

@@ -3,51 +3,16 @@
 // splitter, and Panel3 on the right, into which the test of a chapter docks.
 // Every click goes to the program, which answers with the tree to show.
 
-import { call, el, showError, showInfo } from '../host.js';
+import { call, el } from '../host.js';
+import { quiet } from './common/quiet.js';
+import { makeSplitter } from './common/splitter.js';
+import { useStyleSheet } from './common/stylesheet.js';
 // The test of a chapter docks into Panel3 through the test window's view.
 import './frmTest.js';
 
-let sheetLoaded = null;
-function useStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/chapter.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
-
-// Clicks on the tree go without the busy layer of call(): a double click's
-// second press must reach the tree while the first is answered. They run one
-// after another, in the order the learner made them.
-async function quiet(op, args) {
-  let body;
-  try {
-    const res = await fetch(`/api/${op}`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(args),
-      credentials: 'same-origin',
-    });
-    body = await res.json();
-  } catch {
-    body = { error: '无法连接到程序，它可能已经退出。' };
-  }
-  if (body.error !== undefined) {
-    await showError(body.error);
-    return null;
-  }
-  for (const m of body.messages || []) await showInfo(m);
-  if (body.info !== undefined) await showInfo(body.info);
-  return body.aborted ? null : body.result;
-}
-
 export default async function render(form, state) {
-  await useStyleSheet();
-  form.el.classList.add('ch-window');
+  await useStyleSheet('chapter.css');
+  form.el.classList.add('lv-maximized');
   form.body.classList.add('ch-body');
 
   let pictures = state.pictures || [];
@@ -58,7 +23,7 @@ export default async function render(form, state) {
   const panel1 = el('div', { id: 'Panel1', class: 'ch-panel1' }, btnOK);
   const panel2 = el('div', { id: 'Panel2', class: 'ch-panel2' }, tree, panel1);
   panel2.style.width = `${state.panel2Width}px`;
-  const splitter = el('div', { id: 'Splitter1', class: 'ch-splitter', role: 'separator', 'aria-orientation': 'vertical' });
+  const splitter = el('div', { id: 'Splitter1', class: 'lv-splitter ch-splitter', role: 'separator', 'aria-orientation': 'vertical' });
   const panel3 = el('div', { id: 'Panel3', class: 'ch-panel3' },
     el('div', { class: 'ch-panel3-caption', text: state.panel3Caption }));
   form.body.append(panel2, splitter, panel3);
@@ -104,6 +69,9 @@ export default async function render(form, state) {
   let queue = Promise.resolve();
   const enqueue = (job) => (queue = queue.then(job, job));
 
+  // Clicks on the tree go without the busy layer of call(): a double click's
+  // second press must reach the tree while the first is answered. They run
+  // one after another, in the order the learner made them.
   tree.addEventListener('mousedown', (e) => {
     const row = e.target.closest('.ch-node');
     const node = row ? Number(row.dataset.id) : null;
@@ -125,26 +93,7 @@ export default async function render(form, state) {
     }
   });
 
-  // --- The splitter ----------------------------------------------------------
-
-  splitter.addEventListener('pointerdown', (e) => {
-    if (e.button !== 0) return;
-    e.preventDefault();
-    splitter.setPointerCapture(e.pointerId);
-    const left = panel2.getBoundingClientRect().left;
-    splitter.classList.add('ch-dragging');
-    const move = (m) => {
-      const max = form.body.getBoundingClientRect().width - splitter.offsetWidth - 1;
-      panel2.style.width = `${Math.max(1, Math.min(max, m.clientX - left))}px`;
-    };
-    const up = () => {
-      splitter.classList.remove('ch-dragging');
-      splitter.removeEventListener('pointermove', move);
-      splitter.removeEventListener('pointerup', up);
-    };
-    splitter.addEventListener('pointermove', move);
-    splitter.addEventListener('pointerup', up);
-  });
+  makeSplitter(splitter, panel2, form.body);
 
   // --- The docked test's events ---------------------------------------------
 

@@ -6,6 +6,8 @@
 //   openFilterDialog() -> {Styles, TestRang, Options}, or null on 取消
 
 import { call, el, findForm } from '../host.js';
+import { checkListRows } from './common/checklist.js';
+import { useStyleSheet } from './common/stylesheet.js';
 
 /// Opens the dialog; resolves to the filter when the learner pressed 确定,
 /// else to null.
@@ -17,21 +19,8 @@ export async function openFilterDialog() {
   return result === 'ok' ? form.result : null;
 }
 
-let sheetLoaded = null;
-function useStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/dialogs.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
-
 export default async function render(form, args) {
-  await useStyleSheet();
+  await useStyleSheet('dialogs.css');
   const range = args.rgTestRange;
   const list = args.lvStyleRange;
 
@@ -43,18 +32,8 @@ export default async function render(form, args) {
     return r;
   });
 
-  const rows = el('ul', { class: 'ft-list-rows', role: 'listbox', 'aria-multiselectable': 'true' });
-  const boxes = list.rows.map((row, i) => {
-    const box = el('input', { type: 'checkbox', id: `lvStyleRange${i}`, dataset: { styleId: String(row.StyleID) } });
-    box.checked = !!row.Checked;
-    const item = el('li', { role: 'option' }, el('label', { for: box.id }, box, el('span', { text: row.Style })));
-    // The whole row is selected when clicked, as in a list with row select.
-    item.addEventListener('mousedown', () => {
-      for (const li of rows.children) li.classList.toggle('ft-selected', li === item);
-    });
-    rows.append(item);
-    return box;
-  });
+  const { rows, boxes } = checkListRows('lvStyleRange',
+    list.rows.map((row) => ({ caption: row.Style, checked: row.Checked, dataset: { styleId: String(row.StyleID) } })));
   const column = el('span', { text: list.column });
   column.style.width = `${list.columnWidth}px`;
   const head = el('div', { class: 'ft-list-head' }, column);

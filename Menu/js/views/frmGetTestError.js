@@ -6,6 +6,7 @@
 //   reportErrorFromTest(allTestId, answer) -> resolves when the dialog closed
 
 import { call, el, findForm } from '../host.js';
+import { useStyleSheet } from './common/stylesheet.js';
 
 /// The "错误反馈" link of a test page: opens the entry dialog for the
 /// question (with its earlier report, if any); resolves once it closed.
@@ -16,25 +17,12 @@ export async function reportErrorFromTest(allTestId, answer) {
   return form.closed;
 }
 
-let sheetLoaded = null;
-function useStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/dialogs.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
-
 // A memo's text as the program keeps it ends each line with a line break;
 // the box shows the lines without the last one.
 const shown = (text) => String(text || '').replace(/\r\n/g, '\n').replace(/\n$/, '');
 
 export default async function render(form, args) {
-  await useStyleSheet();
+  await useStyleSheet('dialogs.css');
   const memo = (id, label, text, readOnly) => {
     const m = el('textarea', { id, class: 'ge-memo', 'aria-labelledby': label, spellcheck: 'false' });
     m.value = shown(text);

@@ -3,50 +3,15 @@
 // the button bar Panel1. The program decides what each button loads; a
 // chosen test opens in the test window.
 
-import { call, el, findForm, showError, showInfo } from '../host.js';
+import { call, el, findForm } from '../host.js';
+import { quiet } from './common/quiet.js';
+import { useStyleSheet } from './common/stylesheet.js';
 
 const RowHeight = 22; // px, as history.css draws a row
 const Block = 60;     // rows asked for at a time
 
-let sheetLoaded = null;
-function useStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/history.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
-
-// Rows are asked for while the learner scrolls: no busy layer, and the
-// answers of a list that has been replaced meanwhile are dropped.
-async function quiet(op, args) {
-  let body;
-  try {
-    const res = await fetch(`/api/${op}`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(args),
-      credentials: 'same-origin',
-    });
-    body = await res.json();
-  } catch {
-    body = { error: '无法连接到程序，它可能已经退出。' };
-  }
-  if (body.error !== undefined) {
-    await showError(body.error);
-    return null;
-  }
-  for (const m of body.messages || []) await showInfo(m);
-  if (body.info !== undefined) await showInfo(body.info);
-  return body.aborted ? null : body.result;
-}
-
 export default async function render(form, state) {
-  await useStyleSheet();
+  await useStyleSheet('history.css');
   form.el.classList.add('hs-window');
   form.body.classList.add('hs-body');
 
@@ -54,13 +19,13 @@ export default async function render(form, state) {
   // The last column takes what is left of the window's width.
   const template = columns.map((c, i) => (i === columns.length - 1 ? `minmax(${c.width}px, 1fr)` : `${c.width}px`)).join(' ');
 
-  const head = el('div', { class: 'hs-head', role: 'row' },
-    ...columns.map((c) => el('div', { class: 'hs-th', role: 'columnheader', text: c.caption })));
+  const head = el('div', { class: 'lv-grid-head hs-head', role: 'row' },
+    ...columns.map((c) => el('div', { class: 'lv-grid-th hs-th', role: 'columnheader', text: c.caption })));
   head.style.gridTemplateColumns = template;
   const spacer = el('div', { class: 'hs-spacer' });
-  const empty = el('div', { class: 'hs-empty', text: state.emptyText || '' });
+  const empty = el('div', { class: 'lv-grid-empty hs-empty', text: state.emptyText || '' });
   const viewport = el('div', { class: 'hs-viewport', role: 'rowgroup' }, spacer, empty);
-  const list = el('div', { id: 'lvHistory', class: 'hs-list', role: 'grid', tabindex: '0', 'aria-label': form.caption, 'aria-readonly': 'true' },
+  const list = el('div', { id: 'lvHistory', class: 'lv-grid hs-list', role: 'grid', tabindex: '0', 'aria-label': form.caption, 'aria-readonly': 'true' },
     head, viewport);
 
   const buttons = {};
@@ -83,13 +48,13 @@ export default async function render(form, state) {
     const r = rows.get(i);
     const cells = [];
     if (r) {
-      cells.push(el('div', { class: 'hs-td hs-title', role: 'gridcell', title: r.caption },
+      cells.push(el('div', { class: 'lv-grid-td hs-td hs-title', role: 'gridcell', title: r.caption },
         el('img', { class: 'hs-picture', src: pictures[r.picture] || '', alt: '', width: '16', height: '16', draggable: 'false' }),
         el('span', { text: r.caption })));
-      for (const s of r.subItems) cells.push(el('div', { class: 'hs-td', role: 'gridcell', text: s }));
+      for (const s of r.subItems) cells.push(el('div', { class: 'lv-grid-td hs-td', role: 'gridcell', text: s }));
     }
     const row = el('div', {
-      class: `hs-row${i === shown.selected ? ' hs-selected' : ''}${r ? '' : ' hs-loading'}`,
+      class: `lv-grid-row hs-row${i === shown.selected ? ' hs-selected' : ''}${r ? '' : ' hs-loading'}`,
       role: 'row',
       'aria-rowindex': String(i + 1),
       'aria-selected': String(i === shown.selected),
@@ -117,6 +82,8 @@ export default async function render(form, state) {
     for (const r of list) rows.set(r.index, r);
   }
 
+  // Rows are asked for while the learner scrolls: no busy layer, and the
+  // answers of a list that has been replaced meanwhile are dropped.
   function fetchMissing(first, last) {
     for (let b = Math.floor(first / Block); b * Block < last; b++) {
       if (asked.has(b)) continue;

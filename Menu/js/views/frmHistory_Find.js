@@ -4,19 +4,7 @@
 // step and checks the input; on 确定 form.result is the search.
 
 import { call, el } from '../host.js';
-
-let sheetLoaded = null;
-function useStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/history.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
+import { useStyleSheet } from './common/stylesheet.js';
 
 // The combo box whose list is open (at most one).
 let openCombo = null;
@@ -126,7 +114,7 @@ function combo(id, state, onChange) {
 }
 
 export default async function render(form, args) {
-  await useStyleSheet();
+  await useStyleSheet('history.css');
   const labels = args.labels;
 
   let queue = Promise.resolve();

@@ -5,20 +5,8 @@
 // everything; this view draws the rows it returns and keeps the selection.
 
 import { askYesNo, call, el, findForm, openForm } from '../host.js';
+import { useStyleSheet } from './common/stylesheet.js';
 import renderEntryDialog from './frmGetTestError.js';
-
-let sheetLoaded = null;
-function useStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/reports.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
 
 // A row edited from the list opens the entry dialog "错误反馈"; its OK
 // writes the row back through the list's own operation.
@@ -53,17 +41,17 @@ async function askExportFile(listForm, state, fileName) {
 
 export default async function render(form, state) {
   if (form.formClass === 'TfrmGetTestError') return renderEdit(form, state);
-  await useStyleSheet();
+  await useStyleSheet('reports.css');
   form.el.classList.add('rp-window');
   form.body.classList.add('rp-body');
 
   const columns = state.columns;
   const template = columns.map((c, i) => (i === columns.length - 1 ? `minmax(${c.width}px, 1fr)` : `${c.width}px`)).join(' ');
-  const head = el('div', { class: 'rp-head', role: 'row' },
-    ...columns.map((c) => el('div', { class: 'rp-th', role: 'columnheader', text: c.caption })));
+  const head = el('div', { class: 'lv-grid-head rp-head', role: 'row' },
+    ...columns.map((c) => el('div', { class: 'lv-grid-th rp-th', role: 'columnheader', text: c.caption })));
   head.style.gridTemplateColumns = template;
   const rowsBox = el('div', { class: 'rp-rows', role: 'rowgroup' });
-  const list = el('div', { id: 'lvReportTestError', class: 'rp-list', role: 'grid', tabindex: '0', 'aria-label': state.caption },
+  const list = el('div', { id: 'lvReportTestError', class: 'lv-grid rp-list', role: 'grid', tabindex: '0', 'aria-label': state.caption },
     head, rowsBox);
   form.body.append(list);
 
@@ -99,12 +87,12 @@ export default async function render(form, state) {
     shown = s;
     form.caption = s.caption;
     rowsBox.replaceChildren(...s.rows.map((cells, i) => {
-      const row = el('div', { class: 'rp-row', role: 'row', dataset: { index: String(i) } },
-        ...cells.map((t, k) => el('div', { class: `rp-td rp-col${k}`, role: 'gridcell', text: String(t).replace(/\s+$/, ''), title: String(t) })));
+      const row = el('div', { class: 'lv-grid-row rp-row', role: 'row', dataset: { index: String(i) } },
+        ...cells.map((t, k) => el('div', { class: `lv-grid-td rp-td rp-col${k}`, role: 'gridcell', text: String(t).replace(/\s+$/, ''), title: String(t) })));
       row.style.gridTemplateColumns = template;
       return row;
     }));
-    if (!s.rows.length) rowsBox.append(el('div', { class: 'rp-empty', text: '没有错误反馈' }));
+    if (!s.rows.length) rowsBox.append(el('div', { class: 'lv-grid-empty rp-empty', text: '没有错误反馈' }));
     select(itemIndex >= 0 && itemIndex < s.rows.length ? itemIndex : -1, false);
   }
   show(state);

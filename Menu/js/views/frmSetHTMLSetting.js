@@ -8,7 +8,9 @@
 //   editDisplaySettings()              -> the saved setting, or null on 取消
 //   applySettingsToPage(setting, doc)  -> puts a setting on a shown page
 
-import { call, el, findForm, showError, showInfo } from '../host.js';
+import { call, el, findForm } from '../host.js';
+import { quiet } from './common/quiet.js';
+import { useStyleSheet } from './common/stylesheet.js';
 
 const PreviewPage = 'Test_UserSetting.html';
 
@@ -34,46 +36,6 @@ export async function editDisplaySettings() {
   return result === 'ok' ? form.result : null;
 }
 
-let sheetLoaded = null;
-function useStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/dialogs.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
-
-// The preview follows the controls without the busy layer of call(): the
-// click on 确定 that ends the editing of a size field must reach its button
-// while that field's last change is still being answered. Answers for a
-// dialog that has closed meanwhile are dropped.
-async function quiet(form, op, args) {
-  let body;
-  try {
-    const res = await fetch(`/api/${op}`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(args),
-      credentials: 'same-origin',
-    });
-    body = await res.json();
-  } catch {
-    body = { error: '无法连接到程序，它可能已经退出。' };
-  }
-  if (!findForm(form.id)) return null;
-  if (body.error !== undefined) {
-    await showError(body.error);
-    return null;
-  }
-  for (const m of body.messages || []) await showInfo(m);
-  if (body.info !== undefined) await showInfo(body.info);
-  return body.aborted ? null : body.result;
-}
-
 // The size fields take digits only: the keys 0-9 and the editing keys.
 function digitsOnly(input) {
   input.addEventListener('beforeinput', (e) => {
@@ -84,7 +46,7 @@ function digitsOnly(input) {
 }
 
 export default async function render(form, args) {
-  await useStyleSheet();
+  await useStyleSheet('dialogs.css');
   form.el.classList.add('hs-dialog');
   // 确定 is not the default button here: Enter in a size field updates the preview.
   form.btnOK.classList.remove('lv-default');
@@ -147,6 +109,10 @@ export default async function render(form, args) {
   const preview = (setting) => applySettingsToPage(setting, frame.contentDocument);
 
   // One request at a time; changes made meanwhile are sent once it returns.
+  // The preview follows the controls without the busy layer of call(): the
+  // click on 确定 that ends the editing of a size field must reach its button
+  // while that field's last change is still being answered. Answers for a
+  // dialog that has closed meanwhile are dropped.
   let busy = false;
   let again = false;
   async function updatePreview() {
@@ -158,7 +124,7 @@ export default async function render(form, args) {
     try {
       do {
         again = false;
-        const r = await quiet(form, 'setHTMLSetting.preview', { window: form.id, controls: controls() });
+        const r = await quiet('setHTMLSetting.preview', { window: form.id, controls: controls() }, { form });
         if (r) preview(r.setting);
       } while (again);
     } finally {

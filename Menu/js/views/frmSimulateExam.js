@@ -5,27 +5,15 @@
 // dialog and opens the exam in the test window.
 //
 // For the score settings view:
-//   useExamStyleSheet()                   -> loads exam.css once
 //   pageControl(pages, active)            -> {el, sheets, show(i), active()}
 //   styleRows(rows, fontSize)             -> {el, edits: [14 inputs]}
 //   editTexts(edits)                      -> the 14 texts for the program
 
 import { call, el, findForm, showError, showInfo } from '../host.js';
+import { checkListRows } from './common/checklist.js';
+import { useStyleSheet } from './common/stylesheet.js';
 // The exam's test window is opened by the program's answer.
 import './frmTest.js';
-
-let sheetLoaded = null;
-export function useExamStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/exam.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
 
 /// A page control: one tab per caption, sheets TabSheet1, TabSheet2, ...
 export function pageControl(pages, active = 0) {
@@ -109,23 +97,12 @@ export function editTexts(edits) {
 function checkList(id, list) {
   const head = el('div', { class: 'ex-list-head', role: 'columnheader', text: list.column });
   head.style.width = px(list.columnWidth);
-  const rows = el('ul', { class: 'ex-list-rows', role: 'listbox', 'aria-multiselectable': 'true', 'aria-label': list.column });
-  const boxes = list.items.map((item, i) => {
-    const box = el('input', { type: 'checkbox', id: `${id}${i}` });
-    box.checked = !!item.checked;
-    const li = el('li', { role: 'option' }, el('label', { for: box.id }, box, el('span', { text: item.caption })));
-    // The whole row is selected by a click, as in a list with row select.
-    li.addEventListener('mousedown', () => {
-      for (const other of rows.children) other.classList.toggle('ex-selected', other === li);
-    });
-    rows.append(li);
-    return box;
-  });
+  const { rows, boxes } = checkListRows(id, list.items, list.column);
   return { el: el('div', { id, class: 'ex-list' }, head, rows), boxes };
 }
 
 export default async function render(form, args) {
-  await useExamStyleSheet();
+  await useStyleSheet('exam.css');
   form.el.classList.add('ex-dialog');
   form.btnOK.textContent = args.btnOKCaption;
 

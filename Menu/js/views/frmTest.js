@@ -13,24 +13,13 @@
 // event.detail = { window: the test window's id, host: the host's id }.
 
 import { askYesNo, call, createFrame, el, findForm, onAction, showInfo } from '../host.js';
+import { styleRules } from './common/page.js';
+import { useStyleSheet } from './common/stylesheet.js';
 
 const TickInterval = 1000;
 
 // The open test views by window id: { id, frame, root, form, docked, container }.
 const views = new Map();
-
-let sheetLoaded = null;
-function useStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/test-window.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
 
 // ---------------------------------------------------------------------------
 // The page
@@ -55,21 +44,6 @@ function spans(doc) {
 
 function toolBars(doc) {
   return [...doc.getElementsByTagName('table')].filter((t) => (t.id || '').includes('ToolBar'));
-}
-
-// The style rules whose font sizes the font buttons step, in document order.
-function styleRules(doc) {
-  const rules = [];
-  for (const sheet of doc.styleSheets) {
-    let list;
-    try {
-      list = sheet.cssRules;
-    } catch {
-      continue; // a sheet the page may not read
-    }
-    for (const rule of list) if (rule.style) rules.push(rule);
-  }
-  return rules;
 }
 
 const pageOps = {
@@ -236,7 +210,7 @@ function stopView(view) {
 }
 
 async function build(form, args, container) {
-  await useStyleSheet();
+  await useStyleSheet('test-window.css');
   const view = { id: form.id, form, docked: !!args.docked, frame: null, root: null, container };
   const panel2 = el('div', { id: 'Panel2', class: 'tw-page' });
   view.root = el('div', { class: `tw-root${view.docked ? ' tw-docked' : ''}`, dataset: { window: form.id } },
@@ -259,7 +233,7 @@ async function build(form, args, container) {
 
 /// The test window as a window of its own (the program's "open" action).
 export default async function render(form, args) {
-  form.el.classList.add('tw-maximised');
+  form.el.classList.add('lv-maximized');
   form.body.classList.add('tw-body');
   form.onCancel = async () => {
     await call('test.close', { window: form.id });

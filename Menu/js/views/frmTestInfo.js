@@ -6,38 +6,13 @@
 // for (font sizes of the style rules, hiding the tool bar while printing).
 
 import { call, createFrame, el, showError, showInfo } from '../host.js';
-
-let sheetLoaded = null;
-function useStyleSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/history.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
-
-// The style rules of the shown page, in document order.
-function styleRules(doc) {
-  const rules = [];
-  for (const sheet of doc.styleSheets) {
-    let list;
-    try {
-      list = sheet.cssRules;
-    } catch {
-      continue; // a sheet the page may not read
-    }
-    for (const rule of list) if (rule.style) rules.push(rule);
-  }
-  return rules;
-}
+import { styleRules } from './common/page.js';
+import { makeSplitter } from './common/splitter.js';
+import { useStyleSheet } from './common/stylesheet.js';
 
 export default async function render(form, state) {
-  await useStyleSheet();
-  form.el.classList.add('ti-window');
+  await useStyleSheet('history.css');
+  form.el.classList.add('lv-maximized');
   form.body.classList.add('ti-body');
   const captions = state.captions;
 
@@ -54,7 +29,7 @@ export default async function render(form, state) {
   panel2.style.height = `${state.panel2Height}px`;
   const panel1 = el('div', { id: 'Panel1', class: 'ti-panel1' }, tree, panel2);
   panel1.style.width = `${state.panel1Width}px`;
-  const splitter = el('div', { id: 'Splitter1', class: 'ti-splitter', role: 'separator', 'aria-orientation': 'vertical' });
+  const splitter = el('div', { id: 'Splitter1', class: 'lv-splitter ti-splitter', role: 'separator', 'aria-orientation': 'vertical' });
   const panel3 = el('div', { id: 'Panel3', class: 'ti-panel3' });
   form.body.append(panel1, splitter, panel3);
 
@@ -152,29 +127,7 @@ export default async function render(form, state) {
     enqueue(async () => show(await call(op, { window: form.id, node })));
   });
 
-  // --- The splitter ----------------------------------------------------------
-
-  splitter.addEventListener('pointerdown', (e) => {
-    if (e.button !== 0) return;
-    e.preventDefault();
-    splitter.setPointerCapture(e.pointerId);
-    const left = panel1.getBoundingClientRect().left;
-    splitter.classList.add('ti-dragging');
-    // The page must not swallow the pointer while the splitter moves.
-    frame.style.pointerEvents = 'none';
-    const move = (m) => {
-      const max = form.body.getBoundingClientRect().width - splitter.offsetWidth - 1;
-      panel1.style.width = `${Math.max(1, Math.min(max, m.clientX - left))}px`;
-    };
-    const up = () => {
-      splitter.classList.remove('ti-dragging');
-      frame.style.pointerEvents = '';
-      splitter.removeEventListener('pointermove', move);
-      splitter.removeEventListener('pointerup', up);
-    };
-    splitter.addEventListener('pointermove', move);
-    splitter.addEventListener('pointerup', up);
-  });
+  makeSplitter(splitter, panel1, form.body);
 
   // --- Font, print, close ----------------------------------------------------
 

@@ -6,20 +6,7 @@
 // The program decides every state; the view draws it and forwards clicks.
 
 import { call, el, showInfo } from '../host.js';
-
-let sheetLoaded = null;
-/// Loads lists.css once.
-export function useListSheet() {
-  if (!sheetLoaded) {
-    const link = el('link', { rel: 'stylesheet', href: new URL('../../css/lists.css', import.meta.url).href });
-    sheetLoaded = new Promise((resolve) => {
-      link.addEventListener('load', resolve);
-      link.addEventListener('error', resolve);
-    });
-    document.head.append(link);
-  }
-  return sheetLoaded;
-}
+import { useStyleSheet } from './common/stylesheet.js';
 
 /// The paged question list of a list window. handlers:
 ///   tab(index), page(tag), select(index) (null: selection stays in the view),
@@ -147,7 +134,7 @@ export class TestListView {
 
 /// The view of a marked-question list (favourites or starred questions).
 export default async function render(form, state) {
-  await useListSheet();
+  await useStyleSheet('lists.css');
   const win = { window: form.id };
   const btnUnmark = el('button', { id: state.unmark.id, class: 'lv-btn tl-unmark', type: 'button' }, state.unmark.caption);
   const view = new TestListView(form, state, {

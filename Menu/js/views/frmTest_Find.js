@@ -5,10 +5,10 @@
 // window takes the search (it waits for form.result).
 
 import { call, el } from '../host.js';
-import { useListSheet } from './frmTest_Fav.js';
+import { useStyleSheet } from './common/stylesheet.js';
 
 export default async function render(form, args) {
-  await useListSheet();
+  await useStyleSheet('lists.css');
   form.el.classList.add('tf-window');
   form.btnOK.textContent = args.btnOK;
   form.btnCancel.textContent = args.btnCancel;

@@ -4,10 +4,11 @@
 // in this same window.
 
 import { call, el, findForm, showInfo } from '../host.js';
-import { TestListView, useListSheet } from './frmTest_Fav.js';
+import { TestListView } from './frmTest_Fav.js';
+import { useStyleSheet } from './common/stylesheet.js';
 
 export default async function render(form, state) {
-  await useListSheet();
+  await useStyleSheet('lists.css');
   const win = { window: form.id };
   const btnFind = el('button', { id: 'btnFind', class: 'lv-btn tl-find', type: 'button' }, state.btnFind.caption);
   const view = new TestListView(form, state, {

@@ -4,11 +4,12 @@
 // stores the scores on 确定.
 
 import { call, el, showError } from '../host.js';
-import { editTexts, pageControl, styleRows, useExamStyleSheet } from './frmSimulateExam.js';
+import { editTexts, pageControl, styleRows } from './frmSimulateExam.js';
 import { editDisplaySettings } from './frmSetHTMLSetting.js';
+import { useStyleSheet } from './common/stylesheet.js';
 
 export default async function render(form, args) {
-  await useExamStyleSheet();
+  await useStyleSheet('exam.css');
   form.el.classList.add('ex-dialog', 'us-dialog');
 
   const pc = pageControl(args.pages, args.activePage);
