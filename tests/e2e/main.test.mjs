@@ -86,10 +86,17 @@ describe('main page', () => {
         // agreeing to any question it asks.
         await app.page.waitForFunction(() => document.activeElement && document.activeElement.closest('.lv-form'));
         await app.page.keyboard.press('Escape');
-        while (await form.count()) {
-          await form.or(box).first().waitFor();
-          if (await box.count()) await app.answerBox((await app.readBox()).kind === 'ask' ? '是' : '确定');
-          else await app.page.waitForTimeout(50);
+        // Polled rather than awaited: the window may vanish between a count
+        // and a wait, and a wait for it would then never end.
+        const deadline = Date.now() + 20000;
+        for (;;) {
+          if (await box.count()) {
+            await app.answerBox((await app.readBox()).kind === 'ask' ? '是' : '确定');
+            continue;
+          }
+          if (!(await form.count())) break;
+          assert.ok(Date.now() < deadline, `${id}: the window did not close`);
+          await app.page.waitForTimeout(50);
         }
       }
     }
