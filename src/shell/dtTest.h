@@ -86,14 +86,15 @@ inline constexpr const char* ColorSuffix = "_Color";
 inline constexpr const char* TestCaptionPlaceholder = "[TestCaption]";
 inline constexpr const char* AllTestHTMLPlaceholder = "[AllTestHTML]";
 
-// Number separators (Parts 3.2, 3.4). The first two are the same character
-// (U+FF0E) held in two separate constants.
+// Separators of the numbered texts of a test page. The first two are the same
+// character (U+FF0E) but kept apart, so that option letters and question
+// numbers can be given different marks without touching each other.
 inline constexpr const char* OptionSeparator = "．";   // after an option letter
 inline constexpr const char* NumberSeparator = "．";   // after a question or item number
 inline constexpr const char* SectionSeparator = "、";  // after a section numeral
 inline constexpr const char* AnswerSeparator = "；";   // between the answers of a group
 
-// Answer colours (Parts 4.1, 4.2).
+// Marker colours of a marked test page: right in black, wrong in red.
 inline constexpr const char* RightAnswerColor = "#000000";
 inline constexpr const char* WrongAnswerColor = "#FF0000";
 
