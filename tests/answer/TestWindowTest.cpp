@@ -13,6 +13,7 @@
 #include "answer/ufrmTestStar.h"
 #include "shell/prg.h"
 #include "storage/clsLanBs_Main.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
@@ -51,15 +52,6 @@ class FakePresenter {
   std::vector<std::pair<std::shared_ptr<TfrmBaseForm>, std::string>> Shown;
   int Docks = 0;
 };
-
-std::string AbortMessage(const std::function<void()>& Fn) {
-  try {
-    Fn();
-  } catch (const EInfoAbort& e) {
-    return e.Message();
-  }
-  return "(no abort)";
-}
 
 // One question of each kind a learner types or ticks: AllTestID 1 ATEST
 // (answer B), 2 XTEST (AC), 3 TKTEST (寄存器), in chapter 1; chapter 2 holds

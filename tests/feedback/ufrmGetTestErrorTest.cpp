@@ -6,16 +6,12 @@
 #include "feedback/ufrmGetTestError.h"
 #include "shell/prg.h"
 #include "support/TempBank.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
 std::string OkMessage(TfrmGetTestError& Form) {
-  try {
-    Form.btnOKClick();
-  } catch (const EInfoAbort& e) {
-    return e.Message();
-  }
-  return "";
+  return AbortMessage([&] { Form.btnOKClick(); });
 }
 
 }  // namespace

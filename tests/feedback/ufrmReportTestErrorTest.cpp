@@ -11,17 +11,9 @@
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "support/TempBank.h"
+#include "support/TestHelpers.h"
 
 namespace {
-
-std::string AbortMessage(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const EInfoAbort& e) {
-    return e.Message();
-  }
-  return "";
-}
 
 std::string ReadFile(const std::string& Name) {
   std::ifstream in(Name, std::ios::binary);

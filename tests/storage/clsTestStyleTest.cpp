@@ -8,17 +8,9 @@
 #include "shell/prg.h"
 #include "storage/clsTestUserSetting.h"
 #include "support/TempBank.h"
+#include "support/TestHelpers.h"
 
 namespace {
-
-std::string AbortMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EInfoAbort& E) {
-    return E.Message();
-  }
-  return "(no abort)";
-}
 
 class TestStyleTest : public ::testing::Test {
  protected:

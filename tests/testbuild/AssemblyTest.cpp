@@ -20,6 +20,7 @@
 #include "testbuild/clsCreateTest_PDTEST.h"
 #include "testbuild/clsCreateTest_RandTest.h"
 #include "testbuild/clsCreateTest_XTEST.h"
+#include "support/TestHelpers.h"
 
 enum { sATEST = 1, sA3TEST = 2, sBTEST = 3, sXTEST = 4, sJDTEST = 5, sTKTEST = 6, sPDTEST = 7 };
 
@@ -30,17 +31,6 @@ static std::string Choice(int n, const std::string& Q, const std::string& Answer
 static void Exec(const std::string& SQL) {
   TLanBs_Main Db;
   Db.ExecSQL(SQL);
-}
-
-// The message of the abort that F ends with ("" when it returns normally).
-template <typename F>
-static std::string AbortMessage(F&& Fn) {
-  try {
-    Fn();
-  } catch (const EInfoAbort& E) {
-    return E.Message();
-  }
-  return "";
 }
 
 static size_t Count(const std::string& Text, const std::string& What) {

@@ -10,6 +10,7 @@
 #include "shell/prg.h"
 #include "support/FixtureBank.h"
 #include "windows/ufrmAnalyse.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
@@ -112,17 +113,6 @@ const char* const TwoSubjectIni =
 const char* const TwoQuestions =
     "== 1\nQ: 一个字节有几位\nA: 4\nB: 8\nAnswer: B\n\n== 1\nQ: 一加一等于\nA: 2\nB: 3\nAnswer: A\n";
 
-void Exec(const std::string& Db, const std::string& Sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(Db.c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  const int rc = sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, &err);
-  const std::string msg = err ? err : "";
-  sqlite3_free(err);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
-
 class AnalyseBank : public ::testing::Test {
  protected:
   AnalyseBank()
@@ -143,7 +133,7 @@ class AnalyseBank : public ::testing::Test {
     sql += Format(reply, 1, 1, 3, "A", "10", "10", "TRUE") +
            Format(reply, 2, 2, 1, "B", "3", "3", "TRUE") + Format(reply, 3, 2, 2, "C", "1", "0", "FALSE") +
            Format(reply, 4, 3, 4, "D", "5", "0", "FALSE");
-    Exec(Bank.DbFileName(), sql);
+    ExecOnFile(Bank.DbFileName(), sql);
   }
 
   TFixtureBank Bank;

@@ -11,6 +11,7 @@
 #include "shell/prg.h"
 #include "support/FixtureBank.h"
 #include "support/TempBank.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ class TTempHome {
 };
 
 void Touch(const std::string& File, const std::string& Text = "x") { std::ofstream(File) << Text; }
-
-// The box a check shows and aborts with, "" when it passed.
-template <class F>
-std::string AbortOf(F&& Action) {
-  try {
-    Action();
-  } catch (const EInfoAbort& e) {
-    return e.Message();
-  }
-  return "";
-}
 
 std::unique_ptr<TfrmBackData> Dialog(TBackDataMode Mode) {
   BackDataMode() = Mode;
@@ -87,7 +77,7 @@ TEST(BackDataTest, BackUpSetFileProposesAndCompletesNames) {
     SCOPED_TRACE(c.Typed);
     auto form = Dialog(bdBackUp);
     form->edtFileName = c.Typed;
-    EXPECT_EQ(AbortOf([&] { form->btnSetFileClick(); }), c.Abort);
+    EXPECT_EQ(AbortMessage([&] { form->btnSetFileClick(); }), c.Abort);
     EXPECT_EQ(form->edtFileName, c.Abort.empty() ? c.Field : c.Typed);
     EXPECT_EQ(form->Question, "");
   }
@@ -132,7 +122,7 @@ TEST(BackDataTest, BackUpOKChecksFolderAndAsksBeforeOverwriting) {
     SCOPED_TRACE(c.Typed);
     auto form = Dialog(bdBackUp);
     form->edtFileName = c.Typed;
-    EXPECT_EQ(AbortOf([&] { form->btnOKClick(); }), c.Abort);
+    EXPECT_EQ(AbortMessage([&] { form->btnOKClick(); }), c.Abort);
     EXPECT_EQ(form->edtFileName, c.Field);
     EXPECT_EQ(form->Question, c.Question);
     EXPECT_EQ(form->ModalResult, c.Result);
@@ -165,9 +155,11 @@ TEST(BackDataTest, RestoreAcceptsOnlyAnExistingFile) {
     for (bool viaSetFile : {true, false}) {
       auto form = Dialog(bdRestore);
       form->edtFileName = c.Typed;
-      EXPECT_EQ(AbortOf([&] { viaSetFile ? form->btnSetFileClick() : form->btnOKClick(); }), c.Abort);
+      EXPECT_EQ(AbortMessage([&] { viaSetFile ? form->btnSetFileClick() : form->btnOKClick(); }), c.Abort);
       EXPECT_EQ(form->edtFileName, c.Abort.empty() ? h + "备份.bib" : c.Typed);
-      if (!viaSetFile) EXPECT_EQ(form->ModalResult, c.Abort.empty() ? mrOK : mrNone);
+      if (!viaSetFile) {
+        EXPECT_EQ(form->ModalResult, c.Abort.empty() ? mrOK : mrNone);
+      }
     }
   }
 }
@@ -180,7 +172,7 @@ TEST(BackDataTest, UploadIsTheFileToRestoreUntilDroppedAndGoesWithTheDialog) {
   EXPECT_EQ(form->edtFileName, "2024年备份.bib");
   ASSERT_TRUE(FileExists(file));
   EXPECT_EQ(LoadTextFile(file), "SQLite format 3\r\n");
-  EXPECT_EQ(AbortOf([&] { form->btnOKClick(); }), "");
+  EXPECT_EQ(AbortMessage([&] { form->btnOKClick(); }), "");
   EXPECT_EQ(form->ModalResult, mrOK);
   form.reset();
   EXPECT_FALSE(FileExists(file));

@@ -11,6 +11,7 @@
 #include "shell/prg.h"
 #include "support/FixtureBank.h"
 #include "windows/ufrmChapter.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
@@ -75,17 +76,6 @@ const char* const TwoSourceIni =
 
 const char* const OneQuestion = "== 1\nQ: 一个字节有几位\nA: 4\nB: 8\nAnswer: B\n\n== 2\nQ: 栈是先进后出的\nA: 对\nB: 错\nAnswer: A\n";
 
-void Exec(const std::string& Db, const std::string& Sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(Db.c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  const int rc = sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, &err);
-  const std::string msg = err ? err : "";
-  sqlite3_free(err);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
-
 class ChapterWindow : public ::testing::Test {
  protected:
   ChapterWindow()
@@ -115,7 +105,7 @@ class ChapterWindow : public ::testing::Test {
     SetTestWindowPresenter({});
   }
 
-  void SetLast(int CptID) { Exec(Bank.DbFileName(), "UPDATE UserSetting SET LastCptID=" + std::to_string(CptID)); }
+  void SetLast(int CptID) { ExecOnFile(Bank.DbFileName(), "UPDATE UserSetting SET LastCptID=" + std::to_string(CptID)); }
 
   // The tree as the learner sees it: one line per visible node, indented by
   // level, with the picture shown and "*" on the selection.
@@ -187,7 +177,7 @@ TEST_F(ChapterWindow, WithoutARememberedChapterTheFirstSourceOpensAndPractiseAsk
 }
 
 TEST_F(ChapterWindow, TheRememberedChapterIsSelectedAndPractiseStartsIt) {
-  Exec(Bank.DbFileName(), "UPDATE Chapter SET TestedNum=2 WHERE CptID=1");
+  ExecOnFile(Bank.DbFileName(), "UPDATE Chapter SET TestedNum=2 WHERE CptID=1");
   SetLast(3);
   Form.FormCreate();
   EXPECT_EQ(Shown(),
@@ -312,7 +302,7 @@ TEST_F(ChapterWindow, ASavedTestMarksItsChapterAtOnce) {
 }
 
 TEST_F(ChapterWindow, AChapterWithoutQuestionsKeepsTheDockedTest) {
-  Exec(Bank.DbFileName(),
+  ExecOnFile(Bank.DbFileName(),
        "INSERT INTO Chapter (CptID, SrcID, SbjID, Chapter, Sortid, TestedNum) VALUES (5, 2, 1, '空章', 9, 0)");
   SetLast(1);
   Form.FormCreate();

@@ -4,6 +4,7 @@
 #include "shell/prg.h"
 #include "support/TempBank.h"
 #include "windows/ufrmFilterTest.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ TTestStyleArr SevenStyles() {
 }
 
 std::string AbortMessage(TfrmFilterTest& Form) {
-  try {
-    Form.btnOKClick();
-  } catch (const EInfoAbort& e) {
-    return e.Message();
-  }
-  return "";
+  return ::AbortMessage([&] { Form.btnOKClick(); });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/FixtureBank.h"
 #include "windows/ufrmHistory.h"
 #include "windows/ufrmHistory_Find.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
@@ -193,17 +194,6 @@ const char* const Questions =
     "== 1\nQ: 一个字节有几位\nA: 4\nB: 8\nAnswer: B\n\n"
     "== 1\nQ: 以太网帧的最小长度\nA: 64字节\nB: 32字节\nAnswer: A\n";
 
-void Exec(const std::string& Db, const std::string& Sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(Db.c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  const int rc = sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, &err);
-  const std::string msg = err ? err : "";
-  sqlite3_free(err);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
-
 class HistoryWindow : public ::testing::Test {
  protected:
   HistoryWindow() : Bank({{"bank.ini", Ini}, {"chapters/1.txt", Questions}}) {
@@ -217,7 +207,7 @@ class HistoryWindow : public ::testing::Test {
     // 1: a chapter practice of two questions on 2009-03-05 (2 minutes 6
     // seconds, one right); 2: a simulated exam today; 3: a chapter practice
     // today, a re-show of 1.
-    Exec(Bank.DbFileName(),
+    ExecOnFile(Bank.DbFileName(),
          "INSERT INTO History VALUES (1,'网络基础',2,1,'2009-03-05 10:00:00','2009-03-05 10:02:06',-1,1,1,4,2,'2009-03-05');"
          "INSERT INTO ReplyLog VALUES (1,1,1,'NoChildTable',0,'B','B',2,2,'TRUE');"
          "INSERT INTO ReplyLog VALUES (2,1,2,'NoChildTable',0,'A','B',2,0,'FALSE');"

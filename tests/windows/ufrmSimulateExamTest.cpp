@@ -12,6 +12,7 @@
 #include "support/FixtureBank.h"
 #include "support/TempBank.h"
 #include "windows/ufrmSimulateExam.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
@@ -38,12 +39,7 @@ void Prepare(TfrmSimulateExam& Form, int Count = 3) {
 }
 
 std::string AbortMessage(TfrmSimulateExam& Form) {
-  try {
-    Form.btnOKClick();
-  } catch (const EInfoAbort& e) {
-    return e.Message();
-  }
-  return "";
+  return ::AbortMessage([&] { Form.btnOKClick(); });
 }
 
 // The first row of a query on the bank, its columns as text joined by "|".

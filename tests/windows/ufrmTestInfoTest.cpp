@@ -7,6 +7,7 @@
 #include "shell/prg.h"
 #include "support/FixtureBank.h"
 #include "windows/ufrmTestInfo.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
@@ -171,12 +172,7 @@ TEST_F(TestInfoWindow, OtherBracketedAddressesAreRefusedAndPlainOnesFollowed) {
 }
 
 std::string AbortOf(TfrmTestInfo& Form, char Direction, TArrString& Sizes) {
-  try {
-    Sizes = Form.ChangeFontSize(Direction, Sizes);
-  } catch (const EInfoAbort& e) {
-    return e.Message();
-  }
-  return "";
+  return AbortMessage([&] { Sizes = Form.ChangeFontSize(Direction, Sizes); });
 }
 
 TEST_F(TestInfoWindow, FontStepsAreLimitedAndStartAgainWithEachDocument) {

@@ -13,6 +13,7 @@
 #include "support/FixtureBank.h"
 #include "windows/ufrmTest_Fav.h"
 #include "windows/ufrmTest_Star.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
@@ -82,17 +83,6 @@ std::string Questions(int From, int To, bool TrueFalse) {
   return text;
 }
 
-void Exec(const std::string& Db, const std::string& Sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(Db.c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  const int rc = sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, &err);
-  const std::string msg = err ? err : "";
-  sqlite3_free(err);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
-
 std::string Value(const std::string& Db, const std::string& Sql) {
   sqlite3* db = nullptr;
   sqlite3_open(Db.c_str(), &db);
@@ -142,7 +132,7 @@ class MarkedList : public ::testing::TestWithParam<TListKind> {
     SetTestWindowPresenter({});
   }
 
-  void Mark(const std::string& Where) { Exec(Bank.DbFileName(), Format(GetParam().MarkSQL, Where)); }
+  void Mark(const std::string& Where) { ExecOnFile(Bank.DbFileName(), Format(GetParam().MarkSQL, Where)); }
   std::string MarkOf(int AllTestID) const { return Value(Bank.DbFileName(), Format(GetParam().MarkOfSQL, AllTestID)); }
 
   std::unique_ptr<TfrmMarkedList> Open() {

@@ -11,6 +11,7 @@
 #include "storage/clsTestUserSetting.h"
 #include "support/TempBank.h"
 #include "windows/ufrmUserSetting.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ std::vector<std::pair<int, double>> Pairs(const TTestStyleArr& Styles) {
 }
 
 std::string AbortMessage(TfrmUserSetting& Form) {
-  try {
-    Form.btnOKClick();
-  } catch (const EInfoAbort& e) {
-    return e.Message();
-  }
-  return "";
+  return ::AbortMessage([&] { Form.btnOKClick(); });
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// TestHelpers: small checks many suites share.
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "shell/prg.h"
+
+std::string AbortMessage(const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (const EInfoAbort& E) {
+    return E.Message();
+  }
+  return "";
+}
+
+void ExecOnFile(const std::string& Db, const std::string& Sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Db.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, &err);
+  const std::string msg = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << msg;
+}

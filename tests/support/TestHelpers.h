@@ -1,0 +1,14 @@
+// TestHelpers: small checks many suites share.
+#pragma once
+
+#include <functional>
+#include <string>
+
+/// The message of the box-and-abort (EInfoAbort) that Action raises; empty
+/// when Action ends normally. Any other exception passes through.
+std::string AbortMessage(const std::function<void()>& Action);
+
+/// Runs Sql (one or more statements) on the database file Db through a
+/// connection of its own; an error fails the current test with SQLite's
+/// message. For fixture rows and for learner rows a test sets up.
+void ExecOnFile(const std::string& Db, const std::string& Sql);
