@@ -38,6 +38,24 @@ function lookup(doc, text) {
   return null;
 }
 
+// Every id and name of the page, lower-cased, to the first element in
+// document order that carries it: the same answers as lookup() for each of
+// them, built in one walk so that a page of many markers is coloured in time
+// linear in its size.
+function indexByName(doc) {
+  const index = new Map();
+  for (const e of doc.getElementsByTagName('*')) {
+    const id = (e.id || '').toLowerCase();
+    if (!index.has(id)) index.set(id, e);
+    const name = e.getAttribute('name');
+    if (name) {
+      const n = name.toLowerCase();
+      if (!index.has(n)) index.set(n, e);
+    }
+  }
+  return index;
+}
+
 function spans(doc) {
   return [...doc.getElementsByTagName('span')];
 }
@@ -92,8 +110,9 @@ const pageOps = {
     }
   },
   ColourMarkers(doc, o) {
+    const index = indexByName(doc);
     for (const m of o.markers) {
-      const e = lookup(doc, m.id);
+      const e = index.get(String(m.id).toLowerCase());
       if (e) e.style.color = m.color;
     }
   },
