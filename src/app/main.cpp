@@ -13,6 +13,7 @@
 #include "browser/clsWebServer.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
+#include "storage/clsAutoBackup.h"
 #include "testbuild/PageCommand.h"
 
 // Command-line options of lorvane.
@@ -113,6 +114,14 @@ int main(int argc, char** argv) {
   std::printf("  images:       %s\n", Globe->ImagePath.c_str());
   std::printf("  help:         %s\n", Globe->HelpFile.c_str());
   if (Globe->AlreadyRunning) std::printf("  (another instance is running)\n");
+  // The day's first start copies the learner's data aside; a failure must
+  // not keep the learner from working, so it is only reported.
+  try {
+    const std::string backup = AutoBackupAtStart(Globe->DbFileName);
+    if (!backup.empty()) std::printf("  backup:       %s\n", backup.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lorvane: automatic backup failed: %s\n", e.what());
+  }
 
   TApiRegistry operations;
   RegisterAllOperations(operations);

@@ -25,6 +25,17 @@ json OpenDialog(TApiContext& Ctx, TBackDataMode Mode) {
                {"btnSetFile", {{"caption", TfrmBackData::btnSetFileCaption}, {"hint", TfrmBackData::btnSetFileHint}}},
                {"Label2", lines},
                {"edtFileName", form->edtFileName}};
+  if (Mode == bdRestore) {
+    json list = json::array();
+    for (const TAutoBackupInfo& b : form->AutoBackups)
+      list.push_back({{"name", ExtractFileName(b.FileName)},
+                      {"moment", b.Moment},
+                      {"size", b.Size},
+                      {"question", Format(TfrmBackData::RestoreAutoQuestion, b.Moment)}});
+    args["autoBackups"] = {{"caption", TfrmBackData::AutoBackupsCaption},
+                           {"empty", TfrmBackData::NoAutoBackupsText},
+                           {"items", std::move(list)}};
+  }
   return {{"window", Ctx.OpenForm(form, GetMenuURL() + ViewScript, std::move(args))}};
 }
 
@@ -65,6 +76,16 @@ json OK(TApiContext& Ctx) {
   answer["ModalResult"] = static_cast<int>(mrOK);
   Ctx.ForgetForm(Ctx.Str("window"));
   return answer;
+}
+
+// A click on an automatic backup, after the learner said yes to its question.
+json RestoreAuto(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmBackData>();
+  if (form->Mode != bdRestore) throw EApiBadRequest("只有数据还原可以使用自动备份");
+  const std::string file = form->AutoBackupFile(Ctx.Str("name"));
+  const std::string message = RunBackDataCommand(bdRestore, file);
+  Ctx.ForgetForm(Ctx.Str("window"));
+  return {{"message", message}};
 }
 
 json Upload(TApiContext& Ctx) {
@@ -142,5 +163,6 @@ void RegisterBackDataOperations(TApiRegistry& Registry) {
   Registry.Add("backdata.overwrite", Overwrite);
   Registry.Add("backdata.ok", OK);
   Registry.Add("backdata.upload", Upload);
+  Registry.Add("backdata.autorestore", RestoreAuto);
   Registry.Add("backdata.download", Download);
 }

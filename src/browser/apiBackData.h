@@ -6,7 +6,9 @@
 /// OpenBackupDialog  {}  -> the entry of "[backdata]": opens the dialog in
 /// OpenRestoreDialog {}     backup / restore mode. Its args:
 ///     {mode: "backup"|"restore", caption, Label1, btnSetFile: {caption, hint},
-///      Label2: [three lines], edtFileName}
+///      Label2: [three lines], edtFileName}; restore mode adds
+///     autoBackups: {caption, empty, items: [{name, moment, size, question}]}
+///     (newest first; question: what to ask before restoring that one).
 /// backdata.setfile   {window, edtFileName} -> {edtFileName, question}
 ///     "...": question "" or the overwrite question; on 是 the view calls
 ///     backdata.overwrite {window, yes: true}; on 否 {yes: false}.
@@ -21,6 +23,8 @@
 ///     file's bytes in base64 (restore only).
 /// backdata.download  {window} -> {fileName, data, message}; the learner's
 ///     data as a .bib file in base64 (backup only).
+/// backdata.autorestore {window, name} -> {message}: restores from the
+///     automatic backup of that name (restore only; asked first by the view).
 void RegisterBackDataOperations(TApiRegistry& Registry);
 
 /// Standard base64 (RFC 4648, with padding).

@@ -151,8 +151,14 @@ void TLanBs_DbBackUp::Restore() {
   }
   ExecSQL("DETACH DATABASE MainDb");
 
-  TLanBs_Main main;
-  main.Vacuum();
+  // The data are restored and committed by now; a vacuum that cannot run
+  // (another program reading the bank) only leaves the old rows' space in
+  // the file, and must not make the learner believe the restore failed.
+  try {
+    TLanBs_Main main;
+    main.Vacuum();
+  } catch (const ESQLiteException&) {
+  }
 }
 
 void BackUpLearnerData(const std::string& FileName) {

@@ -30,7 +30,7 @@ class TLanBs_DbBackUp : public TLanBs_Base {
   /// the whole History, ReplyLog, UserNote and ReportError, TestBgColor, and
   /// the marks of questions, chapters and styles whose keys the main database
   /// holds (others are ignored; LastCptID stays). Then vacuums the main
-  /// database. A file that is not a backup (not SQLite, or lacking one of the
+  /// database when it can (a vacuum that fails changes nothing). A file that is not a backup (not SQLite, or lacking one of the
   /// eight tables) or any failure before the commit throws ESQLiteException
   /// and leaves the main database as it was.
   void Restore();

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "storage/clsLanBs_DbBackUp.h"
+#include "storage/clsLanDb_SQLite.h"
 
 namespace {
 
@@ -60,6 +62,10 @@ TfrmBackData::TfrmBackData() : Mode(BackDataMode()) {
   TabSheet1Caption = Caption;
   ClientWidth = 417;
   ClientHeight = 236;
+  if (Mode == bdRestore && Globe) {
+    AutoBackups = ListAutoBackups(Globe->DbFileName);
+    ClientHeight += 150;  // the list of automatic backups
+  }
 }
 
 TfrmBackData::~TfrmBackData() { ClearUploadedFile(); }
@@ -151,9 +157,77 @@ void TfrmBackData::ClearUploadedFile() {
 
 std::string TfrmBackData::FileName() const { return HasUpload() ? uploadFile_ : edtFileName; }
 
+std::string TfrmBackData::AutoBackupFile(const std::string& Name) const {
+  // Looked up afresh: the list the dialog showed may have been thinned out
+  // by a restore since, and a name from the browser is never a path.
+  if (Globe)
+    for (const TAutoBackupInfo& b : ListAutoBackups(Globe->DbFileName))
+      if (ExtractFileName(b.FileName) == Name) return b.FileName;
+  ShowFmtAndAbort(AutoBackupGoneMessage, Name);
+}
+
+namespace {
+
+// What a message of the access layer says about a file given to restore.
+// The first row whose text occurs in the message decides.
+struct TRestoreReason {
+  const char* Text;
+  const char* Reason;
+};
+const TRestoreReason RestoreReasons[] = {
+    {"file not found", "找不到这个文件"},
+    {"file is not a database", "这个文件不是数据备份文件：它不是数据库文件，或者文件头已经损坏"},
+    {"file is encrypted", "这个文件不是数据备份文件：它不是数据库文件，或者文件头已经损坏"},
+    {"malformed", "这个文件已经损坏，里面的数据读不出来"},
+    {"columns but", "这个文件中数据表的结构与本软件的数据备份不同"},
+    {"no such column", "这个文件中数据表的结构与本软件的数据备份不同"},
+    {"has no column", "这个文件中数据表的结构与本软件的数据备份不同"},
+    {"不能将", "这个文件中有不正确的数据"},
+    {"constraint failed", "这个文件中有不正确的数据"},
+    {"datatype mismatch", "这个文件中有不正确的数据"},
+    {"locked", "题库文件正被另一个程序使用，等了几秒仍没有空出来，请稍后再试"},
+    {"busy", "题库文件正被另一个程序使用，等了几秒仍没有空出来，请稍后再试"},
+    {"full", "磁盘已满，还原的数据写不进题库"},
+    {"readonly", "题库文件是只读的，还原的数据写不进去"},
+    {"disk I/O error", "读写文件时出错"},
+    {"unable to open", "这个文件打不开"},
+};
+
+std::string RestoreReason(const std::string& Error) {
+  // "no such table: History" names what the file lacks; "MainDb.History"
+  // would be the bank's own table, which says the bank is damaged.
+  const std::string noTable = "no such table: ";
+  if (const size_t at = Error.find(noTable); at != std::string::npos) {
+    std::string table = Error.substr(at + noTable.size());
+    table = table.substr(0, table.find_first_of(" \"'\n"));
+    if (table.rfind("MainDb.", 0) == 0) return Format("题库文件缺少数据表%s，题库已经损坏", table.substr(7));
+    return Format("这个文件缺少数据表%s，它不是本软件的数据备份文件，或者备份不完整", table);
+  }
+  for (const TRestoreReason& r : RestoreReasons)
+    if (Error.find(r.Text) != std::string::npos) return r.Reason;
+  return "这个文件不能用来还原数据";
+}
+
+}  // namespace
+
+std::string RestoreFailedMessage(const std::string& Error) {
+  return Format("数据还原失败：%s。原来的数据没有改变。\n（%s）", RestoreReason(Error), Error);
+}
+
 std::string RunBackDataCommand(TBackDataMode Mode, const std::string& FileName, const std::string& ShownName) {
   if (Mode == bdRestore) {
-    RestoreLearnerData(FileName);
+    // A wrong file chosen must never cost the learner the data of today:
+    // they go into an automatic backup first, which the dialog offers back.
+    try {
+      MakeAutoBackup(Globe->DbFileName, FileName);
+    } catch (const std::exception& e) {
+      throw EBackDataError(Format(PreRestoreBackUpFailed, e.what()));
+    }
+    try {
+      RestoreLearnerData(FileName);
+    } catch (const ESQLiteException& e) {
+      throw EBackDataError(RestoreFailedMessage(e.what()));
+    }
     return TfrmBackData::RestoreDoneMessage;
   }
   BackUpLearnerData(FileName);

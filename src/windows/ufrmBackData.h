@@ -10,8 +10,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "shell/ufrmBaseModalForm.h"
+#include "storage/clsAutoBackup.h"
 
 enum TBackDataMode : int { bdBackUp = 0, bdRestore = 1 };
 
@@ -56,6 +58,11 @@ class TfrmBackData : public TfrmBaseModalForm {
   static constexpr const char* BadBackUpFileMessage = "请填写正确的数据备份文件";
   static constexpr const char* BackUpDoneMessage = "数据成功备份在[%s]文件中，将保存好此文件。";
   static constexpr const char* RestoreDoneMessage = "数据还原成功。";
+  static constexpr const char* AutoBackupsCaption = "自动备份（每天第一次启动和每次还原之前）";
+  static constexpr const char* NoAutoBackupsText = "还没有自动备份。";
+  static constexpr const char* RestoreAutoQuestion =
+      "是否用%s的自动备份还原数据？还原之前会先把现在的数据自动备份一份。";
+  static constexpr const char* AutoBackupGoneMessage = "自动备份%s已经不存在了。";
 
   /// "...": takes the typed path as the file chosen in a file dialog.
   /// Restore: an existing file stays in edtFileName; otherwise
@@ -88,6 +95,14 @@ class TfrmBackData : public TfrmBaseModalForm {
   /// The file the dialog returns: the uploaded file, else the typed path.
   std::string FileName() const;
 
+  /// Restore mode: the automatic backups of the bank, newest first, read
+  /// when the dialog opens (empty in backup mode).
+  std::vector<TAutoBackupInfo> AutoBackups;
+  /// The automatic backup of that file name (without folder) as it is on
+  /// disk now: the full path to restore from. A name not among them (gone
+  /// since, or never one of ours) aborts with AutoBackupGoneMessage.
+  std::string AutoBackupFile(const std::string& Name) const;
+
   TBackDataMode Mode;
   std::string TabSheet1Caption;
   std::string edtFileName;
@@ -100,11 +115,21 @@ class TfrmBackData : public TfrmBaseModalForm {
 };
 
 /// What the main window does with the name the dialog returned: backs up
-/// into it or restores from it (failures throw, see clsLanBs_DbBackUp), and
-/// returns the message to show. ShownName: the name to report for a backup
-/// ("" FileName).
+/// into it or restores from it, and returns the message to show. ShownName:
+/// the name to report for a backup ("" FileName). A restore first makes an
+/// automatic backup of the present data; when that fails nothing is restored
+/// (EBackDataError PreRestoreBackUpFailed). A restore that fails throws
+/// EBackDataError with RestoreFailedMessage(); the learner's data are then
+/// as they were. Backup failures throw as BackUpLearnerData.
 std::string RunBackDataCommand(TBackDataMode Mode, const std::string& FileName,
                                const std::string& ShownName = "");
+
+inline constexpr const char* PreRestoreBackUpFailed =
+    "数据还原没有进行：还原之前不能先把现在的数据自动备份（%s）。";
+/// What the learner reads when a restore failed with the access layer's
+/// message Error: a Chinese sentence on what is wrong with the file (or the
+/// bank), that the data stayed as they were, and Error itself for help.
+std::string RestoreFailedMessage(const std::string& Error);
 /// A backup of the learner's data as the bytes of a .bib file (made in a
 /// private temporary folder that is removed again).
 std::string BackUpToBytes();

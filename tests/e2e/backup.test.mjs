@@ -65,6 +65,7 @@ describe('backup and restore', () => {
   let app;
   let dir;
   let seeded;
+  let beforeLastRestore;  // the learner's data just before the last restore
   before(async () => {
     app = await openProgram({ viewport: Viewport });
     dir = await mkdtemp(path.join(tmpdir(), 'lorvane-bib-e2e-'));
@@ -136,13 +137,46 @@ describe('backup and restore', () => {
     assert.equal(await win.locator('#edtFileName').inputValue(), '坏的.bib');
     await app.screenshot('restoredata-uploaded');
     await win.locator('#btnOK').click();
-    await expectBox(app, 'error', /not a database/, '确定');
+    await expectBox(app, 'error', /^数据还原失败：这个文件不是数据备份文件.*原来的数据没有改变。\s*（.*not a database）$/s, '确定');
     assert.equal(await win.count(), 1);  // the dialog stays for another choice
     assert.equal(await sql(app.program.home, LearnerSQL), wiped);
 
     await win.locator('#fileUpload').setInputFiles(downloaded);
     await app.page.waitForFunction(() => document.querySelector('#edtFileName').value === 'downloaded.bib');
     await win.locator('#btnOK').click();
+    await expectBox(app, 'info', '数据还原成功。', '确定');
+    assert.equal(await sql(app.program.home, LearnerSQL), seeded);
+    beforeLastRestore = wiped;
+  });
+
+  test('every restore keeps the data before it in an automatic backup, restored with one click', async () => {
+    const wiped = beforeLastRestore;
+    assert.equal(await sql(app.program.home, LearnerSQL), seeded);
+
+    let win = await openDialog(app, 'mnuRestoreData');
+    const rows = win.locator('#lvAutoBackups .bd-auto-row');
+    // The start of the day, and one before each restore of the tests above.
+    assert.ok(await rows.count() >= 3);
+    const moments = await win.locator('#lvAutoBackups .bd-auto-moment').allTextContents();
+    assert.deepEqual([...moments].sort().reverse(), moments);
+    await app.screenshot('restoredata-auto');
+
+    // The newest: taken before the last restore of the upload test.
+    await rows.first().click();
+    await expectBox(app, 'ask', `是否用${moments[0]}的自动备份还原数据？还原之前会先把现在的数据自动备份一份。`, '否');
+    assert.equal(await win.count(), 1);
+    assert.equal(await sql(app.program.home, LearnerSQL), seeded);
+    await rows.first().click();
+    await expectBox(app, 'ask', /^是否用/, '是');
+    await expectBox(app, 'info', '数据还原成功。', '确定');
+    assert.equal(await win.count(), 0);
+    assert.equal(await sql(app.program.home, LearnerSQL), wiped);
+
+    // And back: the data before that click are the newest backup now.
+    win = await openDialog(app, 'mnuRestoreData');
+    assert.equal(await win.locator('#lvAutoBackups .bd-auto-row').count(), moments.length + 1);
+    await win.locator('#lvAutoBackups .bd-auto-row').first().click();
+    await expectBox(app, 'ask', /^是否用/, '是');
     await expectBox(app, 'info', '数据还原成功。', '确定');
     assert.equal(await sql(app.program.home, LearnerSQL), seeded);
   });

@@ -206,3 +206,97 @@ TEST(BackDataCommandTest, BackUpThenRestoreReportsAndBringsDataBack) {
   RunBackDataCommand(bdRestore, downloaded);
   EXPECT_EQ(bank.Value("SELECT UserNote FROM UserNote"), "笔记");
 }
+
+// Every restore first puts the present data into an automatic backup, which
+// the restore dialog lists and restores from: a wrong file chosen costs
+// nothing.
+TEST(BackDataAutoTest, RestoreKeepsThePresentDataInAnAutomaticBackupToGoBackTo) {
+  TTempBank bank;
+  bank.Exec("INSERT INTO UserNote VALUES (1,'今天的笔记')");
+  TFixtureDir dir;
+  const std::string old = dir.Path() + "old.bib";
+  bank.Exec("UPDATE UserSetting SET TestBgColor='#AABBCC'");
+  RunBackDataCommand(bdBackUp, old);  // a backup without today's note
+  ExecOnFile(old, "DELETE FROM UserNote");
+
+  EXPECT_EQ(RunBackDataCommand(bdRestore, old), "数据还原成功。");
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM UserNote"), "0");
+
+  auto form = Dialog(bdRestore);
+  ASSERT_EQ(form->AutoBackups.size(), 1u);
+  EXPECT_GT(form->ClientHeight, 236);
+  const std::string name = ExtractFileName(form->AutoBackups[0].FileName);
+  EXPECT_EQ(form->AutoBackupFile(name), form->AutoBackups[0].FileName);
+  EXPECT_EQ(RunBackDataCommand(bdRestore, form->AutoBackupFile(name)), "数据还原成功。");
+  EXPECT_EQ(bank.Value("SELECT UserNote FROM UserNote"), "今天的笔记");
+  EXPECT_EQ(ListAutoBackups(bank.DbFileName()).size(), 2u);  // that restore kept one too
+
+  // Only names of the list, as they are on disk now; a path is no name.
+  for (const std::string& bad : std::vector<std::string>{"auto-20200101-000000.bib", "../Maindb.db", "/" + name, old})
+    EXPECT_EQ(AbortMessage([&] { form->AutoBackupFile(bad); }), "自动备份" + bad + "已经不存在了。") << bad;
+  EXPECT_TRUE(Dialog(bdBackUp)->AutoBackups.empty());
+}
+
+TEST(BackDataAutoTest, NoRestoreWithoutTheBackupBeforeIt) {
+  TTempBank bank;
+  bank.Exec("INSERT INTO UserNote VALUES (1,'今天的笔记')");
+  TFixtureDir dir;
+  const std::string old = dir.Path() + "old.bib";
+  RunBackDataCommand(bdBackUp, old);
+  ExecOnFile(old, "DELETE FROM UserNote");
+  std::ofstream(AutoBackupDir(bank.DbFileName())) << "a file where the folder belongs";
+  try {
+    RunBackDataCommand(bdRestore, old);
+    ADD_FAILURE() << "restored without a backup before";
+  } catch (const EBackDataError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("数据还原没有进行：还原之前不能先把现在的数据自动备份（", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM UserNote"), "1");
+}
+
+// What the learner reads about a file that cannot be restored: the reason in
+// Chinese, that nothing changed, and the library's text for help.
+TEST(BackDataAutoTest, RestoreFailuresSayInChineseWhatIsWrongWithTheFile) {
+  const struct {
+    const char* Error;
+    const char* Reason;
+  } Cases[] = {
+      {"Error executing SQL \"SELECT * FROM [History] LIMIT 0\" : file is not a database",
+       "这个文件不是数据备份文件：它不是数据库文件，或者文件头已经损坏"},
+      {"Error executing SQL \"SELECT * FROM [History] LIMIT 0\" : no such table: History",
+       "这个文件缺少数据表History，它不是本软件的数据备份文件，或者备份不完整"},
+      {"Error executing SQL \"DELETE FROM MainDb.[ReplyLog]\" : no such table: MainDb.ReplyLog",
+       "题库文件缺少数据表ReplyLog，题库已经损坏"},
+      {"Error executing SQL \"SELECT * FROM [AllTest] LIMIT 0\" : database disk image is malformed",
+       "这个文件已经损坏，里面的数据读不出来"},
+      {"Error executing SQL \"INSERT INTO MainDb.[History] SELECT * FROM [History]\" : table History has 12 "
+       "columns but 2 values were supplied",
+       "这个文件中数据表的结构与本软件的数据备份不同"},
+      {"不能将'vielleicht'转换为逻辑值", "这个文件中有不正确的数据"},
+      {"Error executing SQL statement \"INSERT ...\" : NOT NULL constraint failed: History.Caption",
+       "这个文件中有不正确的数据"},
+      {"Error executing SQL \"ATTACH DATABASE ? AS MainDb\" : database is locked",
+       "题库文件正被另一个程序使用，等了几秒仍没有空出来，请稍后再试"},
+      {"Error executing SQL statement \"COMMIT;\" : database or disk is full", "磁盘已满，还原的数据写不进题库"},
+      {"Failed to open database \"/a/b.bib\" : file not found", "找不到这个文件"},
+      {"something nobody foresaw", "这个文件不能用来还原数据"},
+  };
+  for (const auto& c : Cases)
+    EXPECT_EQ(RestoreFailedMessage(c.Error),
+              std::string("数据还原失败：") + c.Reason + "。原来的数据没有改变。\n（" + c.Error + "）");
+
+  // Through the command: a text file given to restore.
+  TTempBank bank;
+  bank.Exec("INSERT INTO UserNote VALUES (1,'笔记')");
+  TFixtureDir dir;
+  const std::string text = dir.Path() + "notes.bib";
+  std::ofstream(text) << "这不是数据库，只是一段文字。\n";
+  try {
+    RunBackDataCommand(bdRestore, text);
+    ADD_FAILURE() << "restored a text file";
+  } catch (const EBackDataError& e) {
+    EXPECT_NE(std::string(e.what()).find("这个文件不是数据备份文件"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("file is not a database"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(bank.Value("SELECT UserNote FROM UserNote"), "笔记");
+}

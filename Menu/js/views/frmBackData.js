@@ -99,11 +99,36 @@ export default async function render(form, args) {
     other.push(btnUpload, file);
   }
 
+  // Restore mode: the automatic backups, one click (after a question)
+  // restores one.
+  let autoList = null;
+  if (!backup && args.autoBackups) {
+    const ab = args.autoBackups;
+    const rows = ab.items.map((item) => {
+      const row = el('button', { class: 'bd-auto-row', type: 'button', 'data-name': item.name, title: '用这份自动备份还原' },
+        el('span', { class: 'bd-auto-moment', text: item.moment }),
+        el('span', { class: 'bd-auto-size', text: `${Math.max(1, Math.round(item.size / 1024))} KB` }));
+      row.addEventListener('click', async () => {
+        if (!(await askYesNo(item.question))) return;
+        const r = await call('backdata.autorestore', { window: form.id, name: item.name });
+        if (!r) return;
+        form.close('ok', { silent: true });
+        await showInfo(r.message);
+      });
+      return row;
+    });
+    autoList = el('div', { class: 'bd-auto' },
+      el('div', { id: 'lblAutoBackups', class: 'bd-label', text: ab.caption }),
+      el('div', { id: 'lvAutoBackups', class: 'bd-auto-list', role: 'list', 'aria-labelledby': 'lblAutoBackups' },
+        ...(rows.length ? rows : [el('div', { class: 'bd-auto-empty', text: ab.empty })])));
+  }
+
   const tab = el('div', { id: 'TabSheet1', class: 'bd-sheet', role: 'tabpanel', 'aria-labelledby': 'TabSheet1Tab' },
     el('label', { id: 'Label1', class: 'bd-label', for: 'edtFileName', text: args.Label1 }),
     el('div', { class: 'bd-row' }, edt, btnSetFile),
     el('div', { class: 'bd-row bd-transfer' }, el('span', { class: 'bd-or', text: '或者' }), ...other),
     backup ? null : lblSource,
+    autoList,
     el('div', { id: 'Label2', class: 'bd-note' }, ...args.Label2.map((line) => el('div', { text: line }))));
   form.body.append(el('div', { id: 'PageControl1', class: 'bd-pages' },
     el('div', { class: 'bd-tabs', role: 'tablist' },

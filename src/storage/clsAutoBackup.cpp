@@ -1,0 +1,182 @@
+// clsAutoBackup: the folder Backups beside the bank — making, checking,
+// listing and thinning out the automatic backups of the learner's data.
+#include "storage/clsAutoBackup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/clsGlobe.h"
+#include "shell/prg.h"
+#include "storage/clsLanBs_DbBackUp.h"
+#include "storage/clsLanDataSet.h"
+#include "storage/clsLanDb_SQLite.h"
+
+namespace {
+
+const char* const NamePrefix = "auto-";
+const char* const NameSuffix = ".bib";
+// A backup being written: ".auto-<pid>.part". A file of this form whose
+// process is gone is what a killed run left; nobody will finish it.
+const char* const PartPrefix = ".auto-";
+const char* const PartSuffix = ".part";
+
+std::string PartName(long Pid) { return std::string(PartPrefix) + std::to_string(Pid) + PartSuffix; }
+
+bool EndsWith(const std::string& Text, const std::string& End) {
+  return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
+std::vector<std::string> FolderNames(const std::string& Dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(Dir.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+  ::closedir(d);
+  return names;
+}
+
+// Flushes a file or folder to the disk; a rename is only as durable as the
+// folder that records it.
+bool SyncPath(const std::string& Path, bool Folder) {
+  const int fd = ::open(Path.c_str(), (Folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+void RemovePart(const std::string& File) {
+  std::remove(File.c_str());
+  std::remove((File + "-journal").c_str());
+}
+
+// Leftovers of runs that were killed while writing a backup.
+void RemoveDeadParts(const std::string& Dir) {
+  for (const std::string& name : FolderNames(Dir)) {
+    if (name.rfind(PartPrefix, 0) != 0) continue;
+    const size_t end = name.find(PartSuffix);
+    if (end == std::string::npos) continue;
+    int pid = 0;
+    if (!TryStrToInt(name.substr(std::strlen(PartPrefix), end - std::strlen(PartPrefix)), pid) || pid <= 0)
+      continue;
+    if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH))
+      RemovePart(Dir + "/" + name.substr(0, end + std::strlen(PartSuffix)));
+  }
+}
+
+void Prune(const std::string& DbFileName, const std::string& Spare) {
+  const auto all = ListAutoBackups(DbFileName);
+  for (size_t i = AutoBackupKeep; i < all.size(); ++i)
+    if (all[i].FileName != Spare) std::remove(all[i].FileName.c_str());
+}
+
+}  // namespace
+
+std::string AutoBackupDir(const std::string& DbFileName) { return ExtractFilePath(DbFileName) + "Backups"; }
+
+std::string AutoBackupName(double D) {
+  int y, mo, d, h, mi, s, ms;
+  DecodeDateTime(D, y, mo, d, h, mi, s, ms);
+  return Format("%s%04d%02d%02d-%02d%02d%02d%s", NamePrefix, y, mo, d, h, mi, s, NameSuffix);
+}
+
+std::string AutoBackupMoment(const std::string& Name) {
+  // auto-YYYYMMDD-HHMMSS.bib: 5 + 8 + 1 + 6 + 4 bytes.
+  if (Name.size() != 24 || Name.rfind(NamePrefix, 0) != 0 || !EndsWith(Name, NameSuffix) || Name[13] != '-')
+    return "";
+  const std::string date = Name.substr(5, 8), time = Name.substr(14, 6);
+  for (char c : date + time)
+    if (c < '0' || c > '9') return "";
+  TDateTime check;
+  if (!TryEncodeDate(std::stoi(date.substr(0, 4)), std::stoi(date.substr(4, 2)), std::stoi(date.substr(6, 2)), check))
+    return "";
+  if (std::stoi(time.substr(0, 2)) > 23 || std::stoi(time.substr(2, 2)) > 59 || std::stoi(time.substr(4, 2)) > 59)
+    return "";
+  return date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2) + " " + time.substr(0, 2) + ":" +
+         time.substr(2, 2) + ":" + time.substr(4, 2);
+}
+
+std::vector<TAutoBackupInfo> ListAutoBackups(const std::string& DbFileName) {
+  const std::string dir = AutoBackupDir(DbFileName);
+  std::vector<TAutoBackupInfo> list;
+  for (const std::string& name : FolderNames(dir)) {
+    const std::string moment = AutoBackupMoment(name);
+    if (moment.empty()) continue;
+    const std::string file = dir + "/" + name;
+    struct stat st{};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    list.push_back({file, moment, static_cast<long long>(st.st_size)});
+  }
+  // The moment is fixed-width, so text order is time order.
+  std::sort(list.begin(), list.end(),
+            [](const TAutoBackupInfo& A, const TAutoBackupInfo& B) { return A.Moment > B.Moment; });
+  return list;
+}
+
+bool AutoBackupDue(const std::string& DbFileName) {
+  const std::string today = FormatDateText(Date());
+  for (const TAutoBackupInfo& b : ListAutoBackups(DbFileName))
+    if (b.Moment.compare(0, today.size(), today) == 0) return false;
+  return true;
+}
+
+bool BackUpFileIntact(const std::string& FileName) {
+  if (!FileExists(FileName)) return false;
+  try {
+    TLanDb_SQLite db(FileName);
+    auto rows = db.GetDataSet("PRAGMA integrity_check");
+    if (rows->RecordCount() != 1) return false;
+    rows->First();
+    return rows->Fields(0).AsString() == "ok";
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string MakeAutoBackup(const std::string& DbFileName, const std::string& Spare) {
+  assert(Globe && DbFileName == Globe->DbFileName && "clsAutoBackup: the backup path copies Globe's bank");
+  const std::string dir = AutoBackupDir(DbFileName);
+  if (!DirectoryExists(dir) && ::mkdir(dir.c_str(), 0700) != 0 && !DirectoryExists(dir))
+    throw EInOutError(Format("不能建立文件夹%s：%s", dir, std::strerror(errno)));
+  RemoveDeadParts(dir);
+
+  const std::string part = dir + "/" + PartName(::getpid());
+  RemovePart(part);
+  try {
+    BackUpLearnerData(part);
+    if (!BackUpFileIntact(part)) throw ESQLiteException(Format("备份文件%s没有通过完整性检查", part));
+    if (!SyncPath(part, false)) throw EInOutError(Format("不能把备份文件%s写入磁盘：%s", part, std::strerror(errno)));
+
+    TDateTime moment = Now();
+    std::string file = dir + "/" + AutoBackupName(moment);
+    // Two backups in one second (a restore right after the start) must not
+    // replace each other: the older one may hold the only copy of the data.
+    for (int i = 0; i < 120 && FileExists(file); ++i) {
+      moment += EncodeTime(0, 0, 1);
+      file = dir + "/" + AutoBackupName(moment);
+    }
+    if (FileExists(file)) throw EInOutError(Format("文件%s已经存在", file));
+    if (std::rename(part.c_str(), file.c_str()) != 0)
+      throw EInOutError(Format("不能把备份文件改名为%s：%s", file, std::strerror(errno)));
+    SyncPath(dir, true);
+    Prune(DbFileName, Spare);
+    return file;
+  } catch (...) {
+    RemovePart(part);
+    throw;
+  }
+}
+
+std::string AutoBackupAtStart(const std::string& DbFileName) {
+  if (!AutoBackupDue(DbFileName)) return "";
+  return MakeAutoBackup(DbFileName);
+}

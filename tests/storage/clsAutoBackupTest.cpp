@@ -1,0 +1,203 @@
+// Tests of the automatic backups: names and moments, what a backup holds,
+// the order of the list, thinning out, two backups in one second, leftovers
+// of a killed run, and a backup that fails halfway leaving nothing behind.
+#include "storage/clsAutoBackup.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "shell/prg.h"
+#include "storage/clsLanBs_DbBackUp.h"
+#include "storage/clsLanDb_SQLite.h"
+#include "support/TempBank.h"
+#include "support/TestHelpers.h"
+
+namespace {
+
+void Touch(const std::string& File, const std::string& Text = "x") { std::ofstream(File) << Text; }
+
+std::vector<std::string> Names(const std::vector<TAutoBackupInfo>& List) {
+  std::vector<std::string> names;
+  for (const auto& b : List) names.push_back(ExtractFileName(b.FileName));
+  return names;
+}
+
+// Every file in the folder, hidden ones included.
+std::vector<std::string> FolderFiles(const std::string& Dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(Dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  return names;
+}
+
+class AutoBackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Bank.AddStyle(1, "单选题", "ATEST");
+    Bank.Exec(
+        "INSERT INTO History VALUES (1,'第一章',2,1,'2024-03-01 08:00:00','2024-03-01 08:10:00',-1,1,1,3,1,"
+        "'2024-03-01');"
+        "INSERT INTO UserNote VALUES (1,'记住：呼吸12～20次');");
+  }
+  std::string Dir() const { return AutoBackupDir(Bank.DbFileName()); }
+
+  TTempBank Bank;
+};
+
+}  // namespace
+
+TEST(AutoBackupNameTest, NamesAndMomentsGoBothWays) {
+  EXPECT_EQ(AutoBackupDir("/home/学生/题库/Data/Maindb.db"), "/home/学生/题库/Data/Backups");
+  EXPECT_EQ(AutoBackupName(EncodeDateTime(2026, 12, 3, 7, 8, 9, 999)), "auto-20261203-070809.bib");
+  const struct {
+    const char* Name;
+    const char* Moment;
+  } Cases[] = {
+      {"auto-20261203-070809.bib", "2026-12-03 07:08:09"},
+      {"auto-20240229-235959.bib", "2024-02-29 23:59:59"},
+      {"auto-20230229-120000.bib", ""},  // no such day
+      {"auto-20261203-240000.bib", ""},
+      {"auto-20261203-076009.bib", ""},
+      {"auto-2026120a-070809.bib", ""},
+      {"auto-20261203-070809.bib.part", ""},
+      {"auto-20261203_070809.bib", ""},
+      {"Auto-20261203-070809.bib", ""},
+      {"auto-20261203-070809.BIB", ""},
+      {"2026年12月03日数据备份.bib", ""},
+  };
+  for (const auto& c : Cases) EXPECT_EQ(AutoBackupMoment(c.Name), c.Moment) << c.Name;
+}
+
+TEST_F(AutoBackupTest, MakesACheckedBackupOfTheLearnersDataInBackups) {
+  EXPECT_TRUE(ListAutoBackups(Bank.DbFileName()).empty());  // no folder yet
+  EXPECT_TRUE(AutoBackupDue(Bank.DbFileName()));
+  const std::string file = AutoBackupAtStart(Bank.DbFileName());
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(ExtractFilePath(file), Dir() + "/");
+
+  const auto list = ListAutoBackups(Bank.DbFileName());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].FileName, file);
+  EXPECT_EQ(list[0].Moment, AutoBackupMoment(ExtractFileName(file)));
+  EXPECT_EQ(list[0].Moment.substr(0, 10), FormatDateText(Date()));
+  struct stat st{};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(list[0].Size, st.st_size);
+  EXPECT_TRUE(BackUpFileIntact(file));
+  {
+    TLanDb_SQLite db(file);
+    EXPECT_EQ(db.GetDataSet("SELECT UserNote FROM UserNote")->Fields(0).AsString(), "记住：呼吸12～20次");
+  }
+  // Once a day: the next start of the same day makes none.
+  EXPECT_FALSE(AutoBackupDue(Bank.DbFileName()));
+  EXPECT_EQ(AutoBackupAtStart(Bank.DbFileName()), "");
+  EXPECT_EQ(ListAutoBackups(Bank.DbFileName()).size(), 1u);
+
+  // It restores like any backup.
+  Bank.Exec("DELETE FROM History; DELETE FROM UserNote");
+  RestoreLearnerData(file);
+  EXPECT_EQ(Bank.Value("SELECT COUNT(*) FROM History"), "1");
+}
+
+TEST_F(AutoBackupTest, KeepsTheNewestTenAndSparesTheFileAboutToBeRestored) {
+  ASSERT_EQ(::mkdir(Dir().c_str(), 0700), 0);
+  // Eleven older backups (bytes do not matter for the list), and files that
+  // are not automatic backups.
+  for (int day = 1; day <= 11; ++day)
+    Touch(Dir() + "/" + AutoBackupName(EncodeDateTime(2020, 1, day, 12, 0, 0)));
+  Touch(Dir() + "/我的备份.bib");
+  Touch(Dir() + "/auto-2020.bib");
+  const std::string oldest = Dir() + "/auto-20200101-120000.bib";
+
+  const std::string made = MakeAutoBackup(Bank.DbFileName(), oldest);
+  auto names = Names(ListAutoBackups(Bank.DbFileName()));
+  ASSERT_EQ(names.size(), 11u);  // the ten newest, and the spared one
+  EXPECT_EQ(names.front(), ExtractFileName(made));
+  EXPECT_EQ(names[1], "auto-20200111-120000.bib");
+  EXPECT_EQ(names.back(), "auto-20200101-120000.bib");
+
+  MakeAutoBackup(Bank.DbFileName());
+  names = Names(ListAutoBackups(Bank.DbFileName()));
+  ASSERT_EQ(names.size(), AutoBackupKeep);
+  EXPECT_EQ(names.back(), "auto-20200104-120000.bib");
+  EXPECT_TRUE(FileExists(Dir() + "/我的备份.bib"));
+  EXPECT_TRUE(FileExists(Dir() + "/auto-2020.bib"));
+}
+
+TEST_F(AutoBackupTest, TwoBackupsInOneSecondBothStay) {
+  const std::string first = MakeAutoBackup(Bank.DbFileName());
+  Bank.Exec("DELETE FROM UserNote");
+  const std::string second = MakeAutoBackup(Bank.DbFileName());
+  const std::string third = MakeAutoBackup(Bank.DbFileName());
+  EXPECT_NE(first, second);
+  EXPECT_NE(second, third);
+  EXPECT_EQ(ListAutoBackups(Bank.DbFileName()).size(), 3u);
+  TLanDb_SQLite db(first);
+  EXPECT_EQ(db.GetDataSet("SELECT COUNT(*) FROM UserNote")->Fields(0).AsString(), "1");
+}
+
+TEST_F(AutoBackupTest, LeftoversOfAKilledRunGoButThoseOfALiveOneStay) {
+  ASSERT_EQ(::mkdir(Dir().c_str(), 0700), 0);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // a process that is gone
+  const std::string dead = Dir() + "/.auto-" + std::to_string(child) + ".part";
+  const std::string live = Dir() + "/.auto-" + std::to_string(::getppid()) + ".part";
+  Touch(dead);
+  Touch(dead + "-journal");
+  Touch(live);
+
+  MakeAutoBackup(Bank.DbFileName());
+  EXPECT_FALSE(FileExists(dead));
+  EXPECT_FALSE(FileExists(dead + "-journal"));
+  EXPECT_TRUE(FileExists(live));
+  EXPECT_EQ(ListAutoBackups(Bank.DbFileName()).size(), 1u);
+}
+
+// A backup that fails halfway (the last table copied is missing) or that
+// cannot even start leaves no file, under its name or any other.
+TEST_F(AutoBackupTest, FailedBackUpLeavesNothingBehind) {
+  Bank.Exec("DROP TABLE ReportError");
+  EXPECT_THROW(MakeAutoBackup(Bank.DbFileName()), ESQLiteException);
+  EXPECT_TRUE(ListAutoBackups(Bank.DbFileName()).empty());
+  EXPECT_EQ(FolderFiles(Dir()), std::vector<std::string>{});
+  EXPECT_TRUE(AutoBackupDue(Bank.DbFileName()));
+
+  TTempBank other;
+  Touch(AutoBackupDir(other.DbFileName()), "a file where the folder belongs");
+  EXPECT_THROW(MakeAutoBackup(other.DbFileName()), EInOutError);
+}
+
+TEST(AutoBackupIntactTest, OnlyASoundDatabasePasses) {
+  TTempBank bank;
+  const std::string dir = bank.Home();
+  const std::string good = dir + "good.bib";
+  BackUpLearnerData(good);
+  std::string bytes;
+  {
+    std::ifstream in(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The second page (a table's root) overwritten with noise: the header
+  // still says SQLite.
+  ASSERT_GE(bytes.size(), 3 * 4096u);
+  std::string broken = bytes;
+  for (size_t i = 4096; i < 2 * 4096; ++i) broken[i] = static_cast<char>(i * 7 + 3);
+  std::ofstream(dir + "broken.bib", std::ios::binary) << broken;
+  std::ofstream(dir + "half.bib", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  Touch(dir + "text.bib", "这不是数据库");
+
+  EXPECT_TRUE(BackUpFileIntact(good));
+  for (const char* name : {"broken.bib", "half.bib", "text.bib", "missing.bib"})
+    EXPECT_FALSE(BackUpFileIntact(dir + name)) << name;
+  EXPECT_FALSE(FileExists(dir + "missing.bib"));
+}
