@@ -3,7 +3,7 @@ BUILD   ?= build
 HOMEDIR ?= $(BUILD)/home
 JOBS    ?= $(shell nproc)
 
-.PHONY: all deps build home run test unit e2e bench clean
+.PHONY: all deps build home run test unit e2e bench bench-core bench-latency clean
 
 all: build
 
@@ -33,9 +33,23 @@ e2e: home
 
 test: unit e2e
 
-bench: home
-	@cmake -S . -B $(BUILD) >/dev/null && cmake --build $(BUILD) -j $(JOBS) --target lorvane_bench
-	$(BUILD)/bench/lorvane_bench
+# Benchmarks report figures and ratios; a slow or failed benchmark never fails
+# the build. bench-core: the C++ benchmark programs of bench/ (BENCH_PROGRAMS)
+# against their bare SQL; bench-latency: the learner's waits in the real
+# browser on generated banks (LATENCY_SIZES questions, LATENCY_RUNS runs each).
+BENCH_PROGRAMS ?= lorvane_bench
+LATENCY_SIZES  ?= 50000,200000
+LATENCY_RUNS   ?= 3
+
+bench: bench-core bench-latency
+
+bench-core: home
+	@cmake -S . -B $(BUILD) >/dev/null && cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_PROGRAMS)
+	-@for p in $(BENCH_PROGRAMS); do $(BUILD)/bench/$$p || echo "bench: $$p failed" >&2; done
+
+bench-latency: home
+	-@LORVANE_BIN=$(abspath $(BUILD))/lorvane LORVANE_HOME=$(abspath $(HOMEDIR)) \
+	  LORVANE_BENCH_SIZES=$(LATENCY_SIZES) LORVANE_BENCH_RUNS=$(LATENCY_RUNS) node bench/latency.mjs
 
 clean:
 	rm -rf $(BUILD)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 
 #include <httplib.h>
@@ -59,15 +60,52 @@ std::string CookieValue(const std::string& Header, const std::string& Name) {
   return std::string();
 }
 
+void SendBody(httplib::Response& Res, std::string Body, const char* Type) {
+  // Loopback has no bandwidth to save: compressing only delays the answer
+  // (brotli at its best ratio takes seconds on a large page). The library
+  // compresses a plain body whenever the browser accepts it, but never a body
+  // given with its length up front.
+  auto body = std::make_shared<const std::string>(std::move(Body));
+  Res.set_content_provider(body->size(), Type,
+                           [body](size_t Offset, size_t Length, httplib::DataSink& Sink) {
+                             return Sink.write(body->data() + Offset, Length);
+                           });
+}
+
 void SendJson(httplib::Response& Res, int Status, const json& Body) {
   Res.status = Status;
   Res.set_header("Cache-Control", "no-store");
-  Res.set_content(Body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+  SendBody(Res, Body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
 }
+
+// How long the server itself worked on an answer, for the browser's own
+// timing of the request (latency reports read it there).
+class TServerTiming {
+ public:
+  void Set(httplib::Response& Res) const {
+    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start_;
+    char value[48];
+    std::snprintf(value, sizeof value, "app;dur=%.1f", ms.count());
+    Res.set_header("Server-Timing", value);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
 
 void Refuse(httplib::Response& Res, int Status, const char* Text) {
   Res.status = Status;
-  Res.set_content(Text, "text/plain; charset=utf-8");
+  SendBody(Res, Text, "text/plain; charset=utf-8");
+}
+
+// The state of a file of Menu/ that changes whenever its bytes may have:
+// another file put in its place, a write, a touch.
+std::string FileETag(const struct stat& St) {
+  char tag[96];
+  std::snprintf(tag, sizeof tag, "\"%llx-%llx-%llx.%lx\"", static_cast<unsigned long long>(St.st_ino),
+                static_cast<unsigned long long>(St.st_size), static_cast<unsigned long long>(St.st_mtim.tv_sec),
+                static_cast<long>(St.st_mtim.tv_nsec));
+  return tag;
 }
 
 }  // namespace
@@ -93,6 +131,22 @@ std::string ResolveMenuFile(const std::string& MenuPath, const std::string& RelP
   struct stat st{};
   if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
   return file;
+}
+
+bool ETagMatches(const std::string& IfNoneMatch, const std::string& ETag) {
+  if (ETag.empty()) return false;
+  size_t pos = 0;
+  while (pos < IfNoneMatch.size()) {
+    size_t end = IfNoneMatch.find(',', pos);
+    if (end == std::string::npos) end = IfNoneMatch.size();
+    std::string tag = Trim(IfNoneMatch.substr(pos, end - pos));
+    if (tag == "*") return true;
+    // If-None-Match compares weakly: a W/ in front does not matter.
+    if (tag.rfind("W/", 0) == 0) tag.erase(0, 2);
+    if (tag == ETag) return true;
+    pos = end + 1;
+  }
+  return false;
 }
 
 bool IsLoopbackHost(const std::string& Host, int Port) {
@@ -193,28 +247,52 @@ bool TWebServer::Start(int Port) {
         "<script type=\"module\" src=\"" + menu + "js/views/TfrmMain.js\"></script>"
         "</head><body class=\"lv-window\"></body></html>\n";
     res.set_header("Cache-Control", "no-store");
-    res.set_content(page, "text/html; charset=utf-8");
+    SendBody(res, std::move(page), "text/html; charset=utf-8");
   });
 
   svr.Get(menuURL + "(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    const TServerTiming timing;
     const std::string file = ResolveMenuFile(menuPath_, req.matches[1]);
     if (file.empty()) return Refuse(res, 404, "没有这个文件");
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return Refuse(res, 404, "没有这个文件");
+    // The validator comes from the file just opened, so it names the bytes
+    // sent below and not a file put in its place meanwhile.
+    struct stat st{};
+    if (::fstat(::fileno(f), &st) != 0) {
+      std::fclose(f);
+      return Refuse(res, 404, "没有这个文件");
+    }
+    const std::string tag = FileETag(st);
+    // Files of Menu/ may change while the program runs (the display settings
+    // rewrite css/main.css), so the browser keeps them but asks each time;
+    // an unchanged file then costs a 304 without a body.
+    res.set_header("Cache-Control", "no-cache");
+    res.set_header("ETag", tag);
+    if (ETagMatches(req.get_header_value("If-None-Match"), tag)) {
+      std::fclose(f);
+      res.status = 304;
+      return timing.Set(res);
+    }
     std::string data;
+    data.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
     std::fclose(f);
-    res.set_header("Cache-Control", "no-cache");
-    res.set_content(std::move(data), MimeTypeOf(file).c_str());
+    SendBody(res, std::move(data), MimeTypeOf(file).c_str());
+    timing.Set(res);
   });
 
   svr.Get(R"(/page/([0-9a-f]{32}))", [](const httplib::Request& req, httplib::Response& res) {
+    const TServerTiming timing;
     auto page = PageStore().Get(req.matches[1]);
     if (!page) return Refuse(res, 404, "页面已经过期");
+    // A page holds the bank's questions: it stays out of the browser's disk
+    // cache. Each address is loaded once into its frame anyway.
     res.set_header("Cache-Control", "no-store");
-    res.set_content(InjectFrameScript(*page, GetMenuURL() + "js/frame.js"), "text/html; charset=utf-8");
+    SendBody(res, InjectFrameScript(*page, GetMenuURL() + "js/frame.js"), "text/html; charset=utf-8");
+    timing.Set(res);
   });
 
   svr.Get("/api/progress", [](const httplib::Request&, httplib::Response& res) {
@@ -233,8 +311,10 @@ bool TWebServer::Start(int Port) {
       return SendJson(res, 403, {{"error", "拒绝访问"}});
     if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0)
       return SendJson(res, 415, {{"error", "请求必须是JSON"}});
+    const TServerTiming timing;
     TApiReply reply = RunApiOperation(registry_, impl_->forms, req.matches[1], req.body);
     SendJson(res, reply.Status, reply.Body);
+    timing.Set(res);
     if (reply.StopRequested && onStop_) onStop_();
   });
 

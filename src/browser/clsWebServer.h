@@ -18,6 +18,11 @@
 /// link out of Menu/ is refused).
 std::string ResolveMenuFile(const std::string& MenuPath, const std::string& RelPath);
 
+/// True when an If-None-Match header value (a comma-separated list of entity
+/// tags, or "*") names ETag, compared weakly (a "W/" in front is ignored).
+/// An empty ETag never matches.
+bool ETagMatches(const std::string& IfNoneMatch, const std::string& ETag);
+
 /// True when a Host header names this server: 127.0.0.1:Port or localhost:Port.
 bool IsLoopbackHost(const std::string& Host, int Port);
 

@@ -85,6 +85,26 @@ TEST(IsLoopbackHost, OnlyOurOwnNameAndPort) {
     EXPECT_FALSE(IsLoopbackHost(h, 8080)) << h;
 }
 
+TEST(ETagMatches, ListsWildcardAndWeakTags) {
+  const std::string tag = "\"1a-6-65f.0\"";
+  struct Case {
+    const char* header;
+    bool match;
+  } cases[] = {
+      {"\"1a-6-65f.0\"", true},
+      {"W/\"1a-6-65f.0\"", true},
+      {"\"other\", \"1a-6-65f.0\"", true},
+      {" \"other\" ,W/\"1a-6-65f.0\" ", true},
+      {"*", true},
+      {"", false},
+      {"\"1a-6-65f.1\"", false},
+      {"1a-6-65f.0", false},  // unquoted: not the same tag
+      {"\"1a-6-65f.0", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ETagMatches(c.header, tag), c.match) << c.header;
+  EXPECT_FALSE(ETagMatches("*", ""));
+}
+
 TEST(InjectFrameScript, ScriptGoesIntoTheHeadAndNeverBeforeTheDoctype) {
   const std::string s = "<script type=\"module\" src=\"/f.js\"></script>";
   struct Case {
@@ -197,6 +217,66 @@ TEST_F(LiveServer, EveryAnswerLetsOnlyTheProgramsOwnScriptsRun) {
   EXPECT_EQ(cli.Get("/page/" + std::string(32, 'a'), WithCookie())->status, 404);
   // Refusals carry the policy too.
   EXPECT_FALSE(cli.Get("/")->get_header_value("Content-Security-Policy").empty());
+}
+
+TEST_F(LiveServer, AnswersAreSentAsTheyAreWhateverTheBrowserAccepts) {
+  auto cli = Client();
+  cli.set_decompress(false);
+  const std::string css = "body{color:#000}\n" + std::string(4000, ' ') + "p{margin:0}\n";
+  menu.Write("Menu/css/app.css", css);
+  const std::string page = "<html><head></head><body>" + std::string(5000, 'x') + "</body></html>";
+  const std::string pageURL = PageStore().Add(page);
+  reg.Add("big", [](TApiContext&) { return json{{"text", std::string(5000, 'y')}}; });
+  for (const char* accepted : {"br", "gzip", "br, gzip, deflate", "identity"}) {
+    auto file = cli.Get("/menu/css/app.css", WithCookie({{"Accept-Encoding", accepted}}));
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->has_header("Content-Encoding")) << accepted;
+    EXPECT_EQ(file->body, css) << accepted;
+    auto built = cli.Get(pageURL, WithCookie({{"Accept-Encoding", accepted}}));
+    EXPECT_FALSE(built->has_header("Content-Encoding")) << accepted;
+    EXPECT_EQ(built->body, InjectFrameScript(page, "/menu/js/frame.js")) << accepted;
+    auto op = cli.Post("/api/big", WithCookie({{"Accept-Encoding", accepted}}), "{}", "application/json");
+    EXPECT_FALSE(op->has_header("Content-Encoding")) << accepted;
+    EXPECT_EQ(json::parse(op->body)["result"]["text"], std::string(5000, 'y')) << accepted;
+  }
+}
+
+TEST_F(LiveServer, AFileOfMenuIsRevalidatedAndSentAgainOnlyWhenItChanged) {
+  auto cli = Client();
+  auto first = cli.Get("/menu/css/app.css", WithCookie());
+  ASSERT_EQ(first->status, 200);
+  const std::string tag = first->get_header_value("ETag");
+  ASSERT_FALSE(tag.empty());
+  EXPECT_EQ(first->get_header_value("Cache-Control"), "no-cache");
+
+  auto same = cli.Get("/menu/css/app.css", WithCookie({{"If-None-Match", tag}}));
+  EXPECT_EQ(same->status, 304);
+  EXPECT_EQ(same->body, "");
+  EXPECT_EQ(same->get_header_value("ETag"), tag);
+  EXPECT_EQ(same->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_FALSE(same->get_header_value("Content-Security-Policy").empty());
+  // The validator opens nothing that the cookie does not.
+  EXPECT_EQ(cli.Get("/menu/css/app.css", {{"If-None-Match", tag}})->status, 403);
+  // Another file's validator is not this file's.
+  menu.Write("Menu/css/other.css", "p{}");
+  const std::string otherTag = cli.Get("/menu/css/other.css", WithCookie())->get_header_value("ETag");
+  EXPECT_NE(otherTag, tag);
+  EXPECT_EQ(cli.Get("/menu/css/app.css", WithCookie({{"If-None-Match", otherTag}}))->status, 200);
+
+  // The display settings rewrite a style sheet while the program runs: the
+  // next request gets the new text under a new validator.
+  menu.Write("Menu/css/app.css", "body{color:red}");
+  auto changed = cli.Get("/menu/css/app.css", WithCookie({{"If-None-Match", tag}}));
+  EXPECT_EQ(changed->status, 200);
+  EXPECT_EQ(changed->body, "body{color:red}");
+  EXPECT_NE(changed->get_header_value("ETag"), tag);
+
+  // Built pages and answers of operations are never kept.
+  const std::string url = PageStore().Add("<html><head></head></html>");
+  auto built = cli.Get(url, WithCookie());
+  EXPECT_EQ(built->get_header_value("Cache-Control"), "no-store");
+  EXPECT_FALSE(built->has_header("ETag"));
+  EXPECT_EQ(cli.Post("/api/echo", WithCookie(), "{}", "application/json")->get_header_value("Cache-Control"), "no-store");
 }
 
 TEST_F(LiveServer, OperationsTakeJsonFromOurOwnOriginOnly) {

@@ -55,6 +55,19 @@ describe('requests', () => {
     assert.equal(ok.status, 200);
     assert.match(ok.headers, /Content-Security-Policy: default-src 'none'; script-src http:\/\/127\.0\.0\.1:\d+\/menu\/js\//);
   });
+
+  test('files are sent uncompressed with a validator, and an unchanged one costs a 304', async () => {
+    const plain = await rawGet(program.port, '/menu/js/host.js', { Cookie: cookie, 'Accept-Encoding': 'identity' });
+    const r = await rawGet(program.port, '/menu/js/host.js', { Cookie: cookie, 'Accept-Encoding': 'br, gzip, deflate' });
+    assert.equal(r.status, 200);
+    assert.doesNotMatch(r.headers, /Content-Encoding/i);
+    assert.deepEqual(r.body, plain.body);
+    const tag = r.headers.match(/^ETag: (.+)$/im)[1];
+    const again = await rawGet(program.port, '/menu/js/host.js', { Cookie: cookie, 'If-None-Match': tag });
+    assert.equal(again.status, 304);
+    assert.equal(again.body.length, 0);
+    assert.equal((await rawGet(program.port, '/menu/js/host.js', { 'If-None-Match': tag })).status, 403);
+  });
 });
 
 describe('stop signals', () => {
