@@ -245,6 +245,9 @@ bool TWebServer::Start(int Port) {
         "<link rel=\"icon\" href=\"" + menu + "img/logo.svg\">"
         "<link rel=\"stylesheet\" href=\"" + menu + "css/app.css\">"
         "<script type=\"module\" src=\"" + menu + "js/views/TfrmMain.js\"></script>"
+        // Fetched beside the view instead of after it: one round trip less
+        // before the menu can be asked for.
+        "<link rel=\"modulepreload\" href=\"" + menu + "js/host.js\">"
         "</head><body class=\"lv-window\"></body></html>\n";
     res.set_header("Cache-Control", "no-store");
     SendBody(res, std::move(page), "text/html; charset=utf-8");
