@@ -166,8 +166,10 @@ for (const type of ['click', 'dblclick', 'keydown']) {
   }, true);
 }`;
 
-// Resolves to the time (shared clock) of the first animation frame at which
-// test() holds in the top document, after one more frame has been drawn. Each
+// Resolves to the time (shared clock) of the animation frame at which test()
+// first holds in the top document: that frame then draws it. A frame's
+// document counts once parsed (readyState past "loading"); frames share the
+// top page's thread, so script still busy with it delays the test too. Each
 // test returns that time itself (the page's policy allows no eval to wrap it).
 async function shownAt(page, test, arg) {
   const handle = await page.waitForFunction(test, arg, { polling: 'raf', timeout: 120000 });
@@ -281,7 +283,7 @@ async function oneRun(home, names) {
     const docked = () => {
       const f = document.querySelector('.lv-form[data-form="TfrmChapter"] #Panel3 iframe#WebBrowser1');
       const d = f && f.contentDocument;
-      return !!(d && d.readyState === 'complete' && d.querySelector('form[name="form1"]')) && performance.timeOrigin + performance.now();
+      return !!(d && d.readyState !== 'loading' && d.querySelector('form[name="form1"]')) && performance.timeOrigin + performance.now();
     };
     const c = await s.measure('dblclick', () => chap.locator('> .ch-node').dblclick(), docked);
     r.chapter = c.shown;
@@ -294,7 +296,7 @@ async function oneRun(home, names) {
     const resultShown = () => {
       const f = document.querySelector('.lv-form[data-form="TfrmTest_Result"] iframe#WebBrowser1');
       const d = f && f.contentDocument;
-      return !!(d && d.readyState === 'complete' && d.querySelector('table')) && performance.timeOrigin + performance.now();
+      return !!(d && d.readyState !== 'loading' && d.querySelector('table')) && performance.timeOrigin + performance.now();
     };
     const m = await s.measure('click', () => win.locator('#Panel3 #btnOK').click(), resultShown);
     r.mark = m.shown;
@@ -343,7 +345,7 @@ async function oneRun(home, names) {
     const examShown = () => {
       const f = document.querySelector('.lv-form[data-form="TfrmTest"] iframe#WebBrowser1');
       const d = f && f.contentDocument;
-      return !!(d && d.readyState === 'complete' && d.querySelector('form#form1')) && performance.timeOrigin + performance.now();
+      return !!(d && d.readyState !== 'loading' && d.querySelector('form#form1')) && performance.timeOrigin + performance.now();
     };
     const e = await s.measure('click', () => exam.locator('#btnOK').click(), examShown);
     r.exam = e.shown;
