@@ -41,7 +41,10 @@ BENCH_PROGRAMS ?= lorvane_bench
 LATENCY_SIZES  ?= 50000,200000
 LATENCY_RUNS   ?= 3
 
-bench: bench-core bench-latency
+# One after the other: a benchmark running beside another measures both.
+bench:
+	@$(MAKE) --no-print-directory bench-core
+	@$(MAKE) --no-print-directory bench-latency
 
 bench-core: home
 	@cmake -S . -B $(BUILD) >/dev/null && cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_PROGRAMS)
