@@ -71,6 +71,17 @@ json ChapterMouseDown(TApiContext& Ctx) {
   return State(*form);
 }
 
+// A key of the tree: the state, with "handled" false for a key that is not
+// the tree's (the view then lets the window have it).
+json ChapterKeyDown(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmChapter>();
+  const bool handled = form->TreeView1KeyDown(Ctx.Str("key"));
+  form->tmrTestTimeTimer();
+  json state = State(*form);
+  state["handled"] = handled;
+  return state;
+}
+
 json ChapterDblClick(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmChapter>();
   form->TreeView1DblClick();
@@ -119,6 +130,7 @@ void RegisterChapterOperations(TApiRegistry& Registry) {
   Registry.Add("OpenChapterWindow", OpenChapterWindow);
   Registry.Add("chapter.state", ChapterState);
   Registry.Add("chapter.mousedown", ChapterMouseDown);
+  Registry.Add("chapter.keydown", ChapterKeyDown);
   Registry.Add("chapter.dblclick", ChapterDblClick);
   Registry.Add("chapter.ok", ChapterOK);
   Registry.Add("chapter.testsaved", ChapterTestSaved);

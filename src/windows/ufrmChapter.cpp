@@ -2,8 +2,10 @@
 // chapter test, the clock caption).
 #include "windows/ufrmChapter.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 
 #include "shell/prg.h"
 #include "storage/clsTestChapter.h"
@@ -212,6 +214,17 @@ void TfrmChapter::Choose(TChapterNode& Node) {
   Current = Node.Rec;
 }
 
+// A node opened for the first time loads its children; one branch stays
+// open per level.
+void TfrmChapter::Open(TChapterNode& Node) {
+  CollapseSiblings(Node);
+  if (!Node.HasChildren()) {
+    if (Node.Rec.Level == 0) LoadSubjects(Node.Rec.SrcID, Node);
+    else if (Node.Rec.Level == 1) LoadChapters(Node.Rec.SrcID, Node.Rec.SbjID, Node);
+  }
+  TreeView1.Expand(Node);
+}
+
 void TfrmChapter::TreeView1MouseDown(TMouseButton Button, TChapterNode* Node) {
   if (Button != mbLeft || !Node) return;
   TreeView1.Selected = Node;  // the tree selects the node pressed on
@@ -219,14 +232,67 @@ void TfrmChapter::TreeView1MouseDown(TMouseButton Button, TChapterNode* Node) {
     if (Node->Expanded) TreeView1.Collapse(*Node, true);
     else TreeView1.Expand(*Node);
   } else {
-    CollapseSiblings(*Node);
-    if (!Node->HasChildren()) {
-      if (Node->Rec.Level == 0) LoadSubjects(Node->Rec.SrcID, *Node);
-      else if (Node->Rec.Level == 1) LoadChapters(Node->Rec.SrcID, Node->Rec.SbjID, *Node);
-    }
-    TreeView1.Expand(*Node);
+    Open(*Node);
   }
   Choose(*Node);
+}
+
+std::vector<TChapterNode*> TfrmChapter::VisibleNodes() const {
+  std::vector<TChapterNode*> out;
+  // Depth first, in the order the tree shows its rows.
+  std::function<void(const std::vector<std::unique_ptr<TChapterNode>>&)> walk = [&](const auto& list) {
+    for (const auto& n : list) {
+      out.push_back(n.get());
+      if (n->Expanded) walk(n->Children);
+    }
+  };
+  walk(TreeView1.Items());
+  return out;
+}
+
+bool TfrmChapter::TreeView1KeyDown(const std::string& Key) {
+  const std::vector<TChapterNode*> rows = VisibleNodes();
+  if (rows.empty()) return Key == "ArrowDown" || Key == "ArrowUp" || Key == "Home" || Key == "End";
+  TChapterNode* sel = TreeView1.Selected;
+  auto at = std::find(rows.begin(), rows.end(), sel);
+  // A selection hidden in a closed branch counts as none.
+  if (at == rows.end()) sel = nullptr;
+  const auto select = [&](TChapterNode* Node) {
+    TreeView1.Selected = Node;
+    Choose(*Node);
+  };
+
+  if (Key == "ArrowDown" || Key == "ArrowUp") {
+    const bool down = Key == "ArrowDown";
+    if (!sel) select(down ? rows.front() : rows.back());
+    else if (down && at + 1 != rows.end()) select(*(at + 1));
+    else if (!down && at != rows.begin()) select(*(at - 1));
+    return true;
+  }
+  if (Key == "Home" || Key == "End") {
+    select(Key == "Home" ? rows.front() : rows.back());
+    return true;
+  }
+  if (Key != "ArrowRight" && Key != "ArrowLeft" && Key != " " && Key != "Enter") return false;
+  if (!sel) return true;
+  if (Key == "ArrowRight") {
+    if (!sel->Expanded) Open(*sel);
+    else if (sel->HasChildren()) select(sel->Children.front().get());
+    if (TreeView1.Selected == sel) Choose(*sel);
+  } else if (Key == "ArrowLeft") {
+    if (sel->Expanded) TreeView1.Collapse(*sel, true);
+    else if (sel->Parent) select(sel->Parent);
+  } else if (Key == " " || sel->Rec.Level != 2) {
+    // A node the keys reached may never have been opened, so its children
+    // may still have to load: not a click's plain toggle.
+    if (sel->Expanded) TreeView1.Collapse(*sel, true);
+    else Open(*sel);
+    Choose(*sel);
+  } else {
+    Choose(*sel);
+    StartChapterTest(Current.CptID);
+  }
+  return true;
 }
 
 void TfrmChapter::TreeView1DblClick() {

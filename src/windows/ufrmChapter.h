@@ -125,6 +125,21 @@ class TfrmChapter : public TfrmBaseForm {
   void TreeView1DblClick();
   /// "练习": a chosen chapter starts its test, else "请选择您要练习的章节".
   void btnOKClick();
+  /// A key pressed while the tree has the focus, by its DOM key name, so
+  /// that the tree works without a mouse:
+  ///   ArrowDown / ArrowUp / Home / End  select the next / previous / first /
+  ///     last visible node (nothing selected: Down and Home take the first,
+  ///     Up and End the last);
+  ///   ArrowRight  a closed node opens as a first click opens it (its
+  ///     children loaded, its open siblings closed); an open one hands the
+  ///     selection to its first child;
+  ///   ArrowLeft  an open node closes with its descendants; a closed one
+  ///     hands the selection to its parent;
+  ///   " " (Space)  the same as a click on the selected node;
+  ///   Enter  a chapter starts its test, any other node opens or closes.
+  /// A node the keys select is the chosen one, as after a click. Returns
+  /// false for any other key (the tree leaves it to the window).
+  bool TreeView1KeyDown(const std::string& Key);
   /// The docked test's result was saved: its chapter shows as practised.
   void WMTestSaved();
   /// Every second: the caption shows the time since the latest start.
@@ -155,6 +170,8 @@ class TfrmChapter : public TfrmBaseForm {
   std::string Handle;  // this window's id, which the docked test reports to
 
  private:
+  void Open(TChapterNode& Node);
+  std::vector<TChapterNode*> VisibleNodes() const;
   void TreeView1Expanded(TChapterNode& Node);
   void TreeView1Collapsed(TChapterNode& Node);
   void Choose(TChapterNode& Node);

@@ -252,6 +252,51 @@ TEST_F(ChapterWindow, ClicksKeepOneBranchOpenPerLevelAndToggleTheLastClickedNode
   EXPECT_EQ(Node("程序设计").Children.size(), 1u);
 }
 
+TEST_F(ChapterWindow, TheKeysWalkTheTreeOpenBranchesAndStartAChapter) {
+  Form.FormCreate();
+  struct Step {
+    const char* Key;
+    std::string Tree;
+  } steps[] = {
+      {"ArrowDown",  // nothing selected yet: the first row
+       "历年考点 1*\n  计算机系统 0\n  程序设计 0\n模拟试题 0\n"},
+      {"ArrowDown", "历年考点 1\n  计算机系统 1*\n  程序设计 0\n模拟试题 0\n"},
+      {"ArrowRight",  // a closed subject loads its chapters and opens
+       "历年考点 1\n  计算机系统 1*\n    网络基础 2\n    操作系统 2\n  程序设计 0\n模拟试题 0\n"},
+      {"ArrowRight",  // an open one hands on to its first child
+       "历年考点 1\n  计算机系统 1\n    网络基础 3*\n    操作系统 2\n  程序设计 0\n模拟试题 0\n"},
+      {"End", "历年考点 1\n  计算机系统 1\n    网络基础 2\n    操作系统 2\n  程序设计 0\n模拟试题 1*\n"},
+      {"ArrowDown",  // the last row stays
+       "历年考点 1\n  计算机系统 1\n    网络基础 2\n    操作系统 2\n  程序设计 0\n模拟试题 1*\n"},
+      {"Enter",  // a source opens, never loaded before; the open one closes
+       "历年考点 0\n模拟试题 1*\n  计算机系统 0\n"},
+      {" ", "历年考点 0\n模拟试题 1*\n"},
+      {"Home", "历年考点 1*\n模拟试题 0\n"},
+      {"ArrowRight", "历年考点 1*\n  计算机系统 0\n  程序设计 0\n模拟试题 0\n"},
+      {"ArrowUp",  // already the first row
+       "历年考点 1*\n  计算机系统 0\n  程序设计 0\n模拟试题 0\n"},
+      {"ArrowLeft",  // an open node closes
+       "历年考点 1*\n模拟试题 0\n"},
+  };
+  for (const auto& s : steps) {
+    EXPECT_TRUE(Form.TreeView1KeyDown(s.Key));
+    EXPECT_EQ(Shown(), s.Tree) << "after " << s.Key;
+  }
+  EXPECT_FALSE(Form.TreeView1KeyDown("a"));
+  EXPECT_FALSE(Form.TreeView1KeyDown("Tab"));
+
+  // Left from a chapter goes to its subject; Enter on a chapter starts it.
+  for (const char* key : {"ArrowRight", "ArrowDown", "ArrowDown", "ArrowRight", "ArrowRight", "ArrowLeft"})
+    Form.TreeView1KeyDown(key);
+  EXPECT_EQ(Form.TreeView1.Selected, &Node("程序设计"));
+  EXPECT_TRUE(Docked.empty());
+  Form.TreeView1KeyDown("ArrowDown");
+  Form.TreeView1KeyDown("Enter");
+  ASSERT_EQ(Docked.size(), 1u);
+  EXPECT_EQ(Docked[0].Caption, "数据结构");
+  EXPECT_TRUE(Infos.empty());
+}
+
 TEST_F(ChapterWindow, OnlyTheLeftButtonAndANodeCount) {
   Form.FormCreate();
   const std::string before = Shown();

@@ -37,6 +37,7 @@ export default async function render(form, state) {
     row.style.paddingLeft = `${depth * indent + 3}px`;
     const item = el('div', {
       class: 'ch-item',
+      id: `chNode${node.id}`,
       role: 'treeitem',
       'aria-level': String(depth + 1),
       'aria-selected': String(node.id === shown.selected),
@@ -52,7 +53,7 @@ export default async function render(form, state) {
 
   let shown = state;
   function show(s) {
-    if (!s) return;
+    if (!s || s.handled === false) return;
     shown = s;
     if (s.pictures) pictures = s.pictures;
     if (s.indent) indent = s.indent;
@@ -63,6 +64,8 @@ export default async function render(form, state) {
     // The tree keeps its selection in view.
     const sel = tree.querySelector('.ch-selected');
     if (sel) sel.scrollIntoView({ block: 'nearest' });
+    if (s.selected !== null && s.selected !== undefined) tree.setAttribute('aria-activedescendant', `chNode${s.selected}`);
+    else tree.removeAttribute('aria-activedescendant');
   }
   show(state);
 
@@ -82,6 +85,19 @@ export default async function render(form, state) {
     enqueue(async () => show(await call('chapter.dblclick', { window: form.id })));
   });
   tree.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // The keys of the tree: the program moves the selection, opens and closes
+  // branches and starts a chapter on Enter. Keys that start a test go with
+  // the progress window; moving the selection goes quietly, key after key.
+  const TreeKeys = new Set(['ArrowDown', 'ArrowUp', 'ArrowLeft', 'ArrowRight', 'Home', 'End', ' ', 'Enter']);
+  tree.addEventListener('keydown', (e) => {
+    if (!TreeKeys.has(e.key) || e.altKey || e.ctrlKey || e.metaKey || e.isComposing) return;
+    e.preventDefault();
+    e.stopPropagation();
+    const key = e.key;
+    const op = key === 'Enter' ? call : quiet;
+    enqueue(async () => show(await op('chapter.keydown', { window: form.id, key })));
+  });
 
   const practise = () => enqueue(async () => show(await call('chapter.ok', { window: form.id })));
   btnOK.addEventListener('click', practise);
