@@ -42,7 +42,140 @@ const modalStack = [];
 
 document.addEventListener('keydown', (e) => {
   const top = modalStack[modalStack.length - 1];
-  if (top && top.onKey) top.onKey(e);
+  if (!top) return;
+  if (e.key === 'Tab' && !e.altKey && !e.ctrlKey && !e.metaKey) {
+    tabDirection = e.shiftKey ? -1 : 1;
+    if (top.root && keepTabInside(top.root, document.activeElement, tabDirection)) e.preventDefault();
+  }
+  if (top.onKey) top.onKey(e);
+}, true);
+
+/// True while a window or a box of the program is open: the main menu then
+/// starts no second command.
+export function anyWindowOpen() {
+  return modalStack.length > 0;
+}
+
+// --- Focus stays in the topmost window -------------------------------------
+//
+// Keys belong to the window on top; the page behind it must not take the
+// focus, or a key there would start a second command under the open window.
+
+let tabDirection = 1;
+
+function shown(e) {
+  return e.getClientRects().length > 0 && !e.closest('[hidden], [inert]');
+}
+
+const TabCandidates = 'a[href], area[href], button, input:not([type=hidden]), select, textarea, iframe, [tabindex], [contenteditable="true"]';
+
+// Of a radio group only the checked button (or the first, when none is)
+// takes part in Tab, as the browser tabs through a group.
+function radioTakesTab(e, root) {
+  if (e.type !== 'radio' || !e.name) return true;
+  const group = [...root.querySelectorAll(`input[type=radio][name="${CSS.escape(e.name)}"]`)];
+  const checked = group.find((o) => o.checked);
+  return checked ? checked === e : group[0] === e;
+}
+
+function takesTab(e, root) {
+  return !e.disabled && e.tabIndex >= 0 && shown(e) && radioTakesTab(e, root);
+}
+
+/// What Tab stops at inside root, in document order.
+function tabbables(root) {
+  return [...root.querySelectorAll(TabCandidates)].filter((e) => takesTab(e, root));
+}
+
+// The first (direction < 0: last) stop of root, found from that end: a page
+// of many fields is not walked as a whole for every key.
+function edgeTabbable(root, direction) {
+  const all = root.querySelectorAll(TabCandidates);
+  for (let k = 0; k < all.length; k++) {
+    const e = all[direction > 0 ? k : all.length - 1 - k];
+    if (takesTab(e, root)) return e;
+  }
+  return null;
+}
+
+// Tab from the last stop (Shift+Tab from the first) goes round to the other
+// end; returns true when it moved the focus itself.
+function keepTabInside(root, active, direction) {
+  const list = tabbables(root);
+  if (!list.length) return true; // nothing to go to: the focus stays
+  const at = list.indexOf(active);
+  if (at < 0 && root.contains(active) && active !== root) return false; // e.g. a radio the group skips
+  const next = at < 0 ? (direction > 0 ? 0 : list.length - 1)
+    : at + direction < 0 ? list.length - 1
+      : at + direction >= list.length ? 0 : -1;
+  if (next < 0) return false;
+  list[next].focus();
+  return true;
+}
+
+// Whatever way the focus got out (a frame's last field, a click the backdrop
+// let through), it comes back into the topmost window.
+document.addEventListener('focusin', (e) => {
+  const top = modalStack[modalStack.length - 1];
+  if (!top || !top.root || top.root.contains(e.target)) return;
+  if (e.target.closest && e.target.closest('.lv-popup')) return;
+  const list = tabbables(top.root);
+  const target = tabDirection > 0 ? list[0] : list[list.length - 1];
+  if (target) target.focus();
+}, true);
+
+// A box or window that closes gives the keys back to where they were before
+// it opened (a field of a page in a frame included), as long as that is
+// still there and belongs to the window now on top.
+function restoreFocus(before) {
+  if (!before || !before.isConnected || before === document.body || typeof before.focus !== 'function') return;
+  const top = modalStack[modalStack.length - 1];
+  if (top && top.root && !top.root.contains(before)) return;
+  before.focus({ preventScroll: true });
+}
+
+// Keys pressed inside a frame of the program's pages never reach this
+// document: Esc must still close the window on top, and Tab at a page's last
+// field must go on to the window's next control rather than out of it.
+function hookFrameKeys(frame) {
+  let doc = null;
+  try {
+    doc = frame.contentDocument;
+  } catch {
+    doc = null;
+  }
+  if (!doc || doc.lorvaneKeys) return;
+  doc.lorvaneKeys = true;
+  doc.addEventListener('keydown', (e) => {
+    const top = modalStack[modalStack.length - 1];
+    if (!top || !top.root) return;
+    if (e.key === 'Escape' && !e.defaultPrevented && !e.isComposing) {
+      if (top.onKey) top.onKey(e);
+      return;
+    }
+    if (e.key !== 'Tab' || e.altKey || e.ctrlKey || e.metaKey) return;
+    tabDirection = e.shiftKey ? -1 : 1;
+    if (!top.root.contains(frame)) {
+      // A page behind the window still had the focus (the window opened
+      // while the learner was on it): the key goes into the window.
+      e.preventDefault();
+      const target = edgeTabbable(top.root, tabDirection);
+      if (target) target.focus();
+      return;
+    }
+    const pageRoot = doc.body || doc.documentElement;
+    const edge = edgeTabbable(pageRoot, -tabDirection);
+    const active = doc.activeElement;
+    if (!edge || active !== edge) return; // the browser moves within the page
+    const list = tabbables(top.root);
+    const i = list.indexOf(frame);
+    if (i < 0) return;
+    e.preventDefault();
+    list[(i + tabDirection + list.length) % list.length].focus();
+  });
+}
+document.addEventListener('load', (e) => {
+  if (e.target && e.target.tagName === 'IFRAME') hookFrameKeys(e.target);
 }, true);
 
 function titleBar(caption, onClose) {
@@ -88,11 +221,13 @@ function messageBox(kind, caption, text, buttons) {
   return new Promise((resolve) => {
     const backdrop = el('div', { class: 'lv-backdrop' });
     backdrop.style.zIndex = nextZ();
+    const before = document.activeElement;
     let entry;
     const finish = (value) => {
       const i = modalStack.indexOf(entry);
       if (i >= 0) modalStack.splice(i, 1);
       backdrop.remove();
+      restoreFocus(before);
       resolve(value);
     };
     const cancelButton = buttons.find((b) => b.isCancel) || buttons[buttons.length - 1];
@@ -109,6 +244,7 @@ function messageBox(kind, caption, text, buttons) {
     document.body.append(backdrop);
     makeDraggable(box, bar);
     entry = {
+      root: box,
       onKey(e) {
         if (e.key === 'Escape') { e.preventDefault(); finish(cancelButton.value); }
         if (e.key === 'Enter' && !(document.activeElement && document.activeElement.closest('.lv-box-buttons'))) {
@@ -209,9 +345,10 @@ export async function call(op, args = {}) {
   if (stopped) return null;
   setBusy(+1);
   let polling = null;
+  const run = { done: false };
   const delay = setTimeout(() => {
-    polling = setInterval(pollProgress, ProgressPoll);
-    pollProgress();
+    polling = setInterval(() => pollProgress(run), ProgressPoll);
+    pollProgress(run);
   }, ProgressDelay);
   let body;
   try {
@@ -219,6 +356,7 @@ export async function call(op, args = {}) {
   } catch {
     body = { error: '无法连接到程序，它可能已经退出。' };
   } finally {
+    run.done = true;
     clearTimeout(delay);
     if (polling) clearInterval(polling);
     showProgress(1, 0);
@@ -235,10 +373,13 @@ export async function call(op, args = {}) {
   return body.result === undefined ? null : body.result;
 }
 
-async function pollProgress() {
+// A poll answered after its operation has ended must not show the window
+// again: it would stay on screen with nothing left to close it.
+async function pollProgress(run) {
   try {
     const res = await fetch('/api/progress', { credentials: 'same-origin' });
     const p = await res.json();
+    if (run.done) return;
     if (p.visible) showProgress(p.position, p.max, p.caption);
     else showProgress(1, 0);
   } catch {
@@ -405,7 +546,8 @@ class TForm {
     this.backdrop.style.zIndex = nextZ();
     document.body.append(this.backdrop);
     if (!desc.maximized) makeDraggable(this.el, bar);
-    this.entry = { onKey: (e) => this.onKey(e) };
+    this.before = document.activeElement;
+    this.entry = { root: this.el, onKey: (e) => this.onKey(e) };
     modalStack.push(this.entry);
     forms.set(this.id, this);
   }
@@ -446,6 +588,7 @@ class TForm {
     const i = modalStack.indexOf(this.entry);
     if (i >= 0) modalStack.splice(i, 1);
     this.backdrop.remove();
+    restoreFocus(this.before);
     if (this.onClose) this.onClose(result);
     // The program forgets the window's state; nothing to show either way.
     if (!silent && !String(this.id).startsWith('local')) post('form.close', { window: this.id }).catch(() => {});
