@@ -104,3 +104,23 @@ for (const type of ['dragover', 'drop']) {
 // Keys reach the browser as usual; a click in the page closes an open
 // popup menu of the view.
 document.addEventListener('mousedown', () => forward('lorvane-pagedown', {}), true);
+
+// The program window's dark look turns every colour of this page round with
+// it; the page's pictures are turned back, so that they keep their colours.
+function followLook() {
+  let host = null;
+  try {
+    host = frame && frame.ownerDocument.documentElement;
+  } catch {
+    host = null;
+  }
+  if (!host) return;
+  const style = document.createElement('style');
+  style.textContent = 'html.lv-dark-host img, html.lv-dark-host canvas, html.lv-dark-host video'
+    + ' { filter: invert(1) hue-rotate(180deg); }';
+  (document.head || root).append(style);
+  const sync = () => root.classList.toggle('lv-dark-host', host.classList.contains('lv-dark'));
+  sync();
+  new MutationObserver(sync).observe(host, { attributes: true, attributeFilter: ['class'] });
+}
+followLook();

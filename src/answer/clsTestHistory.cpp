@@ -116,6 +116,18 @@ void TTestHistory::ListHistoryOfDay(TDateTime Day, TTestHistory_ShowArr& List) {
            List);
 }
 
+std::vector<int> TTestHistory::ListYears() {
+  std::vector<int> years;
+  auto ds = GetDataSet(
+      "SELECT DISTINCT CAST(SUBSTR([ReplyDate],1,4) AS INTEGER) AS [Year] FROM [History] "
+      "WHERE [ReplyDate] IS NOT NULL ORDER BY [Year] DESC");
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    const int year = ds->FieldByName("Year").AsInteger();
+    if (year > 0) years.push_back(year);
+  }
+  return years;
+}
+
 void TTestHistory::ListFoundHistory(const THistory_FindOptionRec& Option,
                                     TTestHistory_ShowArr& List) {
   FillList(Format("%s WHERE %s ORDER BY [HistoryID] DESC", ListColumns,

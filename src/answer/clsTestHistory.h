@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "shell/dtTest.h"
 #include "storage/clsLanBs_Main.h"
@@ -51,6 +52,9 @@ class TTestHistory : public TLanBs_Main {
   void ListAllHistory(TTestHistory_ShowArr& List);
   /// The tests of one day (the date part of Day), newest first.
   void ListHistoryOfDay(TDateTime Day, TTestHistory_ShowArr& List);
+  /// The years (of ReplyDate) that hold a saved test, newest first; empty
+  /// when there is none.
+  std::vector<int> ListYears();
   /// The tests matching Option, newest first. An option with neither switch
   /// set makes an invalid statement (ESQLiteException).
   void ListFoundHistory(const THistory_FindOptionRec& Option, TTestHistory_ShowArr& List);

@@ -68,6 +68,68 @@ void SaveSettings(const std::string& CssFileName, const TTestHtmlSetting& Settin
   css.Save();
 }
 
+TReadingLook ReadLook(const std::string& CssFileName) {
+  TReadingLook look;
+  TRuleRec rule;
+  try {
+    TCssFile css(CssFileName);
+    css.GetRule(LookSelector, rule);
+  } catch (const std::exception&) {
+    return look;
+  }
+  for (const TStyleRec& style : rule.Styles) {
+    const std::string name = LowerCase(style.Name);
+    const std::string value = LowerCase(style.Value);
+    if (name == "--theme") look.Dark = value == "dark";
+    else if (name == "--text-size") look.LargeText = value == "large";
+  }
+  return look;
+}
+
+void SaveLook(const std::string& CssFileName, const TReadingLook& Look) {
+  TCssFile css(CssFileName);
+  TRuleRec rule;
+  rule.Selector = LookSelector;
+  rule.Comment = LookComment;
+  SetStyleValue("--theme", Look.Dark ? "dark" : "light", rule.Styles);
+  SetStyleValue("--text-size", Look.LargeText ? "large" : "normal", rule.Styles);
+  if (!css.SetRule(rule)) {
+    // A learner who never chose a look keeps the sheet as it was.
+    if (Look == TReadingLook{}) return;
+    css.Rules.push_back(rule);
+  }
+  css.Save();
+}
+
+namespace {
+
+// A whole number of at most four digits within [Min, Max] (leading blanks
+// and zeros allowed, as the field shows what was typed).
+bool SizeInRange(const std::string& Text, int Min, int Max) {
+  const std::string t = Trim(Text);
+  if (t.empty() || t.size() > 4) return false;
+  int n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  return n >= Min && n <= Max;
+}
+
+}  // namespace
+
+std::string ValidateSizes(const std::string& FontSize, const std::string& LineHeight) {
+  if (Trim(FontSize).empty())
+    return Format("请填写字体大小（%d到%d之间的整数）。", MinFontSize, MaxFontSize);
+  if (!SizeInRange(FontSize, MinFontSize, MaxFontSize))
+    return Format("字体大小应为%d到%d之间的整数。", MinFontSize, MaxFontSize);
+  if (Trim(LineHeight).empty())
+    return Format("请填写行间距（%d到%d之间的整数）。", MinLineHeight, MaxLineHeight);
+  if (!SizeInRange(LineHeight, MinLineHeight, MaxLineHeight))
+    return Format("行间距应为%d%%到%d%%之间的整数。", MinLineHeight, MaxLineHeight);
+  return "";
+}
+
 TArrString SortFontNames(const TArrString& Names) {
   TArrString list;
   for (const std::string& raw : Names) {
@@ -128,6 +190,9 @@ void TfrmSetHTMLSetting::FormCreate(const TArrString& FontNames, const std::stri
   cbbFonts = FontNames;
   CssFileName = ACssFileName;
   ShowSettings(ReadSettings(CssFileName));
+  const TReadingLook look = ReadLook(CssFileName);
+  chkDarkTheme = look.Dark;
+  chkLargeText = look.LargeText;
 }
 
 void TfrmSetHTMLSetting::ShowSettings(const TTestHtmlSetting& S) {
@@ -160,7 +225,11 @@ TTestHtmlSetting TfrmSetHTMLSetting::CollectSettings() const {
 }
 
 void TfrmSetHTMLSetting::btnOKClick() {
+  const std::string refusal = ValidateSizes(edtFontSize, edtLineHeight);
+  if (!refusal.empty()) ShowInfoAndAbort(refusal);
   Setting = CollectSettings();
   SaveSettings(CssFileName, Setting);
+  Look = {chkDarkTheme, chkLargeText};
+  SaveLook(CssFileName, Look);
   ModalResult = mrOK;
 }

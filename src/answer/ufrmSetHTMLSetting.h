@@ -24,6 +24,38 @@ inline constexpr const char* PreviewPageName = "Test_UserSetting.html";
 inline constexpr const char* TestBodySelector = ".TestBody";
 inline constexpr const char* TestBodyComment = "考试界面";
 
+/// The look of every window and page, chosen in the dialog beside the page
+/// settings: a dark reading theme and larger text. It lives in the style
+/// sheet too (the rule .ReadingLook, whose custom properties style nothing),
+/// so it is kept where the learner's other display choices are kept.
+struct TReadingLook {
+  bool Dark = false;
+  bool LargeText = false;
+  bool operator==(const TReadingLook&) const = default;
+};
+inline constexpr const char* LookSelector = ".ReadingLook";
+inline constexpr const char* LookComment = "阅读外观";
+
+/// The look kept in CssFileName: "--theme:dark" and "--text-size:large" in
+/// its .ReadingLook rule (names and values compared without regard to case).
+/// A sheet or rule that is missing, or any other value, gives the plain look:
+/// the windows must open whatever became of the file.
+TReadingLook ReadLook(const std::string& CssFileName);
+/// Writes Look as the .ReadingLook rule of CssFileName (comment "阅读外观"),
+/// replacing it or, when the sheet has none, appending it (for the plain look
+/// a sheet without the rule is left alone). Throws as TCssFile.
+void SaveLook(const std::string& CssFileName, const TReadingLook& Look);
+
+/// The check of the two size fields before OK saves: "" when both are usable,
+/// else the message the learner sees. A font size must be a whole number of
+/// pixels from MinFontSize to MaxFontSize, a line height a whole percentage
+/// from MinLineHeight to MaxLineHeight (0 would draw every line on the last).
+std::string ValidateSizes(const std::string& FontSize, const std::string& LineHeight);
+inline constexpr int MinFontSize = 8;
+inline constexpr int MaxFontSize = 72;
+inline constexpr int MinLineHeight = 50;
+inline constexpr int MaxLineHeight = 400;
+
 /// What the dialog shows for a property the style sheet does not give.
 TTestHtmlSetting SheetFallbackSettings();
 /// What "恢复为默认值" puts into the dialog.
@@ -56,7 +88,8 @@ class TfrmSetHTMLSetting : public TfrmBaseModalForm {
   const char* ClassName() const override { return "TfrmSetHTMLSetting"; }
 
   /// Fills cbbFonts with FontNames (the system's families, see SortFontNames),
-  /// then ReadSettings(CssFileName) and ShowSettings. Throws when the style
+  /// then ReadSettings(CssFileName) and ShowSettings, and the look of
+  /// ReadLook into its two check boxes. Throws when the style
   /// sheet is missing or holds a colour that is not six hex digits; the
   /// dialog then does not open.
   void FormCreate(const TArrString& FontNames, const std::string& CssFileName);
@@ -69,9 +102,15 @@ class TfrmSetHTMLSetting : public TfrmBaseModalForm {
   /// ShowSettings is kept, so a family that is not installed survives OK.
   TTestHtmlSetting CollectSettings() const;
 
-  /// "恢复为默认值": ShowSettings(DefaultSettings()); nothing is saved.
-  void btnSetDefaultClick() { ShowSettings(DefaultSettings()); }
-  /// CollectSettings into Setting, SaveSettings, close with OK.
+  /// "恢复为默认值": ShowSettings(DefaultSettings()) and the plain look;
+  /// nothing is saved.
+  void btnSetDefaultClick() {
+    ShowSettings(DefaultSettings());
+    chkDarkTheme = chkLargeText = false;
+  }
+  /// ValidateSizes first: a refusal aborts with its message (EInfoAbort) and
+  /// the dialog stays open with nothing written. Otherwise CollectSettings
+  /// into Setting, SaveSettings, the look into Look and SaveLook, close with OK.
   void btnOKClick() override;
 
   // Controls.
@@ -81,9 +120,12 @@ class TfrmSetHTMLSetting : public TfrmBaseModalForm {
   std::string edtLineHeight = "100";
   TColor shpFontColor = 0x000000;
   TColor shpBackColor = 0xFFFFFF;
+  bool chkDarkTheme = false;  // FormCreate: from ReadLook
+  bool chkLargeText = false;
 
   std::string CssFileName;   // the style sheet OK writes
   TTestHtmlSetting Setting;  // what OK collected and saved
+  TReadingLook Look;         // the look OK saved
 
  private:
   std::string FShownFamily;  // FontFamily of the last ShowSettings

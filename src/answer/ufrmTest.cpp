@@ -226,7 +226,10 @@ TPageOps TfrmTest::btnShowAllAnswerClick() {
 TPageOps TfrmTest::ResetAnswers() {
   TPageOp reset = Op(poResetAnswers, ShowAnswerText);
   reset.Color = RightAnswerColor;
-  reset.SelectValue = "?";
+  // The drop-downs of the matching questions come back to their first entry
+  // "答案", whose value is empty; no entry has the value "?", so that would
+  // leave them blank.
+  reset.SelectValue = "";
   CurrentTest.ReplyStartTime = Now();
   tmrTestTimeEnabled = true;
   return {reset};

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "answer/clsTestHistory.h"
 #include "shell/prg.h"
 
 #include "testbuild/PageURL.h"
@@ -126,7 +127,9 @@ void ReadControls(TApiContext& Ctx, TfrmHistory_Find& Form) {
 
 json HistoryFindOpen(TApiContext& Ctx) {
   auto form = std::make_shared<TfrmHistory_Find>();
-  form->FormCreate();
+  int year = 0, month = 0, day = 0;
+  DecodeDate(Date(), year, month, day);
+  form->FormCreate(TTestHistory().ListYears(), year);
   const json args = FindArgs(*form);
   return {{"window", Ctx.OpenForm(form, GetMenuURL() + FindViewScript, args)}};
 }

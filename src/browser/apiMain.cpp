@@ -2,6 +2,7 @@
 // the end of the program.
 #include "browser/apiMain.h"
 
+#include "browser/apiSetHTMLSetting.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "shell/ufrmMain.h"
@@ -21,7 +22,8 @@ json MainOpen(TApiContext& Ctx) {
     // error box, as the start-up would show it.
     Ctx.Message(e.what(), form.Caption);
   }
-  return {{"caption", form.Caption}, {"width", form.ClientWidth}, {"height", form.ClientHeight}};
+  json look = Globe ? LookToJson(ReadLook(MainCssFileName())) : LookToJson({});
+  return {{"caption", form.Caption}, {"width", form.ClientWidth}, {"height", form.ClientHeight}, {"look", look}};
 }
 
 json MainNavigate(const TApiRegistry& Registry, TApiContext& Ctx) {
@@ -29,7 +31,7 @@ json MainNavigate(const TApiRegistry& Registry, TApiContext& Ctx) {
   form.LocalPath = GetMenuURL();
   form.Caption = Globe ? Globe->Title() : std::string();
   const TMainNavigation nav = form.WebBrowser1BeforeNavigate2(Ctx.Str("url"));
-  if (!nav.Message.empty()) Ctx.Message(nav.Message, form.Caption);
+  if (!nav.Message.empty()) Ctx.Message(nav.Message, ApplicationTitle);
   switch (nav.Command) {
     case mcNone:
       break;

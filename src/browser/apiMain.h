@@ -3,7 +3,7 @@
 
 #include "browser/clsApi.h"
 
-/// main.open     {}       -> {caption, width, height}; loads the main page
+/// main.open     {}       -> {caption, width, height, look}; loads the main page
 ///                            into the frame WebBrowser1.
 /// main.navigate {url}    -> {cancel}; runs the command of a link of the
 ///                            main page (see TfrmMain), as actions.

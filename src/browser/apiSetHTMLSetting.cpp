@@ -40,6 +40,8 @@ json ControlsToJson(const TfrmSetHTMLSetting& Form) {
           {"edtLineHeight", Form.edtLineHeight},
           {"shpFontColor", ColourText(Form.shpFontColor)},
           {"shpBackColor", ColourText(Form.shpBackColor)},
+          {"chkDarkTheme", Form.chkDarkTheme},
+          {"chkLargeText", Form.chkLargeText},
           // What the list shows when no entry is selected: the family in use.
           {"fontFamily", FirstFontFamily(Form.CollectSettings().FontFamily)}};
 }
@@ -59,6 +61,12 @@ void ReadControls(const TApiContext& Ctx, TfrmSetHTMLSetting& Form) {
   Form.edtLineHeight = TextArg(c, "edtLineHeight");
   Form.shpFontColor = ColourArg(c, "shpFontColor");
   Form.shpBackColor = ColourArg(c, "shpBackColor");
+  for (auto [name, box] : {std::pair{"chkDarkTheme", &Form.chkDarkTheme}, std::pair{"chkLargeText", &Form.chkLargeText}}) {
+    auto b = c.find(name);
+    if (b == c.end()) continue;  // a caller that shows no look keeps the one read
+    if (!b->is_boolean()) throw EApiBadRequest(Format("参数%s不是真假值", name));
+    *box = b->get<bool>();
+  }
 }
 
 json SetHTMLSettingOpen(TApiContext& Ctx) { return {{"window", OpenDisplaySettings(Ctx)}}; }
@@ -79,7 +87,9 @@ json SetHTMLSettingOK(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmSetHTMLSetting>();
   ReadControls(Ctx, *form);
   form->btnOKClick();
-  return {{"ModalResult", static_cast<int>(form->ModalResult)}, {"setting", HtmlSettingToJson(form->Setting)}};
+  return {{"ModalResult", static_cast<int>(form->ModalResult)},
+          {"setting", HtmlSettingToJson(form->Setting)},
+          {"look", LookToJson(form->Look)}};
 }
 
 }  // namespace
@@ -91,6 +101,8 @@ json HtmlSettingToJson(const TTestHtmlSetting& S) {
           {"FontColor", S.FontColor},
           {"LineHeight", S.LineHeight}};
 }
+
+json LookToJson(const TReadingLook& Look) { return {{"dark", Look.Dark}, {"largeText", Look.LargeText}}; }
 
 TArrString ListSystemFontFamilies() {
   TArrString names;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "browser/clsApi.h"
+#include "answer/ufrmSetHTMLSetting.h"
 #include "shell/dtTest.h"
 
 /// setHTMLSetting.open    {}                  -> {window}; opens the dialog
@@ -9,10 +10,12 @@
 /// setHTMLSetting.preview {window, controls}  -> {setting}: CollectSettings of
 ///                                               those control values, for the preview.
 /// setHTMLSetting.default {window}            -> {controls, setting}: "恢复为默认值".
-/// setHTMLSetting.ok      {window, controls}  -> {ModalResult: 1, setting}; the
-///                                               style sheet is written.
+/// setHTMLSetting.ok      {window, controls}  -> {ModalResult: 1, setting, look}; the
+///                                               style sheet is written. Sizes that
+///                                               are refused: an info box, aborted.
 /// controls = {cbbFonts: index (-1 none), edtFontSize, edtLineHeight,
-///             shpFontColor: "#RRGGBB", shpBackColor: "#RRGGBB"}.
+///             shpFontColor: "#RRGGBB", shpBackColor: "#RRGGBB",
+///             chkDarkTheme, chkLargeText: booleans (left out: unchanged)}.
 /// 取消 closes the view, which forgets the window (form.close); nothing is written.
 void RegisterSetHTMLSettingOperations(TApiRegistry& Registry);
 
@@ -23,6 +26,9 @@ std::string OpenDisplaySettings(TApiContext& Ctx);
 
 /// The setting as JSON: {BackgroundColor, FontFamily, FontSize, FontColor, LineHeight}.
 json HtmlSettingToJson(const TTestHtmlSetting& Setting);
+
+/// The reading look as JSON: {dark, largeText}.
+json LookToJson(const TReadingLook& Look);
 
 /// The font families installed on the system (fontconfig), as the list shows
 /// them (SortFontNames): every family name of every font, Chinese ones included.

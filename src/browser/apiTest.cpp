@@ -138,8 +138,6 @@ void MessagesAfterActions(TApiContext& Ctx) {
   Ctx.Messages.clear();
 }
 
-std::string AppTitle() { return Globe ? Globe->AppInfo.AppName : std::string("知行题苑"); }
-
 json TestOpenChapter(TApiContext& Ctx) {
   const int cptID = static_cast<int>(Ctx.Int("cptid"));
   TCreateTest_Chapter builder;
@@ -170,7 +168,7 @@ json TestNavigate(TApiContext& Ctx) {
       OpenErrorEntryFromTest(Ctx, nav.AllTestID, nav.Answer);
       break;
     case tcUnknown:
-      Ctx.Message(nav.Message, AppTitle());
+      Ctx.Message(nav.Message, ApplicationTitle);
       break;
     default:
       break;

@@ -55,8 +55,6 @@ json State(const TfrmTestInfo& Form) {
           {"tree", NodesToJson(Form, Form.TreeView1.Items())}};
 }
 
-std::string AppTitle() { return Globe ? Globe->AppInfo.AppName : std::string("知行题苑"); }
-
 TTestInfoNode& NodeArg(TApiContext& Ctx, TfrmTestInfo& Form) {
   TTestInfoNode* node = Form.TreeView1.Find(static_cast<int>(Ctx.Int("node")));
   if (!node) throw EApiBadRequest("没有这个节点");
@@ -98,7 +96,7 @@ json TestInfoToggle(TApiContext& Ctx) {
 json TestInfoNavigate(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmTestInfo>();
   const TTestInfoNavigation nav = form->WebBrowser1BeforeNavigate2(Ctx.Str("url"));
-  if (!nav.Message.empty()) Ctx.Message(nav.Message, AppTitle());
+  if (!nav.Message.empty()) Ctx.Message(nav.Message, ApplicationTitle);
   return {{"cancel", nav.Cancel}, {"state", State(*form)}};
 }
 

@@ -109,6 +109,9 @@ void SetInfoSink(TInfoSink sink);
 void SetAskSink(TAskSink sink);
 
 constexpr const char* InfoCaption = "提示";
+/// The program's own title, which its plain message boxes carry as their
+/// caption on every page alike (the window titles add the bank's name).
+constexpr const char* ApplicationTitle = "知行题苑";
 
 void ShowInfo(const std::string& Msg);
 // True when the answer is Yes.

@@ -2,7 +2,9 @@
 // search it hands back.
 #include "windows/ufrmHistory_Find.h"
 
+#include <algorithm>
 #include <cassert>
+#include <functional>
 
 #include "shell/prg.h"
 
@@ -13,6 +15,15 @@ bool IsAll(const std::string& Text) { return Trim(Text) == FindAllText; }
 bool ToInt(const std::string& Text, int& Value) { return TryStrToInt(Trim(Text), Value); }
 
 }  // namespace
+
+TArrString HistoryFindYearItems(std::vector<int> YearsWithTests, int CurrentYear) {
+  YearsWithTests.push_back(CurrentYear);
+  std::sort(YearsWithTests.begin(), YearsWithTests.end(), std::greater<int>());
+  YearsWithTests.erase(std::unique(YearsWithTests.begin(), YearsWithTests.end()), YearsWithTests.end());
+  TArrString items = {FindAllText};
+  for (int y : YearsWithTests) items.push_back(IntToStr(y));
+  return items;
+}
 
 TArrString HistoryFindDayItems(const std::string& Year, const std::string& Month) {
   int y = 0, m = 0;
@@ -92,10 +103,9 @@ THistory_FindOptionRec BuildHistoryFindOption(const std::string& KeyWord, const 
 
 TfrmHistory_Find::TfrmHistory_Find() { Caption = WindowCaption; }
 
-void TfrmHistory_Find::FormCreate() {
+void TfrmHistory_Find::FormCreate(const std::vector<int>& YearsWithTests, int CurrentYear) {
   TfrmBaseModalForm::FormCreate(0, 0);
-  cbbYearItems = {FindAllText};
-  for (int y = FirstListedYear; y <= LastListedYear; ++y) cbbYearItems.push_back(IntToStr(y));
+  cbbYearItems = HistoryFindYearItems(YearsWithTests, CurrentYear);
   cbbMonthItems = {FindAllText};
   for (int m = 1; m <= 12; ++m) cbbMonthItems.push_back(IntToStr(m));
   cbbDayItems = {FindAllText};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "shell/dtTest.h"
 #include "shell/ufrmBaseModalForm.h"
@@ -12,6 +13,10 @@
 /// The text every combo box offers for "no limit".
 inline constexpr const char* FindAllText = "全部";
 
+/// The items of the year list: "全部", then every year that holds a test and
+/// the current year, each once, newest first. A learner searches the years
+/// the history has, not a fixed range.
+TArrString HistoryFindYearItems(std::vector<int> YearsWithTests, int CurrentYear);
 /// The items of a day list for that year and month texts: "全部", "1" ...
 /// "n" with n the days of that month (leap years counted). Empty when the
 /// trimmed texts are not both integers with 1 <= year <= 9999 and 1 <= month
@@ -43,11 +48,10 @@ class TfrmHistory_Find : public TfrmBaseModalForm {
   static constexpr const char* lblMonth = "月";
   static constexpr const char* lblDay = "日";
   static constexpr const char* NothingMessage = "请填写要查找的内容";
-  static constexpr int FirstListedYear = 2007;
-  static constexpr int LastListedYear = 2011;
 
-  /// Fills the three combo boxes ("全部" first, chosen).
-  void FormCreate();
+  /// Fills the three combo boxes ("全部" first, chosen); the years are
+  /// HistoryFindYearItems of YearsWithTests and CurrentYear.
+  void FormCreate(const std::vector<int>& YearsWithTests, int CurrentYear);
 
   /// The year text changed: "全部" makes month and day "全部", anything else
   /// refills the days.

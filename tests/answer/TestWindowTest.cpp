@@ -206,7 +206,7 @@ TEST(TestWindow, ReTestClearsEverythingAndRestartsTheClock) {
   ASSERT_EQ(ops.size(), 1u);
   EXPECT_EQ(ops[0].Kind, poResetAnswers);
   EXPECT_EQ(ops[0].Color, "#000000");
-  EXPECT_EQ(ops[0].SelectValue, "?");
+  EXPECT_EQ(ops[0].SelectValue, "");
   EXPECT_EQ(ops[0].Text, "显示答案");
   EXPECT_TRUE(form.tmrTestTimeEnabled);
   EXPECT_GT(form.CurrentTest.ReplyStartTime, Now() - 1.0 / 24);

@@ -150,3 +150,14 @@ TEST(TestHistoryStore, AddReadAndList) {
   h.ListFoundHistory(o, found);
   EXPECT_EQ(found.size(), 2u);
 }
+
+TEST(TestHistoryStore, TheYearsOfSavedTestsNewestFirstEachOnce) {
+  TTempBank bank;
+  TTestHistory h;
+  EXPECT_TRUE(h.ListYears().empty());
+  for (int year : {2009, 2024, 2009, 2011}) {
+    const TDateTime d = EncodeDateTime(year, 3, 5, 9, 0, 0);
+    h.AddHistory(SavedTest("章节", d, d + EncodeTime(0, 1, 0)));
+  }
+  EXPECT_EQ(h.ListYears(), (std::vector<int>{2024, 2011, 2009}));
+}

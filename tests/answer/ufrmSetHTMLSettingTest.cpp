@@ -101,6 +101,79 @@ TEST_F(SetHTMLSettingTest, DefaultsButtonShowsTheDefaultsAndSavesNothing) {
   EXPECT_EQ(LoadTextFile(file), text + "\r\n");
 }
 
+TEST(DisplaySizes, EmptyOrUnusableSizesAreRefusedWithAMessage) {
+  const struct {
+    const char* FontSize;
+    const char* LineHeight;
+    const char* Message;
+  } cases[] = {
+      {"14", "140", ""},
+      {" 8 ", "50", ""},
+      {"72", "400", ""},
+      {"", "140", "请填写字体大小（8到72之间的整数）。"},
+      {"  ", "140", "请填写字体大小（8到72之间的整数）。"},
+      {"0", "140", "字体大小应为8到72之间的整数。"},
+      {"73", "140", "字体大小应为8到72之间的整数。"},
+      {"1x", "140", "字体大小应为8到72之间的整数。"},
+      {"14", "", "请填写行间距（50到400之间的整数）。"},
+      {"14", "0", "行间距应为50%到400%之间的整数。"},
+      {"14", "49", "行间距应为50%到400%之间的整数。"},
+      {"14", "99999", "行间距应为50%到400%之间的整数。"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ValidateSizes(c.FontSize, c.LineHeight), c.Message) << c.FontSize << " / " << c.LineHeight;
+}
+
+TEST_F(SetHTMLSettingTest, OkRefusesAnEmptyFontSizeAndWritesNothing) {
+  const std::string text = ".TestBody{font-size:14px;line-height:140%}";
+  Sheet(text);
+  TfrmSetHTMLSetting form;
+  form.FormCreate(Fonts, file);
+  form.edtFontSize = "";
+  try {
+    form.btnOKClick();
+    FAIL() << "an empty font size was saved";
+  } catch (const EInfoAbort& e) {
+    EXPECT_EQ(e.Message(), "请填写字体大小（8到72之间的整数）。");
+  }
+  EXPECT_EQ(form.ModalResult, mrNone);
+  EXPECT_EQ(LoadTextFile(file), text + "\r\n");  // as it was
+}
+
+TEST_F(SetHTMLSettingTest, TheLookIsKeptInTheSheetAndReadBack) {
+  const std::string text = ".TestBody{font-size:14px;line-height:140%}";
+  Sheet(text);
+  TfrmSetHTMLSetting form;
+  form.FormCreate(Fonts, file);
+  EXPECT_FALSE(form.chkDarkTheme);
+  EXPECT_FALSE(form.chkLargeText);
+  form.chkDarkTheme = true;
+  form.btnOKClick();
+  EXPECT_EQ(form.Look, (TReadingLook{true, false}));
+  EXPECT_EQ(ReadLook(file), (TReadingLook{true, false}));
+  EXPECT_NE(LoadTextFile(file).find("/*阅读外观*/\r\n.ReadingLook\r\n{\r\n  --theme:dark;\r\n  --text-size:normal;\r\n}"),
+            std::string::npos);
+
+  // The next dialog shows it; the defaults button puts back the plain look,
+  // and OK then rewrites the rule rather than adding a second one.
+  TfrmSetHTMLSetting next;
+  next.FormCreate(Fonts, file);
+  EXPECT_TRUE(next.chkDarkTheme);
+  next.btnSetDefaultClick();
+  EXPECT_FALSE(next.chkDarkTheme);
+  next.chkLargeText = true;
+  next.btnOKClick();
+  EXPECT_EQ(ReadLook(file), (TReadingLook{false, true}));
+  const std::string saved = LoadTextFile(file);
+  EXPECT_EQ(saved.find(".ReadingLook"), saved.rfind(".ReadingLook"));
+
+  // Values written by hand: case does not matter, anything else is plain.
+  Sheet(".ReadingLook{--THEME:Dark;--text-size:huge}");
+  EXPECT_EQ(ReadLook(file), (TReadingLook{true, false}));
+  // A missing sheet gives the plain look: the windows still open.
+  EXPECT_EQ(ReadLook(dir.Path() + "none.css"), TReadingLook{});
+}
+
 TEST_F(SetHTMLSettingTest, ColourThatIsNotSixHexDigitsStopsTheDialog) {
   Sheet(".TestBody{color:red}");
   TfrmSetHTMLSetting form;

@@ -150,5 +150,6 @@ TEST_F(TestOperations, FontStepAndUnknownCommand) {
   r = Run("test.navigate", {{"window", window}, {"url", "http://Test.html[Nothing]"}});
   ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"message"}));
   EXPECT_EQ(r.Body["actions"][0]["message"], "Url=http://test.html[nothing]，没有相应的操作");
+  EXPECT_EQ(r.Body["actions"][0]["caption"], "知行题苑");  // as on the main page
   EXPECT_EQ(r.Body["result"]["cancel"], true);
 }

@@ -227,6 +227,7 @@ TEST_F(MainOperations, BuiltInCommandsTellTheViewWhatToDo) {
   b = Navigate("[nothing]");
   EXPECT_EQ(b["actions"][0]["kind"], "message");
   EXPECT_EQ(b["actions"][0]["message"], "Url=[nothing]，没有相应的操作");
+  EXPECT_EQ(b["actions"][0]["caption"], "知行题苑");  // as on a test page
 
   b = Navigate("/menu/help/html/关于.html");
   EXPECT_EQ(b["result"]["cancel"], false);

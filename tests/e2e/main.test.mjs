@@ -64,7 +64,7 @@ describe('main page', () => {
     await app.clickAddress('page.html?[NoSuchCommand]');
     const box = await app.readBox();
     assert.equal(box.text, 'Url=page.html?[nosuchcommand]，没有相应的操作');
-    assert.equal(box.caption, await app.page.title());
+    assert.equal(box.caption, '知行题苑'); // the same caption as on a test page
     await app.screenshot('unknown-command');
     await app.answerBox('确定');
   });

@@ -119,6 +119,7 @@ test('submitting again stores a second test; re-test clears every answer and res
     await until(async () => /00分0[1-9]秒/.test(await caption.textContent()), 'the clock ticks');
     await frame.check('#ID_1_NoChildTable_0_1_Reply_B');
     await frame.fill(reply('ID_17_NoChildTable_0_5'), 'FF');
+    await frame.selectOption(reply('ID_24_BTESTITEM_1_8'), 'C');
     await markAndSave(app, win);
     await markAndSave(app, win);
     await until(() => sql(app, 'SELECT COUNT(*) FROM History') === '2', 'two history rows');
@@ -133,6 +134,8 @@ test('submitting again stores a second test; re-test clears every answer and res
     await until(async () => !(await frame.isChecked('#ID_1_NoChildTable_0_1_Reply_B')), 'the answers cleared');
     assert.equal(await frame.$$eval('input:checked', (l) => l.length), 0);
     assert.equal(await frame.$$eval('input[type=text], textarea', (l) => l.filter((e) => e.value).length), 0);
+    // Every drop-down of the matching questions is back on "答案", none blank.
+    assert.deepEqual([...new Set(await frame.$$eval('select', (l) => l.map((s) => s.selectedOptions[0]?.text ?? '')))], ['答案']);
     assert.equal(await frame.$$eval('span[id$=_Color]', (l) => l.filter((e) => e.style.color && e.style.color !== 'rgb(0, 0, 0)').length), 0);
     assert.equal(await frame.$$eval('span[id$=_Answer]', (l) => l.filter((e) => e.style.display !== 'none').length), 0);
     await until(async () => (await caption.textContent()) !== stopped, 'the clock runs again');

@@ -89,11 +89,26 @@ TEST(HistoryFindCheck, SearchOfTheInput) {
 
 // --- The dialog ----------------------------------------------------------------
 
+TEST(HistoryFindDialog, TheYearListHoldsTheYearsOfTestsAndThisYearNewestFirst) {
+  const struct {
+    std::vector<int> Years;
+    int Current;
+    TArrString Items;
+  } cases[] = {
+      {{}, 2026, {All, "2026"}},
+      {{2024, 2009}, 2026, {All, "2026", "2024", "2009"}},
+      {{2026, 2025}, 2026, {All, "2026", "2025"}},  // this year once
+      {{2009, 2024, 2024}, 2026, {All, "2026", "2024", "2009"}},
+      {{2027}, 2026, {All, "2027", "2026"}},  // a clock set back
+  };
+  for (const auto& c : cases) EXPECT_EQ(HistoryFindYearItems(c.Years, c.Current), c.Items);
+}
+
 TEST(HistoryFindDialog, CreatedWithEveryListAtAll) {
   TfrmHistory_Find form;
-  form.FormCreate();
+  form.FormCreate({2009}, 2011);
   EXPECT_EQ(form.Caption, "温故知新查询");
-  EXPECT_EQ(form.cbbYearItems, (TArrString{All, "2007", "2008", "2009", "2010", "2011"}));
+  EXPECT_EQ(form.cbbYearItems, (TArrString{All, "2011", "2009"}));
   ASSERT_EQ(form.cbbMonthItems.size(), 13u);
   EXPECT_EQ(form.cbbMonthItems.back(), "12");
   ASSERT_EQ(form.cbbDayItems.size(), 32u);
@@ -103,7 +118,7 @@ TEST(HistoryFindDialog, CreatedWithEveryListAtAll) {
 
 TEST(HistoryFindDialog, TheDayListFollowsYearAndMonth) {
   TfrmHistory_Find form;
-  form.FormCreate();
+  form.FormCreate({}, 2011);
   form.cbbYearText = "2009";
   form.cbbYearChange();
   form.cbbMonthText = "1";
@@ -147,7 +162,7 @@ TEST(HistoryFindDialog, TheDayListFollowsYearAndMonth) {
 
 TEST(HistoryFindDialog, OKChecksAndStaysOpenOnAFault) {
   TfrmHistory_Find form;
-  form.FormCreate();
+  form.FormCreate({}, 2011);
   try {
     form.btnOKClick();
     FAIL() << "an empty search was accepted";

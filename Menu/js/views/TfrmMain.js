@@ -1,11 +1,21 @@
 // TfrmMain.js: the main window — a frame WebBrowser1 filling the window,
 // showing the menu page; every command link of the page goes to the
 // program's dispatch.
-import { call, createFrame } from '../host.js';
+import { anyWindowOpen, call, createFrame } from '../host.js';
+import { applyLook } from './common/look.js';
 
+// One command at a time: while a command runs or its windows are open, a
+// link of the menu (reached by a key that slipped through) does nothing.
+let running = false;
 const frame = createFrame(document.body, 'WebBrowser1', {
   async onBeforeNavigate(nav) {
-    if (nav.kind === 'link') await call('main.navigate', { url: nav.url });
+    if (nav.kind !== 'link' || running || anyWindowOpen()) return;
+    running = true;
+    try {
+      await call('main.navigate', { url: nav.url });
+    } finally {
+      running = false;
+    }
   },
 });
 frame.title = '主菜单';
@@ -14,4 +24,5 @@ const r = await call('main.open');
 if (r) {
   document.title = r.caption;
   document.body.dataset.tall = String(r.height > 405);
+  applyLook(r.look);
 }

@@ -9,6 +9,7 @@
 //   applySettingsToPage(setting, doc)  -> puts a setting on a shown page
 
 import { call, el, findForm } from '../host.js';
+import { applyLook } from './common/look.js';
 import { quiet } from './common/quiet.js';
 import { useStyleSheet } from './common/stylesheet.js';
 
@@ -58,6 +59,8 @@ export default async function render(form, args) {
   const shpBackColor = el('input', { id: 'shpBackColor', type: 'color', title: '选择背景颜色', 'aria-labelledby': 'Label4' });
   const edtLineHeight = el('input', { id: 'edtLineHeight', type: 'text', inputmode: 'numeric', maxlength: '4', autocomplete: 'off', 'aria-labelledby': 'Label5' });
   const btnSetDefault = el('button', { id: 'btnSetDefault', class: 'lv-btn', type: 'button' }, '恢复为默认值');
+  const chkDarkTheme = el('input', { id: 'chkDarkTheme', type: 'checkbox' });
+  const chkLargeText = el('input', { id: 'chkLargeText', type: 'checkbox' });
 
   const fonts = args.fonts || [];
   let unlisted = null; // the entry that shows a family the list does not hold
@@ -78,7 +81,11 @@ export default async function render(form, args) {
       field('Label3', '字体颜色', shpFontColor),
       field('Label4', '背景颜色', shpBackColor),
       field('Label5', '行间距', edtLineHeight, el('span', { id: 'Label6', class: 'hs-unit', text: '%' })),
-      btnSetDefault));
+      btnSetDefault),
+    // The look of every window: chosen here once, kept with the settings.
+    el('div', { class: 'hs-bar hs-look' },
+      el('label', { class: 'hs-check' }, chkDarkTheme, el('span', { text: '深色阅读主题' })),
+      el('label', { class: 'hs-check' }, chkLargeText, el('span', { text: '大字号（所有窗口）' }))));
 
   function showControls(c) {
     if (unlisted) unlisted.remove();
@@ -96,6 +103,8 @@ export default async function render(form, args) {
     edtLineHeight.value = c.edtLineHeight;
     shpFontColor.value = c.shpFontColor.toLowerCase();
     shpBackColor.value = c.shpBackColor.toLowerCase();
+    chkDarkTheme.checked = !!c.chkDarkTheme;
+    chkLargeText.checked = !!c.chkLargeText;
   }
 
   const controls = () => ({
@@ -104,6 +113,8 @@ export default async function render(form, args) {
     edtLineHeight: edtLineHeight.value,
     shpFontColor: shpFontColor.value,
     shpBackColor: shpBackColor.value,
+    chkDarkTheme: chkDarkTheme.checked,
+    chkLargeText: chkLargeText.checked,
   });
 
   const preview = (setting) => applySettingsToPage(setting, frame.contentDocument);
@@ -167,6 +178,7 @@ export default async function render(form, args) {
     const r = await call('setHTMLSetting.ok', { window: form.id, controls: controls() });
     if (!r || r.ModalResult !== 1) return false;
     form.result = r.setting;
+    await applyLook(r.look);
     return true;
   };
 
