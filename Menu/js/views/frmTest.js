@@ -14,6 +14,7 @@
 
 import { askYesNo, call, createFrame, el, findForm, onAction, showInfo } from '../host.js';
 import { styleRules } from './common/page.js';
+import { attachTestPad } from './common/testpad.js';
 import { useStyleSheet } from './common/stylesheet.js';
 
 const TickInterval = 1000;
@@ -137,6 +138,9 @@ async function runPageOps(view, ops) {
     const fn = pageOps[o.op];
     if (fn) await fn(doc, o, view);
   }
+  if (view.pad && ops.some((o) => o.op === 'ColourMarkers' || o.op === 'ResetAnswers')) {
+    view.pad.refresh(ops.some((o) => o.op === 'ColourMarkers'));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -245,6 +249,11 @@ async function build(form, args, container) {
     },
   });
   view.frame.title = '试题';
+  // The keys of the page and its answer sheet; Ctrl+Enter is 批阅试题.
+  view.pad = attachTestPad(view, panel2, () => {
+    const ok = view.root.querySelector('#btnOK');
+    if (ok && !ok.disabled && !ok.hidden) ok.click();
+  });
   views.set(view.id, view);
   startClock(view);
   return view;
