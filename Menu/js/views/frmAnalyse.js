@@ -75,7 +75,10 @@ export default async function render(form, state) {
     el('thead', {}, head), rows);
   for (const c of state.list.columns) head.append(el('th', { scope: 'col', text: c.caption }));
   const list = el('div', { id: 'lvRightRate', class: 'an-list', tabindex: '0', role: 'grid', 'aria-readonly': 'true' }, table);
-  list.style.width = `${state.list.width}px`;
+  // The columns keep their widths; the list grows by its scroll bar rather
+  // than taking the bar's room from the last column ("100.00%").
+  table.style.width = `${state.list.columns.reduce((sum, c) => sum + c.width, 0)}px`;
+  list.style.minWidth = `${state.list.width}px`;
   const canvas = el('canvas', { id: 'Chart1', role: 'img' });
   const chartBox = el('div', { class: 'an-chart' }, canvas);
   const panel2 = el('div', { id: 'Panel2', class: 'an-panel2' }, chartBox);

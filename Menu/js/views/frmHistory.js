@@ -111,7 +111,10 @@ export default async function render(form, state) {
     paint();
   }
 
-  viewport.addEventListener('scroll', paint);
+  viewport.addEventListener('scroll', () => {
+    head.scrollLeft = viewport.scrollLeft; // the captions follow a sideways scroll
+    paint();
+  });
   new ResizeObserver(paint).observe(viewport);
 
   // --- Selection -------------------------------------------------------------

@@ -18,6 +18,18 @@ export default async function render(form, args) {
       form.btnCancel.focus();
     }
   }
+  // A result of many styles would put its total row ("合计") below the
+  // window's edge: the window grows to show the whole result, as far as the
+  // screen allows, and scrolls only beyond that.
+  frame.addEventListener('load', () => {
+    const doc = frame.contentDocument;
+    if (!doc || !doc.documentElement) return;
+    const missing = doc.documentElement.scrollHeight - frame.clientHeight;
+    if (missing <= 0) return;
+    const room = window.innerHeight - 16 - form.el.getBoundingClientRect().height;
+    const grow = Math.min(missing, Math.max(0, room));
+    if (grow > 0) form.body.style.height = `${form.body.getBoundingClientRect().height + grow}px`;
+  });
   // Enter, like the default button, closes the window.
   form.onOK = async () => {
     form.cancel();
