@@ -3,6 +3,8 @@
 // a test modally or docked.
 #include "answer/ufrmTest.h"
 
+#include <sqlite3.h>
+
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -202,6 +204,35 @@ int TfrmTest::SaveMarkedTest() {
   const int historyID = deal.SaveTest(CurrentTest, FMarked->Replies);
   FMarked.reset();
   return historyID;
+}
+
+std::string TfrmTest::SaveFailedText(const ESQLiteException& E) {
+  std::string reason;
+  switch (E.Code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      reason = "题库文件正被另一个程序使用，等了几秒仍没有空出来";
+      break;
+    case SQLITE_FULL:
+      reason = "磁盘已满";
+      break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+      reason = "题库文件不能写入";
+      break;
+    case SQLITE_IOERR:
+      reason = "读写题库文件时出错";
+      break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      reason = "题库文件已经损坏";
+      break;
+    default:
+      reason = Format("保存时出错（%s）", E.what());
+      break;
+  }
+  return Format(SaveFailedQuestion, reason);
 }
 
 TPageOps TfrmTest::btnOKClick() {

@@ -17,6 +17,7 @@
 #include "browser/UContainer.h"
 #include "shell/dtTest.h"
 #include "shell/ufrmBaseForm.h"
+#include "storage/clsLanDb_SQLite.h"
 
 class TfrmTest;
 
@@ -145,6 +146,8 @@ class TfrmTest : public TfrmBaseForm {
   static constexpr const char* HideAnswerText = "隐藏答案";
   static constexpr const char* FormName = "form1";
   static constexpr const char* SaveQuestion = "是否将本次测试结果保存到历史记录中？";
+  static constexpr const char* SaveFailedQuestion =
+      "本次测试结果没有保存到历史记录中：%s。试卷仍然开着，所选的答案都还在，可以再保存。是否现在再保存一次？";
   static constexpr const char* ReTestQuestion = "重新答题会清除当前所选择的答案，是否继续？";
   static constexpr const char* FilterQuestion = "试题过滤会清除当前所选择的答案，是否继续？";
   static constexpr const char* CloseQuestion = "退出此次考试吗？";
@@ -188,6 +191,10 @@ class TfrmTest : public TfrmBaseForm {
   /// never marked): a second Yes does not store the same marking twice.
   /// Database errors pass on; the marking stays waiting then.
   int SaveMarkedTest();
+  /// SaveFailedQuestion for a SaveMarkedTest that threw E: why nothing was
+  /// stored, in the learner's words, and the offer to save again (the
+  /// marking still waits).
+  static std::string SaveFailedText(const ESQLiteException& E);
   /// Whether a marked test waits for SaveMarkedTest.
   bool HasMarkedTest() const { return FMarked.has_value(); }
   /// Drops a marking that waits (a new test replaces it).

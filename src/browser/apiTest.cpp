@@ -178,7 +178,15 @@ json TestNavigate(TApiContext& Ctx) {
 
 json TestSave(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmTest>();
-  const int historyID = form->SaveMarkedTest();
+  int historyID = 0;
+  try {
+    historyID = form->SaveMarkedTest();
+  } catch (const ESQLiteException& e) {
+    // Nothing was stored and the marking still waits: the learner is told
+    // why in words and offered the save again instead of a raw error.
+    Ctx.Ask(TfrmTest::SaveFailedText(e), "test.save", {{"window", form->WindowID}});
+    return {{"historyID", 0}, {"failed", true}};
+  }
   if (historyID > 0 && form->Docked) HostEvent(Ctx, *form, "WM_TESTSAVED");
   return {{"historyID", historyID}};
 }

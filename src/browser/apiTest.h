@@ -18,7 +18,9 @@
 /// test.navigate {window, url, postData}   -> {cancel, url}: a command link or
 ///                                            the submission (postData: the raw
 ///                                            urlencoded body, "" for a link).
-/// test.save     {window}                  -> {historyID} (0: nothing waited)
+/// test.save     {window}                  -> {historyID} (0: nothing waited);
+///     a database failure answers {historyID: 0, failed: true} and asks
+///     SaveFailedQuestion, whose 是 calls test.save again
 /// test.ok       {window}                  -> {}: "批阅试题"
 /// test.showall  {window}                  -> {btnShowAllAnswer}
 /// test.retest   {window}                  -> {}: asks, then test.reset

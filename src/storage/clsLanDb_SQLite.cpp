@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <iterator>
 #include <new>
 
@@ -92,7 +93,12 @@ struct TStmtGuard {
   }
 };
 
+std::atomic<int> BusyTimeoutMs{DefaultBusyTimeoutMs};
+
 }  // namespace
+
+void SetBusyTimeout(int Milliseconds) { BusyTimeoutMs = Milliseconds; }
+int BusyTimeout() { return BusyTimeoutMs; }
 
 TLanDb_SQLite::TLanDb_SQLite(const std::string& DbFileName) : fileName_(DbFileName) {
   int Rc = sqlite3_open_v2(DbFileName.c_str(), &db_,
@@ -103,8 +109,11 @@ TLanDb_SQLite::TLanDb_SQLite(const std::string& DbFileName) : fileName_(DbFileNa
     std::string Msg = sqlite3_errmsg(db_);
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    throw ESQLiteException(Format("Failed to open database \"%s\" : %s", DbFileName, Msg));
+    throw ESQLiteException(Format("Failed to open database \"%s\" : %s", DbFileName, Msg), Rc & 0xff);
   }
+  // A bank that another program holds for a moment is waited for instead of
+  // failing a save at once; even the pragmas below need its lock to compile.
+  sqlite3_busy_timeout(db_, BusyTimeoutMs);
   try {
     ExecSQL("PRAGMA SYNCHRONOUS=NORMAL;");
     ExecSQL("PRAGMA temp_store = MEMORY;");
@@ -123,8 +132,8 @@ TLanDb_SQLite::~TLanDb_SQLite() {
 }
 
 void TLanDb_SQLite::RaiseError(const std::string& Msg, const std::string& SQL) const {
-  if (sqlite3_errcode(db_) != SQLITE_OK)
-    throw ESQLiteException(Msg + " \"" + SQL + "\" : " + sqlite3_errmsg(db_));
+  if (const int Code = sqlite3_errcode(db_) & 0xff; Code != SQLITE_OK)
+    throw ESQLiteException(Msg + " \"" + SQL + "\" : " + sqlite3_errmsg(db_), Code);
   throw ESQLiteException(Msg);
 }
 
@@ -152,7 +161,7 @@ std::unique_ptr<TLanDataSet> TLanDb_SQLite::GetDataSetParams(const std::string& 
   for (;;) {
     int Rc = sqlite3_step(G.Stmt);
     if (Rc == SQLITE_DONE) break;
-    if (Rc == SQLITE_BUSY) throw ESQLiteException("Could not prepare SQL statement");
+    if (Rc == SQLITE_BUSY) throw ESQLiteException("Could not prepare SQL statement", SQLITE_BUSY);
     if (Rc != SQLITE_ROW) RaiseError("Could not retrieve data", SQL);
     if (First) {
       for (int I = 0; I < Count; ++I) {

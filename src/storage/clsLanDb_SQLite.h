@@ -17,8 +17,18 @@ struct sqlite3;
 /// binding blob to database", "不能将'%s'转换为逻辑值".
 class ESQLiteException : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ESQLiteException(const std::string& Msg, int Code = 0) : std::runtime_error(Msg), Code(Code) {}
+  /// SQLite's primary result code (SQLITE_BUSY, SQLITE_FULL ...) when the
+  /// library reported the failure, else 0: what callers tell the learner.
+  int Code = 0;
 };
+
+/// How long a statement waits for a lock that another connection or process
+/// holds (e.g. a BEGIN EXCLUSIVE in another program) before it fails with
+/// "database is locked". Applies to connections opened afterwards.
+inline constexpr int DefaultBusyTimeoutMs = 5000;
+void SetBusyTimeout(int Milliseconds);
+int BusyTimeout();
 
 /// One SQLite connection, open from construction to destruction. Opening
 /// creates a missing file (like sqlite3_open). The connection may be used

@@ -1,8 +1,12 @@
 // TestWindowTest: the test window's rules (clock caption, font steps, command
 // addresses), its decisions on a small bank (marking, saving, favourites,
 // stars, filter), the modal and docked showing, and the star dialog.
+#include <sqlite3.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include "answer/ufrmTest.h"
 #include "answer/ufrmTest_Result.h"
 #include "answer/ufrmTestStar.h"
+#include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "storage/clsLanBs_Main.h"
 #include "support/TestHelpers.h"
@@ -309,6 +314,73 @@ TEST(TestWindow, SubmissionIsMarkedAndSavedOncePerMarking) {
   form.WebBrowser1BeforeNavigate2("", PostedBody("B", {"A", "C"}, "%E5%AF%84%E5%AD%98"));
   EXPECT_EQ(form.SaveMarkedTest(), 2);
   EXPECT_EQ(DbValue("SELECT [TestedNum] FROM [AllTest] WHERE [AllTestID]=1"), "2");
+}
+
+// Another program holds the bank (a BEGIN EXCLUSIVE of its own connection):
+// the save waits for the lock; when the lock outlasts the wait nothing is
+// stored, the learner is told why, and the marking can still be saved.
+TEST(TestWindow, SaveWaitsForABankAnotherConnectionHoldsAndStaysSaveable) {
+  TFixtureBank bank = SmallBank();
+  TfrmTest form;
+  form.CurrentTest = ChapterTestRec(1);
+  const std::string posted = PostedBody("B", {"A", "C"}, "%E5%AF%84%E5%AD%98");
+
+  {
+    // Held for the whole wait (kept short here): the save fails.
+    struct TShortWait {
+      TShortWait() { SetBusyTimeout(150); }
+      ~TShortWait() { SetBusyTimeout(DefaultBusyTimeoutMs); }
+    } shortWait;
+    form.WebBrowser1BeforeNavigate2("", posted);
+    TLanDb_SQLite other(Globe->DbFileName);
+    other.ExecSQL("BEGIN EXCLUSIVE");
+    try {
+      form.SaveMarkedTest();
+      ADD_FAILURE() << "saved into a bank another connection held";
+    } catch (const ESQLiteException& e) {
+      EXPECT_EQ(e.Code, SQLITE_BUSY) << e.what();
+      EXPECT_EQ(TfrmTest::SaveFailedText(e),
+                "本次测试结果没有保存到历史记录中：题库文件正被另一个程序使用，等了几秒仍没有空出来。"
+                "试卷仍然开着，所选的答案都还在，可以再保存。是否现在再保存一次？");
+    }
+    EXPECT_TRUE(form.HasMarkedTest());
+    other.ExecSQL("COMMIT");
+  }
+  EXPECT_EQ(DbValue("SELECT COUNT(*) FROM [History]"), "0");
+  EXPECT_EQ(DbValue("SELECT [TestedNum] FROM [Chapter] WHERE [CptID]=1"), "0");
+  EXPECT_EQ(form.SaveMarkedTest(), 1);
+  EXPECT_EQ(DbValue("SELECT COUNT(*) FROM [ReplyLog] WHERE [HistoryID]=1"), "3");
+
+  // Released during the wait: the save goes through as if nothing happened.
+  form.WebBrowser1BeforeNavigate2("", posted);
+  TLanDb_SQLite other(Globe->DbFileName);
+  other.ExecSQL("BEGIN EXCLUSIVE");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.ExecSQL("COMMIT");
+  });
+  int second = 0;
+  EXPECT_NO_THROW(second = form.SaveMarkedTest());
+  release.join();
+  EXPECT_EQ(second, 2);
+  EXPECT_EQ(DbValue("SELECT [TestedNum] FROM [Chapter] WHERE [CptID]=1"), "2");
+}
+
+TEST(TestWindowRules, SaveFailureInTheLearnersWords) {
+  const struct {
+    int Code;
+    const char* Reason;
+  } Cases[] = {
+      {SQLITE_LOCKED, "题库文件正被另一个程序使用，等了几秒仍没有空出来"},
+      {SQLITE_FULL, "磁盘已满"},
+      {SQLITE_READONLY, "题库文件不能写入"},
+      {SQLITE_IOERR, "读写题库文件时出错"},
+      {SQLITE_CORRUPT, "题库文件已经损坏"},
+      {0, "保存时出错（不能将'x'转换为逻辑值）"},
+  };
+  for (const auto& c : Cases)
+    EXPECT_EQ(TfrmTest::SaveFailedText(ESQLiteException("不能将'x'转换为逻辑值", c.Code)),
+              Format(TfrmTest::SaveFailedQuestion, c.Reason));
 }
 
 TEST(TestWindow, UnansweredTestIsStillMarked) {

@@ -9,6 +9,8 @@
 
 #include "answer/ufrmTest.h"
 #include "browser/apiTest.h"
+#include "shell/clsGlobe.h"
+#include "storage/clsLanDb_SQLite.h"
 #include "support/FixtureBank.h"
 
 namespace {
@@ -81,6 +83,32 @@ TEST_F(TestOperations, ModalTestIsMarkedShownThenAskedToSave) {
   EXPECT_EQ(r.Body["result"]["historyID"], 1);
   EXPECT_TRUE(r.Body["actions"].empty());  // a modal test has no host to tell
   EXPECT_EQ(Run("test.save", {{"window", window}}).Body["result"]["historyID"], 0);
+}
+
+// A save the bank refuses (another program holds it past the wait) is no
+// error box: the learner is told in words and asked to save again, and that
+// second save stores the test.
+TEST_F(TestOperations, RefusedSaveAsksToSaveAgain) {
+  const std::string window = OpenChapter();
+  Run("test.navigate", {{"window", window}, {"url", ""}, {"postData", Posted}});
+  SetBusyTimeout(100);
+  TApiReply r;
+  {
+    TLanDb_SQLite other(Globe->DbFileName);
+    other.ExecSQL("BEGIN EXCLUSIVE");
+    r = Run("test.save", {{"window", window}});
+    other.ExecSQL("COMMIT");
+  }
+  SetBusyTimeout(DefaultBusyTimeoutMs);
+  EXPECT_EQ(r.Body["result"]["historyID"], 0);
+  EXPECT_EQ(r.Body["result"]["failed"], true);
+  ASSERT_EQ(Kinds(r.Body["actions"]), std::vector<std::string>{"ask"});
+  EXPECT_EQ(r.Body["actions"][0]["message"].get<std::string>().rfind(
+                "本次测试结果没有保存到历史记录中：题库文件正被另一个程序使用", 0),
+            0u);
+  EXPECT_EQ(r.Body["actions"][0]["yes"]["op"], "test.save");
+  EXPECT_EQ(r.Body["actions"][0]["yes"]["args"]["window"], window);
+  EXPECT_EQ(Run("test.save", {{"window", window}}).Body["result"]["historyID"], 1);
 }
 
 TEST_F(TestOperations, DockedWindowIsShownInItsHostAndTellsIt) {
