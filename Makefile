@@ -3,7 +3,7 @@ BUILD   ?= build
 HOMEDIR ?= $(BUILD)/home
 JOBS    ?= $(shell nproc)
 
-.PHONY: all deps build home run test unit e2e bench bench-core bench-latency clean
+.PHONY: all deps build home run test unit e2e bench bench-core bench-latency stress clean
 
 all: build
 
@@ -53,6 +53,12 @@ bench-core: home
 bench-latency: home
 	-@LORVANE_BIN=$(abspath $(BUILD))/lorvane LORVANE_HOME=$(abspath $(HOMEDIR)) \
 	  LORVANE_BENCH_SIZES=$(LATENCY_SIZES) LORVANE_BENCH_RUNS=$(LATENCY_RUNS) node bench/latency.mjs
+
+# Not part of `make test`: kills the program during saves and restores
+# RUNS times each and fails when any run left half-stored data.
+RUNS ?= 40
+stress: home
+	LORVANE_BIN=$(abspath $(BUILD))/lorvane LORVANE_HOME=$(abspath $(HOMEDIR)) node scripts/stress.mjs $(RUNS)
 
 clean:
 	rm -rf $(BUILD)

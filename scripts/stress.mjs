@@ -1,0 +1,229 @@
+// stress.mjs: kills the real program with SIGKILL in the middle of saving a
+// marked test and in the middle of restoring a backup, again and again, and
+// checks after every kill that the learner's data are either fully stored or
+// not stored at all, and that the bank (and every automatic backup) passes
+// PRAGMA integrity_check.
+//
+//   LORVANE_BIN=build/lorvane LORVANE_HOME=build/home node scripts/stress.mjs [RUNS]
+//
+// The bank is a generated one of 2,000 questions (chapters of 250), so a
+// save and a restore last long enough for a kill to land inside them; the
+// moment of each kill is drawn at random from the time a save or restore
+// takes when it is left alone. Exit status 1 when any run left partial data
+// or a failed integrity check.
+import { execFile } from 'node:child_process';
+import { rm } from 'node:fs/promises';
+import { readdirSync } from 'node:fs';
+import path from 'node:path';
+import { copyHome, startProgram } from '../tests/e2e/harness.mjs';
+
+const RUNS = Number(process.argv[2] || process.env.STRESS_RUNS || 40);
+const BANK_TOOL = path.join(path.dirname(process.env.LORVANE_BIN || ''), 'lorvane-bank');
+
+function run(file, args) {
+  return new Promise((resolve, reject) => execFile(file, args, { maxBuffer: 64 << 20 }, (err, out, errOut) => {
+    if (err) reject(new Error(`${file} ${args.join(' ')}: ${errOut || err.message}`));
+    else resolve(out.trim());
+  }));
+}
+
+// SQL through the sqlite3 shell, which (like the program) rolls back what a
+// killed writer left in its journal before it reads.
+const sql = (db, text) => run('sqlite3', [db, text]);
+
+// Every learner value a save or a restore changes, as one text (LastCptID
+// is left out: a restore keeps the bank's own).
+const LearnerSQL = `
+  SELECT 'H', * FROM History ORDER BY HistoryID; SELECT 'R', * FROM ReplyLog ORDER BY ReplyLogID;
+  SELECT 'N', * FROM UserNote; SELECT 'E', * FROM ReportError; SELECT 'S', TestBgColor FROM UserSetting;
+  SELECT 'A', AllTestID, TestedNum, IsFav, Star, UserNoteID, IsRight FROM AllTest
+    WHERE TestedNum>0 OR IsFav='TRUE' OR Star>0 OR IsRight='TRUE' ORDER BY AllTestID;
+  SELECT 'C', CptID, TestedNum FROM Chapter ORDER BY CptID; SELECT 'Y', StyleID, Score FROM Style ORDER BY StyleID;`;
+
+// One running program and a session with it (the per-run secret as a cookie).
+async function open(home) {
+  const program = await startProgram({ home });
+  const first = await fetch(program.url, { redirect: 'manual' });
+  const cookie = (first.headers.get('set-cookie') || '').split(';')[0];
+  if (!cookie) throw new Error('no session cookie');
+  const headers = { 'Content-Type': 'application/json', Cookie: cookie, Origin: program.origin };
+  return {
+    program,
+    async api(op, args = {}) {
+      const r = await fetch(`${program.origin}/api/${op}`, { method: 'POST', headers, body: JSON.stringify(args) });
+      const body = await r.json();
+      if (r.status !== 200 || body.error) throw new Error(`${op}: ${r.status} ${JSON.stringify(body).slice(0, 300)}`);
+      return body;
+    },
+    async get(url) {
+      const r = await fetch(`${program.origin}${url}`, { headers: { Cookie: cookie } });
+      return r.text();
+    },
+    post(op, args) {
+      // Not awaited by the caller: the answer may never come.
+      return fetch(`${program.origin}/api/${op}`, { method: 'POST', headers, body: JSON.stringify(args) })
+        .then((r) => r.status, () => 'killed');
+    },
+  };
+}
+
+const decode = (s) => s.replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&#39;/g, "'")
+  .replace(/&amp;/g, '&');
+
+// The form body a learner's browser posts for the page: every question
+// answered with its right answer.
+function postedBody(html) {
+  const parts = [];
+  for (const m of html.matchAll(/<input name="([^"]+)_Answer" type="hidden" value="([^"]*)">/g)) {
+    const [, id, raw] = m;
+    const answer = decode(raw);
+    const replies = /^[A-F]+$/.test(answer) ? [...answer] : [answer];
+    for (const r of replies) parts.push(`${encodeURIComponent(`${id}_Reply`)}=${encodeURIComponent(r)}`);
+    parts.push(`${encodeURIComponent(`${id}_Answer`)}=${encodeURIComponent(answer)}`);
+  }
+  return parts.join('&');
+}
+
+// A chapter practice opened and marked, waiting for its save.
+async function markedTest(s, cptid) {
+  const r = await s.api('test.openchapter', { cptid });
+  const window = r.result.window;
+  const load = r.actions.find((a) => a.kind === 'load');
+  const html = await s.get(new URL(load.url, s.program.origin).pathname);
+  await s.api('test.navigate', { window, url: '', postData: postedBody(html) });
+  return window;
+}
+
+async function kill(s) {
+  s.program.proc.kill('SIGKILL');
+  await s.program.exited;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The bank and every automatic backup pass the integrity check.
+async function intact(home) {
+  const db = path.join(home, 'Data', 'Maindb.db');
+  const files = [db];
+  const dir = path.join(home, 'Data', 'Backups');
+  try {
+    for (const f of readdirSync(dir)) if (/^auto-\d{8}-\d{6}\.bib$/.test(f)) files.push(path.join(dir, f));
+  } catch { /* no backups yet */ }
+  for (const f of files) {
+    const r = await sql(f, 'PRAGMA integrity_check;').catch((e) => e.message);
+    if (r !== 'ok') {
+      console.error(`  integrity: ${f}: ${r.split('\n')[0]}`);
+      return false;
+    }
+  }
+  return true;
+}
+
+function tally(name) {
+  return { name, runs: 0, full: 0, none: 0, partial: 0, broken: 0 };
+}
+
+function report(t) {
+  console.log(`kill -9 during ${t.name}: runs ${t.runs}, fully stored ${t.full}, not stored ${t.none}, `
+    + `partial ${t.partial}, integrity failures ${t.broken}`);
+}
+
+async function main() {
+  const home = await copyHome(async (h) => {
+    const db = path.join(h, 'Data', 'Maindb.db');
+    await rm(db, { force: true });
+    await run(BANK_TOOL, ['synth', '--questions', '2000', db]);
+  });
+  const db = path.join(home, 'Data', 'Maindb.db');
+  const chapters = 8;
+  const saves = tally('save');
+  const restores = tally('restore');
+  try {
+    // How long a save and a restore take when nobody interrupts them, and
+    // two backups of different data to restore in turn.
+    let s = await open(home);
+    let t0 = performance.now();
+    await s.api('test.save', { window: await markedTest(s, 1) }).then(() => {});
+    const saveMs = performance.now() - t0;
+    const bib = [path.join(home, 'x.bib'), path.join(home, 'y.bib')];
+    for (const [i, file] of bib.entries()) {
+      if (i) await s.api('test.save', { window: await markedTest(s, 2) });
+      const w = (await s.api('OpenBackupDialog')).result.window;
+      await s.api('backdata.ok', { window: w, edtFileName: file });
+    }
+    const prints = [];
+    let restoreMs = 0;
+    for (const file of bib) {
+      const w = (await s.api('OpenRestoreDialog')).result.window;
+      t0 = performance.now();
+      await s.api('backdata.ok', { window: w, edtFileName: file });
+      restoreMs = Math.max(restoreMs, performance.now() - t0);
+      prints.push(await sql(db, LearnerSQL));
+    }
+    await s.program.stop();
+    console.log(`one save takes ${saveMs.toFixed(0)} ms, one restore ${restoreMs.toFixed(0)} ms; ${RUNS} runs each`);
+
+    for (let i = 0; i < RUNS; i += 1) {
+      s = await open(home);
+      const cptid = 1 + (i % chapters);
+      const window = await markedTest(s, cptid);
+      const before = await sql(db, 'SELECT COUNT(*) FROM History; SELECT MAX(HistoryID) FROM History;');
+      const answer = s.post('test.save', { window });
+      await sleep(Math.random() * saveMs * 1.2);
+      await kill(s);
+      await answer;
+      saves.runs += 1;
+      if (!(await intact(home))) { saves.broken += 1; continue; }
+      const [count, maxID] = before.split('\n').map(Number);
+      const after = (await sql(db, 'SELECT COUNT(*) FROM History;')).trim();
+      if (Number(after) === count) {
+        // Not stored: no reply of a test that does not exist, no mark counted.
+        const stray = await sql(db, `SELECT COUNT(*) FROM ReplyLog WHERE HistoryID>${maxID || 0};`);
+        if (stray === '0') saves.none += 1;
+        else saves.partial += 1;
+        continue;
+      }
+      // Stored: the history row, one reply per question, and the counts.
+      const check = await sql(db, `SELECT h.TestNum = (SELECT COUNT(*) FROM ReplyLog r WHERE r.HistoryID=h.HistoryID)
+          AND h.TestNum > 0 FROM History h WHERE h.HistoryID > ${maxID || 0};`);
+      if (Number(after) === count + 1 && check === '1') saves.full += 1;
+      else saves.partial += 1;
+    }
+    report(saves);
+
+    // The saves above changed the data: back to a known state first.
+    s = await open(home);
+    await s.api('backdata.ok', { window: (await s.api('OpenRestoreDialog')).result.window, edtFileName: bib[0] });
+    for (let i = 0; i < RUNS; i += 1) {
+      s = s || (await open(home));
+      const now = await sql(db, LearnerSQL);
+      const from = prints.indexOf(now);
+      if (from < 0) throw new Error('the learner data are in neither known state before a restore');
+      const to = 1 - from;
+      const w = (await s.api('OpenRestoreDialog')).result.window;
+      const answer = s.post('backdata.ok', { window: w, edtFileName: bib[to] });
+      await sleep(Math.random() * restoreMs * 1.2);
+      await kill(s);
+      s = null;
+      await answer;
+      restores.runs += 1;
+      if (!(await intact(home))) {
+        restores.broken += 1;
+        break;  // the next run has no known state to start from
+      }
+      const after = await sql(db, LearnerSQL);
+      if (after === prints[to]) restores.full += 1;
+      else if (after === prints[from]) restores.none += 1;
+      else {
+        restores.partial += 1;
+        break;
+      }
+    }
+    report(restores);
+  } finally {
+    await rm(home, { recursive: true, force: true });
+  }
+  if (saves.partial + saves.broken + restores.partial + restores.broken > 0) process.exit(1);
+}
+
+await main();
