@@ -161,6 +161,16 @@ async function main() {
       prints.push(await sql(db, LearnerSQL));
     }
     await s.program.stop();
+    // A restore right after a start (as every run below does) is slower: it
+    // also makes the automatic backup of the start.
+    s = await open(home);
+    {
+      const w = (await s.api('OpenRestoreDialog')).result.window;
+      t0 = performance.now();
+      await s.api('backdata.ok', { window: w, edtFileName: bib[1] });
+      restoreMs = Math.max(restoreMs, performance.now() - t0);
+    }
+    await s.program.stop();
     console.log(`one save takes ${saveMs.toFixed(0)} ms, one restore ${restoreMs.toFixed(0)} ms; ${RUNS} runs each`);
 
     for (let i = 0; i < RUNS; i += 1) {

@@ -7,6 +7,7 @@
 
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
+#include "storage/clsBankSchema.h"
 #include "storage/clsLanBs_Main.h"
 #include "storage/clsLanDataSet.h"
 #include "storage/clsTestStyle.h"
@@ -46,31 +47,25 @@ const std::vector<std::string>& BackUpTableNames() {
 
 namespace {
 
-const char* const CopyToBackUpSQL[] = {
-    "INSERT INTO [History] SELECT * FROM MainDb.[History]",
-    "INSERT INTO [ReplyLog] SELECT * FROM MainDb.[ReplyLog]",
-    "INSERT INTO [UserNote] SELECT * FROM MainDb.[UserNote]",
+// Tables copied whole in both directions, by the names of the columns both
+// sides have: a backup of an older version lacks a column that came later
+// (it takes its default on restore), and a bank may hold columns this
+// version does not know (they stay out of the backup).
+const char* const WholeTables[] = {"History", "ReplyLog", "UserNote", "UserSetting", "ReportError"};
+
+// The learner columns of the other tables, copied into the backup.
+const char* const MarkCopySQL[] = {
     "INSERT INTO [AllTest] SELECT [AllTestid],[TestedNum],[IsFav],[Star],[UserNoteID],[IsRight] FROM "
     "MainDb.[AllTest]",
     "INSERT INTO [Chapter] SELECT [CptID],[TestedNum] FROM MainDb.[Chapter]",
-    "INSERT INTO [UserSetting] SELECT * FROM MainDb.[UserSetting]",
     "INSERT INTO [Style] SELECT [StyleID],[Score] FROM MainDb.[Style]",
-    "INSERT INTO [ReportError] SELECT * FROM MainDb.[ReportError]",
 };
-const size_t UserSettingCopy = 5;
 
-// A database of an older version has no LastCptID yet; its row goes into the
-// backup with the column's default instead of failing on the column count.
-const char* const OldUserSettingCopySQL =
-    "INSERT INTO [UserSetting] ([UserSettingID],[TestBgColor]) SELECT [UserSettingID],[TestBgColor] FROM "
-    "MainDb.[UserSetting]";
-
-const char* const ReplaceTableSQL[][2] = {
-    {"DELETE FROM MainDb.[History]", "INSERT INTO MainDb.[History] SELECT * FROM [History]"},
-    {"DELETE FROM MainDb.[ReplyLog]", "INSERT INTO MainDb.[ReplyLog] SELECT * FROM [ReplyLog]"},
-    {"DELETE FROM MainDb.[UserNote]", "INSERT INTO MainDb.[UserNote] SELECT * FROM [UserNote]"},
-    {"DELETE FROM MainDb.[ReportError]", "INSERT INTO MainDb.[ReportError] SELECT * FROM [ReportError]"},
-};
+// Settings a restore leaves as the bank has them: the chapter last opened
+// belongs to this bank's chapters.
+bool KeptOnRestore(const std::string& Column) {
+  return SameText(Column, "UserSettingID") || SameText(Column, "LastCptID");
+}
 
 }  // namespace
 
@@ -81,19 +76,47 @@ void TLanBs_DbBackUp::AttachMainDb() {
   ExecSQLParams("ATTACH DATABASE ? AS MainDb", {Globe->DbFileName});
 }
 
+std::vector<std::string> TLanBs_DbBackUp::ColumnsOf(const std::string& Table, const std::string& Schema) {
+  std::vector<std::string> names;
+  auto rows = GetDataSetParams("SELECT name FROM pragma_table_info(?,?)", {Table, Schema});
+  for (rows->First(); !rows->Eof(); rows->Next()) names.push_back(rows->Fields(0).AsString());
+  return names;
+}
+
+std::string TLanBs_DbBackUp::SharedColumns(const std::string& Table, const std::string& From, const std::string& To,
+                                           bool Restoring) {
+  const std::vector<std::string> from = ColumnsOf(Table, From);
+  std::string list;
+  for (const std::string& c : ColumnsOf(Table, To)) {
+    bool shared = false;
+    for (const std::string& f : from) shared = shared || SameText(f, c);
+    if (!shared || (Restoring && SameText(Table, "UserSetting") && KeptOnRestore(c))) continue;
+    list += (list.empty() ? "[" : ",[") + c + "]";
+  }
+  return list;
+}
+
 void TLanBs_DbBackUp::BackUp() {
   AttachMainDb();
-  bool oldUserSetting =
-      GetDataSet("SELECT COUNT(*) AS N FROM pragma_table_info('UserSetting','MainDb') WHERE name='LastCptID'")
-          ->FieldByName("N")
-          .AsInteger() == 0;
   // One transaction: a backup that fails halfway must not leave a file that
   // looks complete and would restore as empty tables.
   BeginTransaction();
   try {
     for (const std::string& sql : BackUpTableSQL()) ExecSQL(sql);
-    for (size_t i = 0; i < std::size(CopyToBackUpSQL); ++i)
-      ExecSQL(i == UserSettingCopy && oldUserSetting ? OldUserSettingCopySQL : CopyToBackUpSQL[i]);
+    // Learner columns that came after the file's fixed definitions go in too.
+    for (const char* table : WholeTables) {
+      const std::vector<std::string> have = ColumnsOf(table, "main");
+      for (const TColumnDef& c : BankTable(table).Columns) {
+        bool present = false;
+        for (const std::string& h : have) present = present || SameText(h, c.Name);
+        if (!present) ExecSQL(Format("ALTER TABLE [%s] ADD COLUMN [%s] %s", table, c.Name, c.Decl));
+      }
+    }
+    for (const char* table : WholeTables) {
+      const std::string cols = SharedColumns(table, "MainDb", "main", false);
+      ExecSQL(Format("INSERT INTO [%s] (%s) SELECT %s FROM MainDb.[%s]", table, cols, cols, table));
+    }
+    for (const char* sql : MarkCopySQL) ExecSQL(sql);
     Commit();
   } catch (...) {
     Rollback();
@@ -102,11 +125,25 @@ void TLanBs_DbBackUp::BackUp() {
   ExecSQL("DETACH DATABASE MainDb");
 }
 
+// "[a],[b],..." of the columns a CREATE TABLE text of the file defines.
+std::string FixedColumns(const std::string& CreateSQL) {
+  const size_t open = CreateSQL.find('('), close = CreateSQL.rfind(')');
+  std::string list;
+  for (const std::string& def : SplitByChar(CreateSQL.substr(open + 1, close - open - 1), ',')) {
+    const std::string name = Trim(def).substr(0, Trim(def).find(' '));
+    if (name.empty() || name.find('(') != std::string::npos || name.find(')') != std::string::npos) continue;
+    list += (list.empty() ? "[" : ",[") + name + "]";
+  }
+  return list;
+}
+
 void TLanBs_DbBackUp::CheckBackUpTables() {
   // Asked before MainDb is attached: afterwards a table missing here would
   // silently resolve to the main database's own table, and a restore from a
-  // foreign file would replace the learner's history with nothing.
-  for (const std::string& table : BackUpTableNames()) GetDataSet("SELECT * FROM [" + table + "] LIMIT 0");
+  // foreign file would replace the learner's history with nothing. Every
+  // column the file format has always had must be there; later ones may be.
+  for (size_t i = 0; i < BackUpTableNames().size(); ++i)
+    GetDataSet("SELECT " + FixedColumns(BackUpTableSQL()[i]) + " FROM [" + BackUpTableNames()[i] + "] LIMIT 0");
 }
 
 void TLanBs_DbBackUp::Restore() {
@@ -114,17 +151,20 @@ void TLanBs_DbBackUp::Restore() {
   AttachMainDb();
   BeginTransaction();
   try {
-    for (const auto& pair : ReplaceTableSQL) {
-      ExecSQL(pair[0]);
-      ExecSQL(pair[1]);
+    for (const char* table : WholeTables) {
+      if (SameText(table, "UserSetting")) continue;
+      const std::string cols = SharedColumns(table, "main", "MainDb", true);
+      ExecSQL(Format("DELETE FROM MainDb.[%s]", table));
+      ExecSQL(Format("INSERT INTO MainDb.[%s] (%s) SELECT %s FROM [%s]", table, cols, cols, table));
     }
 
-    auto setting = GetDataSet("SELECT [TestBgColor] FROM [UserSetting]");
-    if (setting->RecordCount() > 0) {
-      setting->First();
-      // A text out of a file from anywhere: bound, not spliced.
-      ExecSQLParams("UPDATE MainDb.[UserSetting] SET [TestBgColor]=?", {setting->Fields(0).AsString()});
-    }
+    // Settings: the backup's first row over the bank's one row, but for the
+    // columns a restore keeps.
+    const std::string settings = SharedColumns("UserSetting", "main", "MainDb", true);
+    if (!settings.empty())
+      ExecSQL(Format("UPDATE MainDb.[UserSetting] SET (%s) = (SELECT %s FROM [UserSetting] LIMIT 1) "
+                     "WHERE EXISTS (SELECT 1 FROM [UserSetting])",
+                     settings, settings));
 
     auto marks = GetDataSet("SELECT [AllTestid],[TestedNum],[IsFav],[Star],[UserNoteID],[IsRight] FROM [AllTest]");
     for (marks->First(); !marks->Eof(); marks->Next())

@@ -38,6 +38,12 @@ class TLanBs_DbBackUp : public TLanBs_Base {
  private:
   void AttachMainDb();
   void CheckBackUpTables();
+  /// The column names of Table in Schema ("main" or "MainDb"), in order.
+  std::vector<std::string> ColumnsOf(const std::string& Table, const std::string& Schema);
+  /// "[a],[b]": the columns of Table in To that From has as well, in To's
+  /// order; Restoring leaves out the settings a restore keeps.
+  std::string SharedColumns(const std::string& Table, const std::string& From, const std::string& To,
+                            bool Restoring);
 };
 
 /// What the main window does with a chosen file name: creates the object,

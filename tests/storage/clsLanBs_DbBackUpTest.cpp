@@ -261,3 +261,51 @@ TEST(DbBackUpOldBankTest, BankWithoutLastCptIDBacksUpAndRestores) {
 }
 
 }  // namespace
+
+namespace {
+
+// Learner data of versions before and after this one: tables are copied by
+// the columns both sides have.
+TEST(DbBackUpColumnsTest, EveryLearnerColumnOfTheSchemaTravelsAndOlderFilesStillRestore) {
+  TTempBank bank;
+  Seed(bank);
+  TFixtureDir dir;
+  const std::string bib = dir.Path() + "b.bib";
+  BackUpLearnerData(bib);
+  // Whatever learner column the schema holds is in the file.
+  for (const char* table : {"History", "ReplyLog", "UserNote", "UserSetting", "ReportError"}) {
+    std::string want;
+    for (const TColumnDef& c : BankTable(table).Columns) want += (want.empty() ? "" : ",") + c.Name;
+    EXPECT_EQ(ValueOn(bib, std::string("SELECT group_concat(name) FROM pragma_table_info('") + table + "')"), want)
+        << table;
+  }
+
+  // A bank with columns a file does not have (a later version's, as an
+  // older file meets them): the bank backs up, and the file restores into
+  // it, whole rows taking the new column's default and the setting kept.
+  bank.Exec(
+      "ALTER TABLE ReplyLog ADD COLUMN Later INTEGER DEFAULT 7 NOT NULL;"
+      "ALTER TABLE UserSetting ADD COLUMN Later TEXT DEFAULT 'x' NOT NULL");
+  const std::string bib2 = dir.Path() + "c.bib";
+  BackUpLearnerData(bib2);
+  EXPECT_EQ(ValueOn(bib2, "SELECT TestBgColor FROM UserSetting"), "#FFEEDD");
+  Wipe(bank);
+  bank.Exec("UPDATE UserSetting SET Later='y'");
+  RestoreLearnerData(bib);
+  EXPECT_EQ(bank.Value("SELECT COUNT(*)||'/'||SUM(Later) FROM ReplyLog"), "3/21");
+  EXPECT_EQ(bank.Value("SELECT UserNote FROM UserNote WHERE UserNoteID=2"), "it's [bracketed]");
+  EXPECT_EQ(bank.Value("SELECT TestBgColor||'/'||Later||'/'||LastCptID FROM UserSetting"), "#FFEEDD/y/2");
+
+  // A file of a later version, with a column this one does not know.
+  ExecOn(bib, "ALTER TABLE History ADD COLUMN Newer TEXT");
+  Wipe(bank);
+  RestoreLearnerData(bib);
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM History"), "2");
+
+  // But a file lacking a column the format has always had is no backup.
+  ExecOn(bib, "ALTER TABLE ReplyLog DROP COLUMN Reply");
+  EXPECT_THROW(RestoreLearnerData(bib), ESQLiteException);
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM History"), "2");
+}
+
+}  // namespace
