@@ -7,10 +7,12 @@
 //   LORVANE_BIN=build/lorvane LORVANE_HOME=build/home node scripts/stress.mjs [RUNS]
 //
 // The bank is a generated one of 2,000 questions (chapters of 250), so a
-// save and a restore last long enough for a kill to land inside them; the
-// moment of each kill is drawn at random from the time a save or restore
-// takes when it is left alone. Exit status 1 when any run left partial data
-// or a failed integrity check.
+// save and a restore last long enough for a kill to land inside them. The
+// moment of each kill is drawn at random from a window that starts as the
+// time a save or restore takes when it is left alone and then follows the
+// runs: shorter after a run that finished, longer after one that had not
+// begun, so the kills keep landing inside the work on a busy machine too.
+// Exit status 1 when any run left partial data or a failed integrity check.
 import { execFile } from 'node:child_process';
 import { rm } from 'node:fs/promises';
 import { readdirSync } from 'node:fs';
@@ -123,6 +125,15 @@ function tally(name) {
   return { name, runs: 0, full: 0, none: 0, partial: 0, broken: 0 };
 }
 
+// The window the kills are drawn from.
+function killWindow(ms) {
+  let hi = ms * 1.2;
+  return {
+    draw: () => Math.random() * hi,
+    after(finished) { hi = Math.max(5, hi * (finished ? 0.85 : 1.15)); },
+  };
+}
+
 function report(t) {
   console.log(`kill -9 during ${t.name}: runs ${t.runs}, fully stored ${t.full}, not stored ${t.none}, `
     + `partial ${t.partial}, integrity failures ${t.broken}`);
@@ -173,13 +184,14 @@ async function main() {
     await s.program.stop();
     console.log(`one save takes ${saveMs.toFixed(0)} ms, one restore ${restoreMs.toFixed(0)} ms; ${RUNS} runs each`);
 
+    const saveKill = killWindow(saveMs);
     for (let i = 0; i < RUNS; i += 1) {
       s = await open(home);
       const cptid = 1 + (i % chapters);
       const window = await markedTest(s, cptid);
       const before = await sql(db, 'SELECT COUNT(*) FROM History; SELECT MAX(HistoryID) FROM History;');
       const answer = s.post('test.save', { window });
-      await sleep(Math.random() * saveMs * 1.2);
+      await sleep(saveKill.draw());
       await kill(s);
       await answer;
       saves.runs += 1;
@@ -191,8 +203,10 @@ async function main() {
         const stray = await sql(db, `SELECT COUNT(*) FROM ReplyLog WHERE HistoryID>${maxID || 0};`);
         if (stray === '0') saves.none += 1;
         else saves.partial += 1;
+        saveKill.after(false);
         continue;
       }
+      saveKill.after(true);
       // Stored: the history row, one reply per question, and the counts.
       const check = await sql(db, `SELECT h.TestNum = (SELECT COUNT(*) FROM ReplyLog r WHERE r.HistoryID=h.HistoryID)
           AND h.TestNum > 0 FROM History h WHERE h.HistoryID > ${maxID || 0};`);
@@ -201,6 +215,7 @@ async function main() {
     }
     report(saves);
 
+    const restoreKill = killWindow(restoreMs);
     // The saves above changed the data: back to a known state first.
     s = await open(home);
     await s.api('backdata.ok', { window: (await s.api('OpenRestoreDialog')).result.window, edtFileName: bib[0] });
@@ -212,7 +227,7 @@ async function main() {
       const to = 1 - from;
       const w = (await s.api('OpenRestoreDialog')).result.window;
       const answer = s.post('backdata.ok', { window: w, edtFileName: bib[to] });
-      await sleep(Math.random() * restoreMs * 1.2);
+      await sleep(restoreKill.draw());
       await kill(s);
       s = null;
       await answer;
@@ -222,6 +237,7 @@ async function main() {
         break;  // the next run has no known state to start from
       }
       const after = await sql(db, LearnerSQL);
+      restoreKill.after(after === prints[to]);
       if (after === prints[to]) restores.full += 1;
       else if (after === prints[from]) restores.none += 1;
       else {
