@@ -1,9 +1,12 @@
 # Lorvane: `make run` and `make test` do all the set-up on a fresh Debian 12 machine.
 BUILD   ?= build
 HOMEDIR ?= $(BUILD)/home
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
 
-.PHONY: all deps build home run test unit e2e bench bench-core bench-latency stress clean
+.PHONY: all deps build home run test unit unit-asan e2e bench bench-core bench-latency stress fuzz fuzz-deps clean
 
 all: build
 
@@ -31,7 +34,27 @@ e2e: home
 	  LORVANE_BIN=$(abspath $(BUILD))/lorvane LORVANE_HOME=$(abspath $(HOMEDIR)) \
 	  node --test --test-concurrency=1 tests/e2e/; fi
 
-test: unit e2e
+# The same unit tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a build of their own; any report fails.
+unit-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DLORVANE_SANITIZE=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test: unit e2e unit-asan
+
+# Every fuzz target runs FUZZ_SECONDS from its seeds under tests/fuzz/corpus;
+# what it finds lands in $(FUZZ_BUILD)/findings. Needs clang and libFuzzer,
+# which only this target installs.
+fuzz-deps:
+	@LORVANE_FUZZ=1 bash scripts/install-deps.sh
+
+fuzz: fuzz-deps
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DLORVANE_FUZZ=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target lorvane_fuzz
+	@bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Benchmarks report figures and ratios; a slow or failed benchmark never fails
 # the build. bench-core: the C++ benchmark programs of bench/ (BENCH_PROGRAMS)
@@ -61,4 +84,4 @@ stress: home
 	LORVANE_BIN=$(abspath $(BUILD))/lorvane LORVANE_HOME=$(abspath $(HOMEDIR)) node scripts/stress.mjs $(RUNS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
