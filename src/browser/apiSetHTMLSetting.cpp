@@ -106,12 +106,16 @@ json LookToJson(const TReadingLook& Look) { return {{"dark", Look.Dark}, {"large
 
 TArrString ListSystemFontFamilies() {
   TArrString names;
-  if (!FcInit()) return names;
+  // A configuration of its own, freed on return: the list is asked for only
+  // when the dialog opens, so a process-wide one would sit in memory (and be
+  // reported by the leak checker) for nothing.
+  std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(), FcConfigDestroy);
+  if (!config) return names;
   std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
   std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(FcObjectSetBuild(FC_FAMILY, nullptr),
                                                                       FcObjectSetDestroy);
   if (!pattern || !objects) return names;
-  std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(FcFontList(nullptr, pattern.get(), objects.get()),
+  std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(FcFontList(config.get(), pattern.get(), objects.get()),
                                                                 FcFontSetDestroy);
   if (!fonts) return names;
   for (int i = 0; i < fonts->nfont; ++i) {
