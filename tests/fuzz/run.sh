@@ -12,6 +12,9 @@ SECONDS_EACH=${2:-60}
 TARGETS=${FUZZ_TARGETS:-fuzz_posted_form fuzz_style_sheet fuzz_bank_ini fuzz_bank_chapter fuzz_backup_restore fuzz_form_page fuzz_api_args}
 JOBS=${FUZZ_JOBS:-1}
 
+# The targets write their inputs to scratch files (and restore syncs a
+# database); memory-backed storage keeps that from dominating the run.
+if [[ -z ${TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
