@@ -5,8 +5,9 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
+PREFIX  ?= /usr/local
 
-.PHONY: all deps build home run test unit unit-asan e2e bench bench-core bench-latency stress fuzz fuzz-deps clean
+.PHONY: all deps build home run install test unit unit-asan e2e bench bench-core bench-latency stress fuzz fuzz-deps clean
 
 all: build
 
@@ -17,14 +18,21 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The installation folder the program runs from: the pages of Menu/ and the
-# demo bank built from bank/demo. The learner's style sheet is kept when it
-# already exists, so display settings survive a rebuild.
+# The files the program ships with: the pages of Menu/ and the demo bank
+# built from bank/demo. The built program finds them beside itself; tests run
+# on copies of them.
 home: build
 	@bash scripts/make-home.sh $(BUILD) $(HOMEDIR)
 
+# The learner's data lives in ~/.local/share/lorvane (XDG data home), made
+# from the shipped files on the first run and never overwritten by a build.
 run: home
-	$(BUILD)/lorvane --home $(HOMEDIR)
+	LORVANE_SHARE=$(abspath $(HOMEDIR)) $(BUILD)/lorvane
+
+# make install [PREFIX=/usr/local] [DESTDIR=...]: program, shipped files,
+# desktop launcher and icon.
+install: home
+	@bash scripts/install.sh $(BUILD) $(HOMEDIR) $(PREFIX) $(DESTDIR)
 
 unit: home
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -10,15 +10,19 @@
 
 #include "browser/ApiList.h"
 #include "browser/clsBrowserLaunch.h"
+#include "browser/clsStartupPage.h"
 #include "browser/clsWebServer.h"
+#include "browser/clsWindowWatch.h"
 #include "shell/clsGlobe.h"
+#include "shell/clsStartupReport.h"
 #include "shell/prg.h"
 #include "storage/clsAutoBackup.h"
+#include "storage/clsStartup.h"
 #include "testbuild/PageCommand.h"
 
 // Command-line options of lorvane.
 struct TAppOptions {
-  std::string Home;  // --home DIR: the installation folder
+  std::string Home;  // --home DIR: the installation folder (default: the learner's data folder)
   bool NoBrowser = false;  // --no-browser: only print the address
   int Port = 0;            // --port N: 0 = a free port
   bool Page = false;       // "page ...": print a test page and end
@@ -75,11 +79,32 @@ static void BlockStopSignals(sigset_t& Set) {
   pthread_sigmask(SIG_BLOCK, &Set, nullptr);
 }
 
-// The program's run: until SIGINT or SIGTERM.
-static void RunUntilStopped(const sigset_t& Set) {
-  int sig = 0;
-  while (sigwait(&Set, &sig) != 0) {
+// The program's run: until SIGINT or SIGTERM, or until its last window has
+// closed.
+static void RunUntilStopped(const sigset_t& Set, const TWindowWatch& Windows) {
+  const timespec tick{0, 250 * 1000 * 1000};
+  while (true) {
+    if (sigtimedwait(&Set, nullptr, &tick) > 0) return;
+    if (Windows.AllClosed(TWindowWatch::TClock::now())) {
+      std::printf("程序窗口已关闭，程序结束。\n");
+      return;
+    }
   }
+}
+
+// Opens the window, or says on the terminal why none came up.
+static bool OpenWindow(const std::string& Address) {
+  if (!HasDisplay()) {
+    std::fprintf(stderr, "lorvane: 没有图形界面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置），无法打开程序窗口。\n"
+                         "请在浏览器中打开：%s\n", Address.c_str());
+    return false;
+  }
+  const TBrowserLaunch r = OpenBrowserWindow(Address, 820, 500);
+  if (r.Opened) return true;
+  std::fprintf(stderr, "lorvane: 无法打开程序窗口：\n");
+  for (const std::string& why : r.Reasons) std::fprintf(stderr, "  %s\n", why.c_str());
+  std::fprintf(stderr, "请在浏览器中打开：%s\n", Address.c_str());
+  return false;
 }
 
 int main(int argc, char** argv) {
@@ -89,43 +114,49 @@ int main(int argc, char** argv) {
   sigset_t stopSignals;
   BlockStopSignals(stopSignals);
 
-  try {
-    InitGlobe(opt.Home);
-  } catch (const EInfoAbort& e) {
-    std::fprintf(stderr, "%s: %s\n", InfoCaption, e.Message().c_str());
-    DoneGlobe();
-    return 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "lorvane: %s\n", e.what());
-    DoneGlobe();
-    return 1;
-  }
+  StartUp(opt.Home);
+  const TStartupReport& report = StartupReport();
 
   if (opt.Page) {
-    const int rc = RunPageCommand(opt.PageArgs);
+    const int rc = report.Failed() ? 1 : RunPageCommand(opt.PageArgs);
     DoneGlobe();
     return rc;
   }
 
-  std::printf("%s\n", Globe->Title().c_str());
-  std::printf("  installation: %s\n", Globe->AppPath.c_str());
-  std::printf("  database:     %s\n", Globe->DbFileName.c_str());
-  std::printf("  pages:        %s\n", Globe->MenuPath.c_str());
-  std::printf("  images:       %s\n", Globe->ImagePath.c_str());
-  std::printf("  help:         %s\n", Globe->HelpFile.c_str());
-  if (Globe->AlreadyRunning) std::printf("  (another instance is running)\n");
+  if (Globe) {
+    std::printf("%s\n", Globe->Title().c_str());
+    std::printf("  installation: %s\n", Globe->AppPath.c_str());
+    std::printf("  database:     %s\n", Globe->DbFileName.c_str());
+    std::printf("  pages:        %s\n", Globe->MenuPath.c_str());
+    std::printf("  images:       %s\n", Globe->ImagePath.c_str());
+    std::printf("  help:         %s\n", Globe->HelpFile.c_str());
+    if (Globe->AlreadyRunning) std::printf("  (another instance is running)\n");
+  } else {
+    std::printf("  installation: %s\n", StartupHome().c_str());
+  }
   // The day's first start copies the learner's data aside; a failure must
   // not keep the learner from working, so it is only reported.
-  try {
-    const std::string backup = AutoBackupAtStart(Globe->DbFileName);
-    if (!backup.empty()) std::printf("  backup:       %s\n", backup.c_str());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "lorvane: automatic backup failed: %s\n", e.what());
+  if (Globe && !report.Failed()) {
+    try {
+      const std::string backup = AutoBackupAtStart(Globe->DbFileName);
+      if (!backup.empty()) std::printf("  backup:       %s\n", backup.c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "lorvane: automatic backup failed: %s\n", e.what());
+    }
   }
 
   TApiRegistry operations;
   RegisterAllOperations(operations);
-  TWebServer server(operations, Globe->MenuPath);
+  TWebServer server(operations, StartupHome() + "Menu/");
+  // Without usable pages the window can only be told why, on a page of its
+  // own; the program ends once that has been shown.
+  const bool builtInPage = report.Failed() && !PagesUsable(StartupHome());
+  if (builtInPage) server.SetFallbackPage(StartupFaultPage(report), [] { ::kill(::getpid(), SIGTERM); });
+  TWindowWatch windows;
+  server.SetOnWindowEvent([&windows](const std::string& Event, const std::string& Id) {
+    if (Event == "bye") windows.Bye(Id, TWindowWatch::TClock::now());
+    else windows.Beat(Id, TWindowWatch::TClock::now());
+  });
   if (!server.Start(opt.Port)) {
     std::fprintf(stderr, "lorvane: cannot listen on 127.0.0.1:%d\n", opt.Port);
     DoneGlobe();
@@ -135,12 +166,15 @@ int main(int argc, char** argv) {
   server.SetOnStopRequested([] { ::kill(::getpid(), SIGTERM); });
   std::printf("  address:      %s\n", server.Address().c_str());
   std::fflush(stdout);
-  if (!opt.NoBrowser && HasDisplay() && !OpenBrowserWindow(server.Address(), 820, 500))
-    std::fprintf(stderr, "lorvane: no browser found; open the address above\n");
+  // With --no-browser the learner opens the address himself.
+  const bool window = opt.NoBrowser || OpenWindow(server.Address());
 
-  RunUntilStopped(stopSignals);
+  // A start-up that failed with no window to show it in has said all it
+  // can on the terminal.
+  if (window || !report.Failed() || report.Fault == TStartupFault::AppInfoCount)
+    RunUntilStopped(stopSignals, windows);
 
   server.Stop();
   DoneGlobe();
-  return 0;
+  return report.Failed() && report.Fault != TStartupFault::AppInfoCount ? 1 : 0;
 }

@@ -4,15 +4,57 @@
 
 #include "browser/apiSetHTMLSetting.h"
 #include "shell/clsGlobe.h"
+#include "shell/clsStartupReport.h"
 #include "shell/prg.h"
 #include "shell/ufrmMain.h"
+#include "storage/clsStartup.h"
 #include "testbuild/PageURL.h"
 
 namespace {
 
 // The main window holds nothing between requests, so each one makes it
 // afresh from the same start-up state.
+// What the window shows instead of the main page when start-up failed.
+json FaultView(const TStartupReport& R) {
+  json f = {{"message", R.FaultMessage}, {"file", R.File}, {"cause", R.Cause}};
+  if (R.Fault == TStartupFault::DamagedBank) {
+    f["kind"] = "damaged";
+    f["backup"] = R.Backup;
+    f["moment"] = R.BackupMoment;
+    f["canRecover"] = !R.Backup.empty() && !R.ShippedDb.empty();
+  } else {
+    f["kind"] = "ended";
+  }
+  return f;
+}
+
 json MainOpen(TApiContext& Ctx) {
+  TStartupReport& report = StartupReport();
+  if (!report.MessagesShown) {
+    for (const std::string& m : report.Messages) Ctx.AddMessage(m);
+    report.MessagesShown = true;
+  }
+  switch (report.Fault) {
+    case TStartupFault::None:
+      break;
+    case TStartupFault::AppInfoCount:
+      // Start-up stopped before the caption and the page: the window stays empty.
+      Ctx.AddMessage(report.FaultMessage);
+      {
+        TfrmMain form;
+        return {{"caption", ""}, {"width", form.ClientWidth}, {"height", form.ClientHeight}, {"page", false}};
+      }
+    case TStartupFault::DamagedBank:
+      return {{"caption", ""}, {"fault", FaultView(report)}};
+    default: {
+      // The learner reads why, then the program ends as start-up failed.
+      std::string text = report.FaultMessage;
+      if (!report.File.empty()) text += "\n\n文件：" + report.File + "\n原因：" + report.Cause;
+      Ctx.AddMessage(text);
+      Ctx.RequestStop();
+      return {{"caption", ""}, {"fault", FaultView(report)}};
+    }
+  }
   TfrmMain form;
   form.LocalPath = GetMenuURL();
   try {
@@ -56,6 +98,14 @@ json MainNavigate(const TApiRegistry& Registry, TApiContext& Ctx) {
   return {{"cancel", nav.Cancel}};
 }
 
+// Rebuilds a damaged bank from the shipped one and the newest automatic
+// backup; the view reloads the window afterwards.
+json StartupRecover(TApiContext& Ctx) {
+  const std::string aside = RecoverDamagedBank();
+  ShowInfo("题库已经用自动备份恢复。损坏的题库文件保留在[" + aside + "]。");
+  return {{"recovered", true}};
+}
+
 json MainClose(TApiContext& Ctx) {
   Ctx.RequestStop();
   return {{"closed", true}};
@@ -72,5 +122,6 @@ void RegisterMainOperations(TApiRegistry& Registry) {
   Registry.Add("main.open", MainOpen);
   Registry.Add("main.navigate", [&Registry](TApiContext& Ctx) { return MainNavigate(Registry, Ctx); });
   Registry.Add("main.close", MainClose);
+  Registry.Add("startup.recover", StartupRecover);
   Registry.Add("form.close", FormClose);
 }

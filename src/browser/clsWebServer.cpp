@@ -235,9 +235,16 @@ bool TWebServer::Start(int Port) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  svr.Get("/", [](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+    if (!fallbackPage_.empty()) {
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(fallbackPage_, "text/html; charset=utf-8");
+      if (onFallbackServed_) onFallbackServed_();
+      return;
+    }
     const std::string menu = GetMenuURL();
-    const std::string title = Globe ? Globe->Title() : std::string("知行题苑");
+    // A bank without application information still gives the window a name.
+    const std::string title = Globe && !Globe->Title().empty() ? Globe->Title() : std::string("知行题苑");
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -304,6 +311,22 @@ bool TWebServer::Start(int Port) {
     TProgressState p = ProgressState();
     SendJson(res, 200,
              {{"visible", p.Visible}, {"position", p.Position}, {"max", p.Max}, {"caption", p.Caption}});
+  });
+
+  // Heartbeats and goodbyes of the windows: never behind the operation lock,
+  // so a long operation does not make an open window look closed.
+  svr.Post("/api/window", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string origin = req.get_header_value("Origin");
+    if (!origin.empty() && origin != "http://127.0.0.1:" + std::to_string(port_) &&
+        origin != "http://localhost:" + std::to_string(port_))
+      return SendJson(res, 403, {{"error", "拒绝访问"}});
+    const json body = json::parse(req.body, nullptr, false);
+    const bool ok = body.is_object() && body.contains("id") && body["id"].is_string() &&
+                    body["id"].get_ref<const std::string&>().size() <= 64 && body.contains("event") &&
+                    (body["event"] == "beat" || body["event"] == "bye");
+    if (!ok) return SendJson(res, 400, {{"error", "请求的内容不正确"}});
+    if (onWindow_) onWindow_(body["event"].get<std::string>(), body["id"].get<std::string>());
+    res.status = 204;
   });
 
   svr.Post(R"(/api/([A-Za-z0-9_.]+))", [this](const httplib::Request& req, httplib::Response& res) {

@@ -61,6 +61,19 @@ class TWebServer {
 
   const std::string& CookieName() const { return cookieName_; }
 
+  /// Answers GET / with Html instead of the main window (the program's own
+  /// pages cannot be used) and calls OnServed after each answer. Before Start.
+  void SetFallbackPage(std::string Html, std::function<void()> OnServed) {
+    fallbackPage_ = std::move(Html);
+    onFallbackServed_ = std::move(OnServed);
+  }
+  /// Called (on a server thread) for POST /api/window {"id", "event"}: a
+  /// window of the program says it is open ("beat") or going away ("bye").
+  /// Answered at once, beside any running operation. Before Start.
+  void SetOnWindowEvent(std::function<void(const std::string& Event, const std::string& Id)> Handler) {
+    onWindow_ = std::move(Handler);
+  }
+
  private:
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
@@ -71,4 +84,7 @@ class TWebServer {
   int port_ = 0;
   std::thread thread_;
   std::function<void()> onStop_;
+  std::string fallbackPage_;
+  std::function<void()> onFallbackServed_;
+  std::function<void(const std::string&, const std::string&)> onWindow_;
 };

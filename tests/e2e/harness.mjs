@@ -45,16 +45,20 @@ export async function copyHome(prepare) {
 /// Starts the program on `home` (a fresh copy when omitted). Resolves when it
 /// has printed its address: { proc, home, url, origin, port, key, output(),
 /// exited (Promise of the exit code), stop() }.
-export async function startProgram({ home, args = [], prepare } = {}) {
-  home = home || (await copyHome(prepare));
+/// bare: no --home of the harness and a runtime folder of its own (`args`
+/// and `env` say everything); `bin` another program file; `env` is added to
+/// the environment.
+export async function startProgram({ home, args = [], prepare, bare = false, bin = LORVANE_BIN, env = {} } = {}) {
+  if (!bare) home = home || (await copyHome(prepare));
   // The instance lock lives in the runtime folder: one per installation copy,
   // so programs of other tests (or a learner's own) never count as "another
   // instance", while two programs on the same copy still do.
-  const runtime = path.join(home, '.runtime');
+  const runtime = bare ? await mkdtemp(path.join(tmpdir(), 'lorvane-run-')) : path.join(home, '.runtime');
   await mkdir(runtime, { recursive: true, mode: 0o700 });
-  const proc = spawn(LORVANE_BIN, ['--home', home, '--no-browser', '--port', '0', ...args], {
+  const homeArgs = bare ? [] : ['--home', home, '--no-browser', '--port', '0'];
+  const proc = spawn(bin, [...homeArgs, ...args], {
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, DISPLAY: '', WAYLAND_DISPLAY: '', XDG_RUNTIME_DIR: runtime },
+    env: { ...process.env, DISPLAY: '', WAYLAND_DISPLAY: '', XDG_RUNTIME_DIR: runtime, ...env },
   });
   running.add(proc);
   let out = '';

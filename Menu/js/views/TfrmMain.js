@@ -2,7 +2,11 @@
 // showing the menu page; every command link of the page goes to the
 // program's dispatch.
 import { anyWindowOpen, call, createFrame } from '../host.js';
+import { startAlive } from '../alive.js';
 import { applyLook } from './common/look.js';
+import { showStartupFault } from './StartupFault.js';
+
+startAlive();
 
 // One command at a time: while a command runs or its windows are open, a
 // link of the menu (reached by a key that slipped through) does nothing.
@@ -22,7 +26,9 @@ frame.title = '主菜单';
 
 const r = await call('main.open');
 if (r) {
-  document.title = r.caption;
+  // A bank without application information still names the window.
+  document.title = r.caption || '知行题苑';
   document.body.dataset.tall = String(r.height > 405);
   applyLook(r.look);
+  if (r.fault && r.fault.kind === 'damaged') showStartupFault(document.body, r.fault);
 }

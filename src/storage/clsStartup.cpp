@@ -1,0 +1,177 @@
+// clsStartup: owns the order of start-up and the classification of its
+// faults. The bank is looked at before InitGlobe writes its header, so a
+// damaged file is reported as found and kept as it is.
+#include "storage/clsStartup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/clsGlobe.h"
+#include "shell/clsStartupReport.h"
+#include "shell/prg.h"
+#include "storage/clsBankHealth.h"
+#include "storage/clsInstallation.h"
+#include "storage/clsNewestBackup.h"
+
+namespace {
+
+std::string g_home;
+std::string g_shipped;
+
+constexpr const char* kDbLockedMessage = "数据库被锁定，软件运行失败，请重启电脑或重新安装软件。";
+
+void Fault(TStartupFault Kind, const std::string& Message, const std::string& File, const std::string& Cause) {
+  TStartupReport& r = StartupReport();
+  r.Fault = Kind;
+  r.FaultMessage = Message;
+  r.File = File;
+  r.Cause = Cause;
+  std::fprintf(stderr, "lorvane: %s\n", Message.c_str());
+  if (!File.empty()) std::fprintf(stderr, "lorvane: %s：%s\n", File.c_str(), Cause.c_str());
+}
+
+bool Readable(const std::string& File, int& Err) {
+  const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Err = errno;
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+// The cause why the bank cannot be opened for writing.
+std::string WriteCause(const std::string& File) {
+  const int fd = ::open(File.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return "文件无法写入";
+  }
+  return FileErrorText(errno);
+}
+
+std::string ChooseHome(const std::string& HomeOverride) {
+  std::string home = HomeOverride;
+  if (home.empty()) {
+    const char* env = std::getenv("LORVANE_HOME");
+    if (env && *env) home = env;
+  }
+  if (!home.empty()) return FindAppPath(home);
+
+  home = LearnerDataHome();
+  if (home.empty()) {
+    Fault(TStartupFault::Other, "找不到存放数据的文件夹：环境变量 HOME 和 XDG_DATA_HOME 都没有设置。", "", "");
+    return home;
+  }
+  if (g_shipped.empty()) {
+    // An installation without its shipped files can still run on what the
+    // learner already has.
+    if (!FileExists(home + "Data/Maindb.db"))
+      Fault(TStartupFault::Other, "找不到随程序安装的页面和题库，请重新安装软件。",
+            ExecutableFolder() + "../share/lorvane/", FileErrorText(ENOENT));
+    return home;
+  }
+  try {
+    TPrepareResult p = PrepareLearnerHome(home, g_shipped);
+    for (const std::string& m : p.Messages) ShowInfo(m);
+  } catch (const std::exception& e) {
+    Fault(TStartupFault::Other, std::string("无法建立数据文件夹。") + e.what(), "", "");
+  }
+  return home;
+}
+
+// The shipped bank a damaged one can be rebuilt from: never the damaged file itself.
+std::string ShippedBankFor(const std::string& DbFileName) {
+  if (g_shipped.empty()) return std::string();
+  const std::string shipped = g_shipped + "Data/Maindb.db";
+  char a[4096], b[4096];
+  if (::realpath(shipped.c_str(), a) && ::realpath(DbFileName.c_str(), b) && std::string(a) == b)
+    return std::string();
+  return FileExists(shipped) ? shipped : std::string();
+}
+
+void DamagedBank(const std::string& Db, const std::string& Cause) {
+  Fault(TStartupFault::DamagedBank, "题库文件无法使用。", Db, Cause);
+  TStartupReport& r = StartupReport();
+  const TNewestBackup b = NewestAutoBackup(Db);
+  r.Backup = b.FileName;
+  r.BackupMoment = b.Moment;
+  r.ShippedDb = ShippedBankFor(Db);
+}
+
+}  // namespace
+
+const std::string& StartupHome() { return g_home; }
+
+bool PagesUsable(const std::string& Home) {
+  int err = 0;
+  return Readable(Home + "Menu/Model/Main.html", err) && Readable(Home + "Menu/js/host.js", err);
+}
+
+void StartUp(const std::string& HomeOverride) {
+  TStartupReport& r = StartupReport();
+  // Start-up boxes wait for the window; the terminal hears them at once.
+  SetInfoSink([](const std::string& m) {
+    StartupReport().Messages.push_back(m);
+    std::fprintf(stderr, "%s: %s\n", InfoCaption, m.c_str());
+  });
+  g_shipped = FindShippedFolder(ExecutableFolder());
+  g_home = ChooseHome(HomeOverride);
+  if (r.Failed() || g_home.empty()) {
+    SetInfoSink(nullptr);
+    return;
+  }
+
+  if (!PagesUsable(g_home)) {
+    int err = 0;
+    std::string missing = g_home + "Menu/Model/Main.html";
+    if (Readable(missing, err)) missing = g_home + "Menu/js/host.js", Readable(missing, err);
+    Fault(TStartupFault::NoPages, "页面文件夹无法使用，软件运行失败，请重新安装软件。", g_home + "Menu/",
+          "无法读取 " + missing + "（" + FileErrorText(err) + "）");
+    SetInfoSink(nullptr);
+    return;
+  }
+
+  const std::string db = g_home + "Data/Maindb.db";
+  if (FileExists(db)) {
+    const std::string damage = DescribeBankDamage(db);
+    if (!damage.empty()) {
+      DamagedBank(db, damage);
+      SetInfoSink(nullptr);
+      return;
+    }
+  }
+  try {
+    InitGlobe(g_home);
+  } catch (const EInfoAbort& e) {
+    if (e.Message() == kDbLockedMessage) {
+      DoneGlobe();
+      Fault(TStartupFault::DbLocked, e.Message(), db, WriteCause(db));
+    } else {
+      // More than one AppInfo row: the window opens without its page.
+      Fault(TStartupFault::AppInfoCount, e.Message(), "", "");
+    }
+  } catch (const std::exception& e) {
+    DoneGlobe();
+    const std::string damage = DescribeBankDamage(db);
+    if (!damage.empty()) DamagedBank(db, damage);
+    else Fault(TStartupFault::Other, std::string("软件启动失败：") + e.what(), db, e.what());
+  }
+  SetInfoSink(nullptr);
+}
+
+std::string RecoverDamagedBank() {
+  TStartupReport& r = StartupReport();
+  if (r.Fault != TStartupFault::DamagedBank || r.Backup.empty() || r.ShippedDb.empty())
+    ShowInfoAndAbort("没有可以用来恢复的备份。");
+  const std::string db = g_home + "Data/Maindb.db";
+  const std::string aside = RecoverBank(db, r.ShippedDb, r.Backup);
+  InitGlobe(g_home);
+  r.Fault = TStartupFault::None;
+  r.FaultMessage.clear();
+  return aside;
+}

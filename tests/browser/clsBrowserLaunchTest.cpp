@@ -1,0 +1,67 @@
+// Tests of opening the program's window: which browsers are tried and how,
+// and how a started browser is judged (running, handed over, failed).
+#include "browser/clsBrowserLaunch.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/FixtureBank.h"
+
+namespace {
+
+void Script(const std::string& File, const std::string& Body) {
+  std::ofstream(File) << "#!/bin/sh\n" << Body << "\n";
+  ::chmod(File.c_str(), 0755);
+}
+
+}  // namespace
+
+TEST(BrowserCommands, ChromiumsOnThePathInAppModeThenXdgOpen) {
+  TFixtureDir a, b;
+  Script(a.Path() + "chromium-browser", "exit 0");
+  Script(b.Path() + "google-chrome", "exit 0");
+  Script(b.Path() + "xdg-open", "exit 0");
+  // The same Chromium under a second name is tried once.
+  std::filesystem::create_symlink(a.Path() + "chromium-browser", b.Path() + "chromium");
+  std::ofstream(b.Path() + "chromium-browser") << "not executable";
+  const std::string path = a.Path() + "::" + b.Path();
+
+  const std::string url = "http://127.0.0.1:5/?key=k";
+  auto cmds = BrowserCommands(url, 820, 500, path, false);
+  ASSERT_EQ(cmds.size(), 3u);
+  EXPECT_EQ(cmds[0], (std::vector<std::string>{b.Path() + "chromium", "--app=" + url, "--window-size=820,500"}));
+  EXPECT_EQ(cmds[1][0], b.Path() + "google-chrome");
+  EXPECT_EQ(cmds[2], (std::vector<std::string>{b.Path() + "xdg-open", url}));
+
+  // Only as root does Chromium need its sandbox switched off.
+  cmds = BrowserCommands(url, 820, 500, path, true);
+  EXPECT_EQ(cmds[0].back(), "--no-sandbox");
+  EXPECT_EQ(cmds[1].back(), "--no-sandbox");
+  EXPECT_EQ(cmds[2].size(), 2u);
+
+  EXPECT_TRUE(BrowserCommands(url, 820, 500, "/nonexistent", false).empty());
+}
+
+TEST(LaunchAndWatch, JudgesTheChildByWhatItDoesInTheWait) {
+  TFixtureDir d;
+  struct Case { const char* Body; bool Opened; const char* Reason; };
+  const Case cases[] = {
+      {"sleep 3", true, ""},                        // the window is up
+      {"echo handed over >&2; exit 0", true, ""},   // a running browser took it
+      {"echo 'line one' >&2; echo 'Running as root without --no-sandbox is not supported.' >&2; exit 1",
+       false, "fake 退出，代码 1：Running as root without --no-sandbox is not supported."},
+      {"kill -9 $$", false, "fake 被信号 9 结束"},
+  };
+  for (const Case& c : cases) {
+    Script(d.Path() + "fake", c.Body);
+    TLaunchOutcome o = LaunchAndWatch({d.Path() + "fake"}, std::chrono::milliseconds(700));
+    EXPECT_EQ(o.Opened, c.Opened) << c.Body;
+    EXPECT_EQ(o.Reason, c.Reason) << c.Body;
+  }
+  TLaunchOutcome o = LaunchAndWatch({d.Path() + "missing"}, std::chrono::milliseconds(100));
+  EXPECT_FALSE(o.Opened);
+  EXPECT_EQ(o.Reason.rfind("missing 无法启动", 0), 0u) << o.Reason;
+}
