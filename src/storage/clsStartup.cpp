@@ -156,8 +156,9 @@ void StartUp(const std::string& HomeOverride) {
       Fault(TStartupFault::AppInfoCount, e.Message(), "", "");
     }
   } catch (const std::exception& e) {
-    DoneGlobe();
+    // Looked at while its header is still the standard one.
     const std::string damage = DescribeBankDamage(db);
+    DoneGlobe();
     if (!damage.empty()) DamagedBank(db, damage);
     else Fault(TStartupFault::Other, std::string("软件启动失败：") + e.what(), db, e.what());
   }

@@ -56,7 +56,9 @@ describe('start-up messages in the window', () => {
     assert.deepEqual([box.caption, box.text], ['提示', '软件发生错误：软件信息的记录为0']);
     await app.screenshot('startup-appinfo-empty');
     await app.answerBox('确定');
-    await app.mainFrame();
+    const frame = await (await app.page.waitForSelector('iframe#WebBrowser1')).contentFrame();
+    await frame.waitForSelector('#SoftName', { state: 'attached' });
+    assert.equal(await frame.textContent('#SoftName'), '');
     assert.equal(await app.page.title(), '知行题苑');
     assert.match(app.program.output(), /软件发生错误：软件信息的记录为0/);
   });
