@@ -62,14 +62,16 @@ class TWebServer {
   const std::string& CookieName() const { return cookieName_; }
 
   /// Answers GET / with Html instead of the main window (the program's own
-  /// pages cannot be used) and calls OnServed after each answer. Before Start.
+  /// pages cannot be used) and calls OnServed after each answer. Set before
+  /// requests arrive.
   void SetFallbackPage(std::string Html, std::function<void()> OnServed) {
     fallbackPage_ = std::move(Html);
     onFallbackServed_ = std::move(OnServed);
   }
   /// Called (on a server thread) for POST /api/window {"id", "event"}: a
   /// window of the program says it is open ("beat") or going away ("bye").
-  /// Answered at once, beside any running operation. Before Start.
+  /// Answered at once, beside any running operation. Set before requests
+  /// arrive.
   void SetOnWindowEvent(std::function<void(const std::string& Event, const std::string& Id)> Handler) {
     onWindow_ = std::move(Handler);
   }

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "browser/clsPageStore.h"
+#include "browser/clsStartupPage.h"
 #include "browser/clsWebServer.h"
 #include "shell/prg.h"
 #include "shell/ufrmProgress.h"
@@ -316,4 +319,67 @@ TEST_F(LiveServer, ProgressOfARunningOperationCanBeReadWhileItRuns) {
   EXPECT_EQ(json::parse(r->body),
             json({{"visible", true}, {"position", 3}, {"max", 10}, {"caption", "正在导出..."}}));
   EXPECT_EQ(json::parse(Client().Get("/api/progress", WithCookie())->body)["visible"], false);
+}
+
+TEST_F(LiveServer, WindowsReportThemselvesBesideARunningOperation) {
+  std::vector<std::pair<std::string, std::string>> events;
+  std::mutex m;
+  server->SetOnWindowEvent([&](const std::string& e, const std::string& id) {
+    std::lock_guard<std::mutex> lock(m);
+    events.emplace_back(e, id);
+  });
+  // An operation holds the lock all the while: heartbeats must not wait for it.
+  std::promise<void> running, mayFinish;
+  reg.Add("hold", [&](TApiContext&) {
+    running.set_value();
+    mayFinish.get_future().wait();
+    return json::object();
+  });
+  std::thread op([&] { Client().Post("/api/hold", WithCookie(), "{}", "application/json"); });
+  running.get_future().wait();
+
+  auto cli = Client();
+  EXPECT_EQ(cli.Post("/api/window", WithCookie(), R"({"id":"a1","event":"beat"})", "application/json")->status, 204);
+  EXPECT_EQ(cli.Post("/api/window", WithCookie(), R"({"id":"a1","event":"bye"})", "application/json")->status, 204);
+  for (const char* bad : {"", "[]", R"({"id":"a1"})", R"({"id":"a1","event":"quit"})", R"({"id":5,"event":"beat"})"})
+    EXPECT_EQ(cli.Post("/api/window", WithCookie(), bad, "application/json")->status, 400) << bad;
+  EXPECT_EQ(cli.Post("/api/window", R"({"id":"x","event":"bye"})", "application/json")->status, 403);
+  EXPECT_EQ(cli.Post("/api/window", WithCookie({{"Origin", "http://evil.example"}}), R"({"id":"x","event":"bye"})",
+                     "application/json")->status,
+            403);
+  mayFinish.set_value();
+  op.join();
+  std::lock_guard<std::mutex> lock(m);
+  EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{{"beat", "a1"}, {"bye", "a1"}}));
+}
+
+TEST(WebServer, AFallbackPageTakesThePlaceOfTheMainWindow) {
+  TMenuFolder menu;
+  TApiRegistry reg;
+  TWebServer server(reg, menu.Menu() + "missing/");
+  std::atomic<int> served{0};
+  server.SetFallbackPage("<h1>无法启动</h1>", [&] { ++served; });
+  ASSERT_TRUE(server.Start(0));
+  httplib::Client cli("127.0.0.1", server.Port());
+  auto r = cli.Get("/", {{"Cookie", server.CookieName() + "=" + server.Secret()}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "<h1>无法启动</h1>");
+  EXPECT_EQ(served.load(), 1);
+  EXPECT_EQ(cli.Get("/")->status, 403);  // still only for the program's own window
+  EXPECT_EQ(served.load(), 1);
+  server.Stop();
+}
+
+TEST(StartupFaultPage, NamesTheFaultTheFolderAndTheCauseAsText) {
+  TStartupReport r;
+  r.Fault = TStartupFault::NoPages;
+  r.FaultMessage = "页面文件夹无法使用";
+  r.File = "/home/<b>&x/Menu/";
+  r.Cause = "无法读取 \"Main.html\"";
+  const std::string page = StartupFaultPage(r);
+  EXPECT_NE(page.find("<p id=\"faultMessage\">页面文件夹无法使用</p>"), std::string::npos);
+  EXPECT_NE(page.find(">/home/&lt;b&gt;&amp;x/Menu/</td>"), std::string::npos);
+  EXPECT_NE(page.find(">无法读取 &quot;Main.html&quot;</td>"), std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
 }
