@@ -78,7 +78,9 @@ TEST(DescribeBankDamage, NamesWhatIsWrongWithTheFile) {
     } else {
       EXPECT_TRUE(StartsWith(got, c.Expected)) << c.Name << ": " << got;
     }
-    if (c.Bytes != "-") EXPECT_EQ(ReadAll(file), c.Bytes) << c.Name << ": the file is only read";
+    if (c.Bytes != "-") {
+      EXPECT_EQ(ReadAll(file), c.Bytes) << c.Name << ": the file is only read";
+    }
   }
 }
 
