@@ -66,7 +66,8 @@ export async function startProgram({ home, args = [], prepare, bare = false, bin
   proc.stderr.on('data', (d) => { out += d; });
   const exited = new Promise((resolve) => proc.on('exit', (code, signal) => {
     running.delete(proc);
-    resolve(code ?? signal);
+    if (bare) rm(runtime, { recursive: true, force: true }).finally(() => resolve(code ?? signal));
+    else resolve(code ?? signal);
   }));
   const url = await new Promise((resolve, reject) => {
     const check = () => {

@@ -54,7 +54,7 @@ exec '${CHROMIUM}' --headless --no-sandbox --disable-gpu --no-first-run --disabl
     const program = await startProgram({
       bare: true,
       args: ['--home', home, '--port', '0'],
-      env: { DISPLAY: ':77', PATH: `${bin}:${process.env.PATH}`, XDG_RUNTIME_DIR: path.join(home, '.runtime') },
+      env: { DISPLAY: ':77', PATH: `${bin}:${process.env.PATH}` },
     });
     let browser;
     try {
@@ -97,7 +97,7 @@ exec '${CHROMIUM}' --headless --no-sandbox --disable-gpu --no-first-run --disabl
     ];
     try {
       for (const [env, reasons] of cases) {
-        const program = await startProgram({ bare: true, args: ['--home', home, '--port', '0'], env: { ...env, XDG_RUNTIME_DIR: path.join(home, '.runtime') } });
+        const program = await startProgram({ bare: true, args: ['--home', home, '--port', '0'], env: env });
         const out = await waitFor(() => /请在浏览器中打开：(\S+)/.test(program.output()) && program.output());
         for (const r of reasons) assert.match(out, r);
         assert.equal(out.match(/请在浏览器中打开：(\S+)/)[1], program.url);
