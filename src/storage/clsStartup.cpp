@@ -9,13 +9,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "shell/clsGlobe.h"
 #include "shell/clsStartupReport.h"
 #include "shell/prg.h"
+#include "storage/clsAutoBackup.h"
 #include "storage/clsBankHealth.h"
 #include "storage/clsInstallation.h"
-#include "storage/clsNewestBackup.h"
 
 namespace {
 
@@ -97,9 +98,12 @@ std::string ShippedBankFor(const std::string& DbFileName) {
 void DamagedBank(const std::string& Db, const std::string& Cause) {
   Fault(TStartupFault::DamagedBank, "题库文件无法使用。", Db, Cause);
   TStartupReport& r = StartupReport();
-  const TNewestBackup b = NewestAutoBackup(Db);
-  r.Backup = b.FileName;
-  r.BackupMoment = b.Moment;
+  // The list comes from the backups' names: the damaged bank is not opened for it.
+  const std::vector<TAutoBackupInfo> backups = ListAutoBackups(Db);
+  if (!backups.empty()) {
+    r.Backup = backups.front().FileName;
+    r.BackupMoment = backups.front().Moment;
+  }
   r.ShippedDb = ShippedBankFor(Db);
 }
 

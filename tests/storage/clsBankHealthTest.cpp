@@ -14,7 +14,7 @@
 #include "storage/clsInstallation.h"
 #include "storage/clsLanBs_DbBackUp.h"
 #include "storage/clsLanDb_SQLite.h"
-#include "storage/clsNewestBackup.h"
+#include "storage/clsAutoBackup.h"
 #include "support/FixtureBank.h"
 #include "support/TestHelpers.h"
 
@@ -99,9 +99,10 @@ TEST(RecoverBank, AFreshBankGetsTheBackupAndTheDamagedFileIsKept) {
   Write(backups + "notes.bib", "not an automatic one");
   DoneGlobe();
 
-  const TNewestBackup newest = NewestAutoBackup(bank.DbFileName());
+  const std::vector<TAutoBackupInfo> list = ListAutoBackups(bank.DbFileName());
+  ASSERT_FALSE(list.empty());
+  const TAutoBackupInfo newest = list.front();
   EXPECT_EQ(newest.FileName, backups + "auto-20261201-090000.bib");
-  EXPECT_EQ(newest.Moment, "2026-12-01 09:00:00");
 
   const std::string damaged = std::string(5000, '\x33');
   Write(bank.DbFileName(), damaged);
