@@ -5,6 +5,8 @@
 // already restored copy.
 #include "storage/clsInstallation.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 #include "shell/clsEncryptDataBase.h"
 #include "shell/clsGlobe.h"
@@ -122,6 +126,30 @@ void WriteEdition(const std::string& Folder, const std::string& Edition) {
   }
 }
 
+// Every program working in a learner's folder holds a shared lock on
+// Data/.lorvane.lock until it ends; a new edition replaces the bank only
+// under the exclusive lock, so never under a program that has it open. One
+// descriptor per folder and process, kept for the whole run.
+int FolderLock(const std::string& Home) {
+  static std::mutex m;
+  static std::map<std::string, int> fds;
+  std::lock_guard<std::mutex> lock(m);
+  auto it = fds.find(Home);
+  if (it != fds.end()) return it->second;
+  const int fd = ::open((Home + "Data/.lorvane.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) fds[Home] = fd;
+  return fd;
+}
+
+bool LockFolder(int Fd, int How) {
+  if (Fd < 0) return How == LOCK_SH;  // without a lock file nothing can be renewed
+  int rc;
+  do {
+    rc = ::flock(Fd, How);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
 }  // namespace
 
 std::string FileErrorText(int Err) {
@@ -218,12 +246,25 @@ TPrepareResult PrepareLearnerHome(const std::string& Home_, const std::string& S
   if (!FileExists(bank)) {
     InstallBankCopy(shipped + kBank, bank, "");
     WriteEdition(home, edition);
+    LockFolder(FolderLock(home), LOCK_SH);
     r.Created = true;
     return r;
   }
+  const int lockFd = FolderLock(home);
   // A bank the learner put here himself is his; only ours are renewed.
-  if (!FileExists(home + kEdition)) return r;
-  if (BankEdition(home) == edition) return r;
+  if (!FileExists(home + kEdition) || BankEdition(home) == edition) {
+    LockFolder(lockFd, LOCK_SH);
+    return r;
+  }
+  if (!LockFolder(lockFd, LOCK_EX | LOCK_NB)) {
+    LockFolder(lockFd, LOCK_SH);
+    r.Messages.push_back("题库有了新版本，但另一个知行题苑正在使用这个题库；请退出所有知行题苑后重新启动，以便安装新版本。");
+    return r;
+  }
+  struct TShared {
+    int Fd;
+    ~TShared() { LockFolder(Fd, LOCK_SH); }
+  } shared{lockFd};
 
   const std::string stamp = Stamp();
   r.BackupFile = FreeName(home + "Data/Maindb-" + stamp, ".bib");

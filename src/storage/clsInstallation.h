@@ -58,6 +58,9 @@ struct TPrepareResult {
 ///   way leaves the learner's bank as it was and adds a message.
 /// - A bank without an edition file is the learner's own choice and is
 ///   never replaced.
+/// - While another program works in Home (it holds the folder's shared lock,
+///   taken here and kept until the process ends) the bank is not replaced;
+///   a message says so and the next start tries again.
 /// Uses Globe during an upgrade and frees it afterwards (call before
 /// InitGlobe). Throws EInstallError when Home cannot be made or written.
 TPrepareResult PrepareLearnerHome(const std::string& Home, const std::string& Shipped);

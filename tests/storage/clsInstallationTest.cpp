@@ -4,7 +4,10 @@
 // and left alone when that cannot be done.
 #include "storage/clsInstallation.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -214,4 +217,25 @@ TEST_F(Installation, ShippedFilesAreFoundBesideAnInstalledOrABuiltProgram) {
   ::setenv("LORVANE_SHARE", (root + "build/home").c_str(), 1);
   EXPECT_EQ(FindShippedFolder(root + "prefix/bin"), root + "build/home/");
   ::unsetenv("LORVANE_SHARE");
+}
+
+TEST_F(Installation, ANewEditionWaitsWhileAnotherProgramWorksInTheFolder) {
+  const std::string shipped = MakeShipped(dir.Path() + "share/", kOneQuestion, "v1");
+  PrepareLearnerHome(Home(), shipped);
+  const std::string before = ReadAll(Bank());
+  MakeShipped(dir.Path() + "share/", kTwoQuestions, "v2");
+
+  // Another program's hold on the folder.
+  const int other = ::open((Home() + "Data/.lorvane.lock").c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+  TPrepareResult r = PrepareLearnerHome(Home(), shipped);
+  EXPECT_FALSE(r.Upgraded);
+  ASSERT_EQ(r.Messages.size(), 1u);
+  EXPECT_NE(r.Messages[0].find("另一个知行题苑正在使用这个题库"), std::string::npos);
+  EXPECT_EQ(ReadAll(Bank()), before);
+  ::close(other);
+
+  r = PrepareLearnerHome(Home(), shipped);
+  EXPECT_TRUE(r.Upgraded);
 }
