@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "shell/prg.h"
+#include "testbuild/prgSQL.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TTestHistory_ShowRec FormatHistoryShowRec(int HistoryID, const std::string& Capt
 std::string BuildFindHistoryCondition(const THistory_FindOptionRec& Option) {
   std::string cond;
   if (Option.Options & hfoCaption)
-    cond += Format(" [Caption] LIKE %s", "'" + QuoteSQL("%" + Option.KeyWord + "%") + "'");
+    cond += Format(" [Caption] LIKE %s", KeywordPattern(Option.KeyWord));
   if (Option.Options & hfoDate) {
     if (!cond.empty()) cond += " AND ";
     const std::string first = "'" + FormatDateText(Option.FirstDay) + "'";

@@ -33,7 +33,7 @@ TTestHistory_ShowRec FormatHistoryShowRec(int HistoryID, const std::string& Capt
                                           double UserScore, TDateTime ReplyDate);
 
 /// The WHERE condition of a history search: the caption LIKE '%keyword%'
-/// (bit hfoCaption; quotes doubled) and/or the day range (bit hfoDate; one
+/// (bit hfoCaption; the keyword matched literally, "%" and "_" included) and/or the day range (bit hfoDate; one
 /// day when FirstDay and LastDay are the same day). Neither bit gives "".
 std::string BuildFindHistoryCondition(const THistory_FindOptionRec& Option);
 

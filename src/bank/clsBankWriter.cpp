@@ -17,6 +17,7 @@
 #include "shell/uEncrypt.h"
 #include "storage/clsBankSchema.h"
 #include "storage/clsLanDb_SQLite.h"
+#include "testbuild/clsKeywordIndex.h"
 
 namespace fs = std::filesystem;
 
@@ -222,6 +223,9 @@ void WriteBankFile(const TBankSourceData& Bank, const std::string& OutDb, bool L
     BankExec(db.Handle(), "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;");
     CreateBankSchema(db);
     WriteBankData(db, Bank);
+    db.BeginTransaction();
+    BuildKeywordIndex(db.Handle());
+    db.Commit();
   }
   if (Lock && !LockDbHeader(tmp.Path())) throw std::runtime_error("cannot lock the header of " + tmp.Path());
   tmp.Commit();

@@ -42,7 +42,8 @@ class TBankTempFile {
 };
 
 /// Writes Bank to a new file that replaces OutDb when everything succeeded:
-/// schema, rows, indexes, then the locked header when Lock. Throws
+/// schema, rows, indexes, the keyword index (clsKeywordIndex), then the
+/// locked header when Lock. Throws
 /// std::runtime_error or ESQLiteException; OutDb is then left as it was.
 void WriteBankFile(const TBankSourceData& Bank, const std::string& OutDb, bool Lock);
 

@@ -3,12 +3,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "shell/prg.h"
 #include "shell/ufrmProgress.h"
 #include "storage/clsTestStyle.h"
 #include "storage/clsTestSubject.h"
+#include "testbuild/clsKeywordIndex.h"
 #include "testbuild/prgSQL.h"
 
 static const char* const AllSubjectsCaption = "全部试题";
@@ -130,26 +133,37 @@ TTestSubjectArr TTestAllTest::GetStarSubjects() {
 }
 
 TFavTestArr TTestAllTest::ReadTestPage(const std::string& SQL, int Page, int PageSize) {
-  TFavTestArr Rows;
+  std::vector<TKeywordMatch> Rows;
   auto Data = GetDataSet(SQL);
-  int Count = Data->RecordCount();
-  if (Count == 0) return Rows;
-  Rows.reserve(static_cast<size_t>(Count));
-  TTestStyle Styles;
-  TTitleReader Titles(Handle());
-  int i = 0;
-  for (Data->First(); !Data->Eof(); Data->Next(), ++i) {
-    TFavTestRec R;
-    R.No = (Page - 1) * PageSize + i + 1;
+  Rows.reserve(static_cast<size_t>(Data->RecordCount()));
+  for (Data->First(); !Data->Eof(); Data->Next()) {
     // By position: the engine's names for the columns of a compound query
     // are its own choice.
+    TKeywordMatch& R = Rows.emplace_back();
     R.AllTestID = Data->Fields(0).AsInteger();
     R.StyleID = Data->Fields(1).AsInteger();
-    int TableID = Data->Fields(2).AsInteger();
+    R.TableID = Data->Fields(2).AsInteger();
+  }
+  return ListRows(Rows, Page, PageSize);
+}
+
+TFavTestArr TTestAllTest::ListRows(const std::vector<TKeywordMatch>& Source, int Page, int PageSize) {
+  TFavTestArr Rows;
+  int Count = static_cast<int>(Source.size());
+  if (Count == 0) return Rows;
+  Rows.reserve(Source.size());
+  TTestStyle Styles;
+  TTitleReader Titles(Handle());
+  for (int i = 0; i < Count; ++i) {
+    const TKeywordMatch& M = Source[static_cast<size_t>(i)];
+    TFavTestRec R;
+    R.No = (Page - 1) * PageSize + i + 1;
+    R.AllTestID = M.AllTestID;
+    R.StyleID = M.StyleID;
     R.Style = Styles.GetStyleName(R.StyleID);
     int Type = Styles.GetStyleType(R.StyleID);
     std::string Title;
-    if (Type == BTEST || !TitleSQL(Type) || !Titles.Read(Type, TableID, Title)) Title = GetTestTitle(TableID, Type);
+    if (Type == BTEST || !TitleSQL(Type) || !Titles.Read(Type, M.TableID, Title)) Title = GetTestTitle(M.TableID, Type);
     R.Title = Trim(Title);
     Rows.push_back(std::move(R));
     ShowProgress(i, Count - 1, "正在执行...");
@@ -190,34 +204,98 @@ std::string TTestAllTest::BuildKeywordUnionSQL(const std::string& Head, const st
   return SQL.substr(7);
 }
 
-TTestSubjectArr TTestAllTest::GetKeywordSubjects(const std::string& KeyWord, const std::string& SbjIDs) {
-  if (!Trim(SbjIDs).empty())
-    return SubjectsOf(Format("SELECT [SbjID],[Subject] FROM [Subject] WHERE [SbjID] IN (%s)", CleanIDList(SbjIDs)));
+TTestAllTest::TKeywordMatchArr TTestAllTest::FindKeywordMatches(const std::string& KeyWord, const std::string& SbjIDs) {
+  // Built first in every case: it checks every style's type, and a bank
+  // without styles has nothing to match.
+  std::string Union = BuildKeywordUnionSQL("SELECT A.[AllTestID],A.[StyleID],A.[TableID],A.[SbjID] ", SbjIDs, KeyWord);
+  TKeywordMatchArr Matches;
+  if (Union.empty()) return Matches;
+  sqlite3* Db = Handle();
+  std::string SQL;
+  bool Indexed = KeywordIndexCanMatch(KeyWord) && HasKeywordIndex(Db);
+  if (Indexed) {
+    RegisterKeywordMatch(Db);
+    // The bodies are read straight from the mapped file rather than copied
+    // page by page: the whole index is read on every search.
+    sqlite3_exec(Db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    SQL = "SELECT A.[AllTestID],A.[StyleID],A.[TableID],A.[SbjID] FROM [KeywordIndex] K INNER JOIN [AllTest] A ON "
+          "A.[AllTestID]=K.[AllTestID] WHERE " + BuildSubjectWhere(SbjIDs) +
+          " lorvane_contains(K.[Body],?1) ORDER BY A.[StyleID],A.[AllTestID]";
+  } else {
+    SQL = Union + " ORDER BY A.[StyleID],A.[AllTestID]";
+  }
+  sqlite3_stmt* Stmt = nullptr;
+  if (sqlite3_prepare_v2(Db, SQL.c_str(), -1, &Stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(Stmt);
+    RaiseError("Error executing SQL", SQL);
+  }
+  std::string Folded = FoldKeywordText(KeyWord);
+  if (Indexed) sqlite3_bind_blob(Stmt, 1, Folded.data(), static_cast<int>(Folded.size()), SQLITE_STATIC);
+  int Rc;
+  while ((Rc = sqlite3_step(Stmt)) == SQLITE_ROW) {
+    TKeywordMatch& M = Matches.emplace_back();
+    M.AllTestID = sqlite3_column_int(Stmt, 0);
+    M.StyleID = sqlite3_column_int(Stmt, 1);
+    M.TableID = sqlite3_column_int(Stmt, 2);
+    M.SbjID = sqlite3_column_int(Stmt, 3);
+  }
+  sqlite3_finalize(Stmt);
+  if (Rc != SQLITE_DONE) RaiseError("Could not retrieve data", SQL);
+  return Matches;
+}
+
+TTestAllTest::TKeywordMatchArr TTestAllTest::MatchesOfSubjects(const TKeywordMatchArr& Matches,
+                                                             const std::string& SbjIDs) {
+  std::string IDs = CleanIDList(SbjIDs);
+  if (Trim(SbjIDs).empty() || IDs.empty()) return Matches;
+  std::set<int> Wanted;
+  for (const std::string& Piece : SplitByChar(IDs, ',')) Wanted.insert(StrToInt(Piece));
+  TKeywordMatchArr Out;
+  for (const TKeywordMatch& M : Matches)
+    if (Wanted.count(M.SbjID)) Out.push_back(M);
+  return Out;
+}
+
+TTestSubjectArr TTestAllTest::SubjectsOfMatches(const TKeywordMatchArr& Matches) {
+  std::set<int> IDs;
+  for (const TKeywordMatch& M : Matches) IDs.insert(M.SbjID);
   TTestSubjectArr Subjects{AllSubjects()};
-  std::string Union = BuildKeywordUnionSQL("SELECT DISTINCT A.[SbjID] ", SbjIDs, KeyWord);
-  if (Union.empty()) return Subjects;
-  auto Data = GetDataSet(Union + " ORDER BY A.[SbjID]");
+  if (IDs.empty()) return Subjects;
   TTestSubject Names;
-  for (Data->First(); !Data->Eof(); Data->Next()) {
+  for (int ID : IDs) {
     TTestSubjectRec R;
-    R.SbjID = Data->Fields(0).AsInteger();
-    R.Subject = Names.GetSubjectName(R.SbjID);
+    R.SbjID = ID;
+    R.Subject = Names.GetSubjectName(ID);
     Subjects.push_back(std::move(R));
   }
   return Subjects;
 }
 
+TFavTestArr TTestAllTest::MatchPage(const TKeywordMatchArr& Matches, int Page, int PageSize) {
+  size_t First = static_cast<size_t>(std::max(0, PageSize * (Page - 1)));
+  if (First >= Matches.size() || PageSize <= 0) return {};
+  size_t Last = std::min(Matches.size(), First + static_cast<size_t>(PageSize));
+  return ListRows(TKeywordMatchArr(Matches.begin() + static_cast<std::ptrdiff_t>(First),
+                                   Matches.begin() + static_cast<std::ptrdiff_t>(Last)),
+                  Page, PageSize);
+}
+
+TTestSubjectArr TTestAllTest::ListedSubjects(const std::string& SbjIDs) {
+  return SubjectsOf(Format("SELECT [SbjID],[Subject] FROM [Subject] WHERE [SbjID] IN (%s)", CleanIDList(SbjIDs)));
+}
+
+TTestSubjectArr TTestAllTest::GetKeywordSubjects(const std::string& KeyWord, const std::string& SbjIDs) {
+  if (!Trim(SbjIDs).empty()) return ListedSubjects(SbjIDs);
+  return SubjectsOfMatches(FindKeywordMatches(KeyWord, SbjIDs));
+}
+
 int TTestAllTest::CountKeywordTests(const std::string& KeyWord, const std::string& SbjIDs) {
-  std::string Union = BuildKeywordUnionSQL("SELECT DISTINCT A.[AllTestID] ", SbjIDs, KeyWord);
-  if (Union.empty()) return 0;
-  return CountOf("SELECT COUNT(*) FROM (" + Union + ")");
+  return static_cast<int>(FindKeywordMatches(KeyWord, SbjIDs).size());
 }
 
 TFavTestArr TTestAllTest::GetKeywordTestPage(int Page, int PageSize, const std::string& SbjIDs,
                                              const std::string& KeyWord) {
-  std::string Union = BuildKeywordUnionSQL("SELECT A.[AllTestID],A.[StyleID],A.[TableID] ", SbjIDs, KeyWord);
-  if (Union.empty()) return {};
-  return ReadTestPage(AddPageLimit(Union, " ORDER BY A.[StyleID],A.[AllTestID] ", Page, PageSize), Page, PageSize);
+  return MatchPage(FindKeywordMatches(KeyWord, SbjIDs), Page, PageSize);
 }
 
 std::string TTestAllTest::GetTestTitle(int TableID, int StyleType) {

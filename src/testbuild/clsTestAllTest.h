@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/dtTest.h"
 #include "storage/clsLanBs_Main.h"
@@ -26,10 +27,35 @@ class TTestAllTest : public TLanBs_Main {
   TFavTestArr GetFavTestPage(int Page, int PageSize, int SbjID);
   TFavTestArr GetStarTestPage(int Page, int PageSize, int SbjID);
 
+  /// One question that matches a keyword.
+  struct TKeywordMatch {
+    int AllTestID = 0;
+    int StyleID = 0;
+    int TableID = 0;
+    int SbjID = 0;
+  };
+  using TKeywordMatchArr = std::vector<TKeywordMatch>;
+
+  /// Every question matching KeyWord within SbjIDs, ordered by StyleID, then
+  /// AllTestID: what the union of BuildKeywordUnionSQL lists, in one pass over
+  /// the bank. A bank with the keyword index (clsKeywordIndex) is searched
+  /// through it, any other by the plain query; both give the same rows. A
+  /// style of an unknown type aborts as BuildKeywordUnionSQL does.
+  TKeywordMatchArr FindKeywordMatches(const std::string& KeyWord, const std::string& SbjIDs);
+  /// The matches whose SbjID is in SbjIDs ("" keeps all).
+  static TKeywordMatchArr MatchesOfSubjects(const TKeywordMatchArr& Matches, const std::string& SbjIDs);
+  /// "全部试题" and the subjects having matches, by SbjID, named by the
+  /// subject catalogue.
+  static TTestSubjectArr SubjectsOfMatches(const TKeywordMatchArr& Matches);
+  /// One page of Matches as list rows (titles read per row).
+  TFavTestArr MatchPage(const TKeywordMatchArr& Matches, int Page, int PageSize);
+
   /// SbjIDs is "" (all subjects), one SbjID, or several joined by ",".
   /// Not empty: "全部试题" and the listed subjects (the keyword is not used);
   /// empty: "全部试题" and the subjects having matches.
   TTestSubjectArr GetKeywordSubjects(const std::string& KeyWord, const std::string& SbjIDs);
+  /// "全部试题" and the listed subjects of a SbjID list text (not empty).
+  TTestSubjectArr ListedSubjects(const std::string& SbjIDs);
   /// Matching questions; a group whose several items match counts once.
   int CountKeywordTests(const std::string& KeyWord, const std::string& SbjIDs);
   TFavTestArr GetKeywordTestPage(int Page, int PageSize, const std::string& SbjIDs, const std::string& KeyWord);
@@ -67,4 +93,7 @@ class TTestAllTest : public TLanBs_Main {
   int CountOf(const std::string& SQL);
   TTestSubjectArr SubjectsOf(const std::string& SQL);
   TFavTestArr ReadTestPage(const std::string& SQL, int Page, int PageSize);
+  /// Rows of (AllTestID, StyleID, TableID) as list rows numbered from
+  /// (Page-1)*PageSize+1, titles read per row.
+  TFavTestArr ListRows(const std::vector<TKeywordMatch>& Rows, int Page, int PageSize);
 };

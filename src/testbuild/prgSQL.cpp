@@ -46,7 +46,19 @@ std::string KeywordTemplate(int StyleType) {
   ShowFmtAndAbort("不能处理ATestStyleType=%d的情况", StyleType);
 }
 
-std::string KeywordPattern(const std::string& KeyWord) { return "'%" + QuoteSQL(KeyWord) + "%'"; }
+std::string EscapeLike(const std::string& KeyWord) {
+  std::string Out;
+  Out.reserve(KeyWord.size());
+  for (char C : KeyWord) {
+    if (C == '\\' || C == '%' || C == '_') Out += '\\';
+    Out += C;
+  }
+  return Out;
+}
+
+std::string KeywordPattern(const std::string& KeyWord) {
+  return "'%" + QuoteSQL(EscapeLike(KeyWord)) + "%' ESCAPE '\\'";
+}
 
 std::string SelectByIDsSQL(const std::string& Head, const std::string& IDs, int StyleID) {
   return Head + Format(" WHERE A.[StyleID]=%d AND [AllTestID] IN (%s)", StyleID, CleanIDList(IDs)) +

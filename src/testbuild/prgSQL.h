@@ -21,7 +21,11 @@ std::string BuildSubjectWhere(const std::string& SbjIDs);
 /// aborts with "不能处理ATestStyleType=%d的情况".
 std::string KeywordTemplate(int StyleType);
 
-/// The LIKE pattern of a keyword: "'%" + QuoteSQL(KeyWord) + "%'".
+/// KeyWord with every backslash, "%" and "_" preceded by a backslash, so that
+/// a LIKE with ESCAPE '\' matches every character of it literally.
+std::string EscapeLike(const std::string& KeyWord);
+/// The LIKE pattern of a keyword, matched literally (a "%" or "_" in it is no
+/// wildcard): "'%" + QuoteSQL(EscapeLike(KeyWord)) + "%' ESCAPE '\'".
 std::string KeywordPattern(const std::string& KeyWord);
 
 /// A comma list of ids rebuilt from its integer pieces ("3, 5,x,7" gives

@@ -1,11 +1,14 @@
 // ufrmTest_FindShow: reading and paging the search results.
 #include "windows/ufrmTest_FindShow.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "shell/prg.h"
 #include "testbuild/clsCreateTest_FindTest.h"
 #include "testbuild/clsTestAllTest.h"
+#include "testbuild/prgSQL.h"
 
 std::string FindSubjectListText(const TTest_FindOptionRec& Option) {
   if ((Option.Options & toSubject) == 0) return "";
@@ -26,8 +29,36 @@ void TfrmTest_FindShow::SetSearch(const TTest_FindOptionRec& Option) {
 
 void TfrmTest_FindShow::FormCreate() { LoadResults(); }
 
+const TTestAllTest::TKeywordMatchArr& TfrmTest_FindShow::SearchMatches(TTestAllTest& AllTest) {
+  if (!FMatchesRead || FMatchesKeyWord != SearchKeyWord || FMatchesSubjects != SubjectListText) {
+    FMatches = AllTest.FindKeywordMatches(SearchKeyWord, SubjectListText);
+    FMatchesKeyWord = SearchKeyWord;
+    FMatchesSubjects = SubjectListText;
+    FMatchesRead = true;
+  }
+  return FMatches;
+}
+
+TTestAllTest::TKeywordMatchArr TfrmTest_FindShow::MatchesWithin(TTestAllTest& AllTest, const std::string& SbjIDs) {
+  std::string Wanted = CleanIDList(SbjIDs);
+  std::string Searched = CleanIDList(SubjectListText);
+  bool Inside = Trim(SubjectListText).empty() || Wanted == Searched;
+  if (!Inside && !Trim(SbjIDs).empty() && !Wanted.empty()) {
+    std::vector<std::string> Of = SplitByChar(Searched, ',');
+    Inside = true;
+    for (const std::string& ID : SplitByChar(Wanted, ','))
+      if (std::find(Of.begin(), Of.end(), ID) == Of.end()) Inside = false;
+  }
+  if (!Inside) return AllTest.FindKeywordMatches(SearchKeyWord, SbjIDs);
+  return TTestAllTest::MatchesOfSubjects(SearchMatches(AllTest), SbjIDs);
+}
+
 void TfrmTest_FindShow::LoadResults() {
-  Subjects = TTestAllTest().GetKeywordSubjects(SearchKeyWord, SubjectListText);
+  TTestAllTest allTest;
+  FMatchesRead = false;
+  const TTestAllTest::TKeywordMatchArr& matches = SearchMatches(allTest);
+  Subjects = Trim(SubjectListText).empty() ? TTestAllTest::SubjectsOfMatches(matches)
+                                           : allTest.ListedSubjects(SubjectListText);
   tbcSubjectTabIndex = 0;
   ShowFindPage(1, SubjectListText);
   CurrentPage = 1;
@@ -35,9 +66,10 @@ void TfrmTest_FindShow::LoadResults() {
 
 void TfrmTest_FindShow::ShowFindPage(int Page, const std::string& SbjIDs) {
   TTestAllTest allTest;
-  TFavTestArr rows = allTest.GetKeywordTestPage(Page, TestListPageSize, SbjIDs, SearchKeyWord);
+  TTestAllTest::TKeywordMatchArr matches = MatchesWithin(allTest, SbjIDs);
+  TFavTestArr rows = allTest.MatchPage(matches, Page, TestListPageSize);
   const bool empty = rows.empty();
-  ShowRows(std::move(rows), Page, allTest.CountKeywordTests(SearchKeyWord, SbjIDs));
+  ShowRows(std::move(rows), Page, static_cast<int>(matches.size()));
   if (empty) ShowInfo(Format(NotFoundMessage, SearchKeyWord));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/dtTest.h"
+#include "testbuild/clsTestAllTest.h"
 #include "windows/ufrmTest_Fav.h"
 
 /// The subject list text of a search: the chosen SbjIDs joined by "," when
@@ -51,4 +52,17 @@ class TfrmTest_FindShow : public TfrmTestList {
 
   std::string SearchKeyWord;
   std::string SubjectListText;
+
+ private:
+  /// Every match of the search (keyword, subject list text), read once per
+  /// search: the tabs, the count and every page come from it, so paging and
+  /// tab changes do not search the bank again.
+  const TTestAllTest::TKeywordMatchArr& SearchMatches(TTestAllTest& AllTest);
+  /// The matches within SbjIDs: taken from the search's matches when SbjIDs
+  /// lies inside the search's subjects, else searched anew.
+  TTestAllTest::TKeywordMatchArr MatchesWithin(TTestAllTest& AllTest, const std::string& SbjIDs);
+
+  TTestAllTest::TKeywordMatchArr FMatches;
+  std::string FMatchesKeyWord, FMatchesSubjects;
+  bool FMatchesRead = false;
 };

@@ -2,6 +2,8 @@
 // rows as stored and read back.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "answer/clsTestHistory.h"
 #include "shell/prg.h"
 #include "support/TempBank.h"
@@ -70,16 +72,41 @@ TEST(TestHistoryTexts, SearchConditions) {
   o.FirstDay = EncodeDate(2024, 3, 1);
   o.LastDay = EncodeDateTime(2024, 3, 9, 17, 30, 0);
   o.Options = hfoCaption;
-  EXPECT_EQ(BuildFindHistoryCondition(o), " [Caption] LIKE '%O''Neil%'");
+  EXPECT_EQ(BuildFindHistoryCondition(o), " [Caption] LIKE '%O''Neil%' ESCAPE '\\'");
   o.Options = hfoDate;
   EXPECT_EQ(BuildFindHistoryCondition(o),
             " DATE([ReplyDate])>=DATE('2024-03-01') AND DATE([ReplyDate])<=DATE('2024-03-09')");
   o.Options = hfoCaption | hfoDate;
   o.LastDay = EncodeDateTime(2024, 3, 1, 23, 0, 0);  // same day, other hour
   EXPECT_EQ(BuildFindHistoryCondition(o),
-            " [Caption] LIKE '%O''Neil%' AND  DATE([ReplyDate])=DATE('2024-03-01')");
+            " [Caption] LIKE '%O''Neil%' ESCAPE '\\' AND  DATE([ReplyDate])=DATE('2024-03-01')");
   o.Options = 0;
   EXPECT_EQ(BuildFindHistoryCondition(o), "");
+}
+
+// "%" and "_" of a keyword are plain characters, not wildcards.
+TEST(TestHistoryStore, CaptionKeywordsMatchLiterally) {
+  TTempBank bank;
+  const TDateTime d = EncodeDateTime(2024, 3, 5, 9, 0, 0);
+  TTestHistory h;
+  for (const char* Caption : {"得分50%以上", "5000题", "A_B卷", "AxB卷", "C:\\目录"})
+    h.AddHistory(SavedTest(Caption, d, d + EncodeTime(0, 1, 0)));
+  struct Case {
+    const char* KeyWord;
+    std::vector<int> IDs;  // newest first
+  } Cases[] = {
+      {"50%", {1}}, {"%%", {}}, {"5%", {}}, {"_B", {3}}, {"a_b", {3}}, {"A%B", {}}, {"\\目", {5}}, {"卷", {4, 3}},
+  };
+  for (const Case& c : Cases) {
+    THistory_FindOptionRec o;
+    o.KeyWord = c.KeyWord;
+    o.Options = hfoCaption;
+    TTestHistory_ShowArr found;
+    h.ListFoundHistory(o, found);
+    std::vector<int> IDs;
+    for (const auto& r : found) IDs.push_back(r.HistoryID);
+    EXPECT_EQ(IDs, c.IDs) << c.KeyWord;
+  }
 }
 
 TEST(TestHistoryStore, AddReadAndList) {

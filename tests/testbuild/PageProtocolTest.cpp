@@ -108,7 +108,8 @@ TEST(PrgSQLTest, PagingAndSubjectCondition) {
   // Only numbers reach the SQL.
   EXPECT_EQ(BuildSubjectWhere("1) OR (1=1"), "");
   EXPECT_EQ(CleanIDList("3, 5,x,7"), "3,5,7");
-  EXPECT_EQ(KeywordPattern("it's"), "'%it''s%'");
+  EXPECT_EQ(KeywordPattern("it's"), "'%it''s%' ESCAPE '\\'");
+  EXPECT_EQ(KeywordPattern("50%_\\"), "'%50\\%\\_\\\\%' ESCAPE '\\'");
 }
 
 TEST(PrgSQLTest, ChoosingForms) {

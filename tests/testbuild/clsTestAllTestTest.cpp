@@ -2,7 +2,9 @@
 // matches, and the learner's marks.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "shell/prg.h"
 #include "storage/clsLanBs_Main.h"
@@ -23,7 +25,8 @@ static std::string Value(const std::string& SQL) {
 }
 
 // Questions 1-5 single answer ("题1".."题5"), 6 an A3 group whose stem and
-// two items hold "肺炎", 7 a shared-option group, 8 a stem with an apostrophe.
+// two items hold "肺炎", 7 a shared-option group, 8 a stem with an apostrophe,
+// 9 a stem with LIKE's wildcard characters and a backslash.
 static const char* const IndexChapter =
     "== 1\nQ: 题1\nA: 甲\nB: 乙\nAnswer: A\n\n"
     "== 1\nQ: 题2\nA: 甲\nB: 乙\nAnswer: A\n\n"
@@ -32,7 +35,8 @@ static const char* const IndexChapter =
     "== 1\nQ: 题5\nA: 甲\nB: 乙\nAnswer: A\n\n"
     "== 2\nCase: 病例：肺炎\n--\nQ: 肺炎问一\nA: 甲\nB: 乙\nAnswer: A\n--\nQ: 问二\nA: 肺炎\nB: 乙\nAnswer: A\n\n"
     "== 3\nA: 甲\nB: 乙\n--\nQ: 项一\nAnswer: A\n\n"
-    "== 4\nQ: Crohn's disease\nA: 甲\nB: 乙\nAnswer: AB\n";
+    "== 4\nQ: Crohn's disease\nA: 甲\nB: 乙\nAnswer: AB\n\n"
+    "== 1\nQ: 含量50%以上 a_b C:\\dir\nA: 甲\nB: 乙\nAnswer: A\n";
 
 class AllTestIndexTest : public ::testing::Test {
  protected:
@@ -103,6 +107,53 @@ TEST_F(AllTestIndexTest, KeywordSearchCountsAGroupOnceAndMatchesApostrophesLiter
   Subjects = Index.GetKeywordSubjects("nothing", "1");  // listed subjects, keyword unused
   ASSERT_EQ(Subjects.size(), 2u);
   EXPECT_EQ(Subjects[1].SbjID, 1);
+}
+
+// Every keyword gives the same questions, in the same order, through the
+// bank's keyword index and through the plain query of a bank without it; "%"
+// and "_" are plain characters; ASCII letters match in either case.
+TEST_F(AllTestIndexTest, KeywordMatchesAreTheSameWithAndWithoutTheIndex) {
+  struct Case {
+    const char* KeyWord;
+    const char* SbjIDs;
+    std::vector<int> IDs;  // in StyleID, AllTestID order
+  } Cases[] = {
+      {"肺炎", "", {3, 6}},
+      {"肺炎问", "", {6}},     // an item's stem
+      {"甲", "", {1, 2, 3, 4, 5, 9, 6, 7, 8}},
+      {"甲乙", "", {}},        // never across two texts
+      {"crohn'S", "", {8}},
+      {"50%", "", {9}},
+      {"%%", "", {}},
+      {"0%以", "", {9}},
+      {"A_B", "", {9}},
+      {"a%b", "", {}},
+      {"_b", "", {9}},
+      {"C:\\", "", {9}},
+      {"x') OR 1=1 --", "", {}},
+      {"肺炎", "1", {3, 6}},
+      {"肺炎", "2,3", {}},
+      {"", "", {}},
+  };
+  auto IDsOf = [](const TTestAllTest::TKeywordMatchArr& Matches) {
+    std::vector<int> IDs;
+    for (const auto& M : Matches) IDs.push_back(M.AllTestID);
+    return IDs;
+  };
+  std::vector<std::vector<int>> Indexed;
+  {
+    TTestAllTest Index;
+    for (const Case& c : Cases) Indexed.push_back(IDsOf(Index.FindKeywordMatches(c.KeyWord, c.SbjIDs)));
+  }
+  Exec("DROP TABLE [KeywordIndex]");
+  TTestAllTest Index;
+  for (size_t i = 0; i < std::size(Cases); ++i) {
+    const Case& c = Cases[i];
+    std::vector<int> Plain = IDsOf(Index.FindKeywordMatches(c.KeyWord, c.SbjIDs));
+    EXPECT_EQ(Indexed[i], Plain) << c.KeyWord;
+    // The empty keyword is "%%" in the plain query: every question with text.
+    if (*c.KeyWord) EXPECT_EQ(Plain, c.IDs) << c.KeyWord;
+  }
 }
 
 TEST_F(AllTestIndexTest, RightMarksFromSummedScores) {
