@@ -2,6 +2,8 @@
 // test page.
 #include "testbuild/clsCreateTest.h"
 
+#include <sqlite3.h>
+
 #include <cassert>
 
 #include "shell/prg.h"
@@ -150,6 +152,17 @@ std::string PostDataToText(const std::string& PostData) {
   return Out;
 }
 
+std::vector<int> DrawAtRandom(std::vector<int> IDs, int Count, std::mt19937_64& Rng) {
+  size_t Take = Count < 0 ? IDs.size() : std::min(IDs.size(), static_cast<size_t>(Count));
+  // The first Take steps of a Fisher-Yates shuffle.
+  for (size_t i = 0; i < Take; ++i) {
+    std::uniform_int_distribution<size_t> Pick(i, IDs.size() - 1);
+    std::swap(IDs[i], IDs[Pick(Rng)]);
+  }
+  IDs.resize(Take);
+  return IDs;
+}
+
 // ---------------------------------------------------------------------------
 // TCreateTest
 // ---------------------------------------------------------------------------
@@ -158,6 +171,25 @@ TCreateTest::TCreateTest()
     : FTestImages(std::make_unique<TTestImages>()), FGetHTMLID(std::make_unique<TCreateTest_GetHTMLID>()) {}
 
 TCreateTest::~TCreateTest() = default;
+
+std::vector<int> TCreateTest::DrawRandomIDs(const char* Head, int StyleID, int Count, const std::string& Extra) {
+  if (Count == 0) return {};
+  // A style may hold tens of thousands of questions: their ids go straight
+  // into the vector rather than through a result set.
+  std::string SQL = SelectCandidateIDsSQL(Head, StyleID, Extra);
+  sqlite3_stmt* Stmt = nullptr;
+  if (sqlite3_prepare_v2(Handle(), SQL.c_str(), -1, &Stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(Stmt);
+    RaiseError("Error executing SQL", SQL);
+  }
+  std::vector<int> IDs;
+  int Rc;
+  while ((Rc = sqlite3_step(Stmt)) == SQLITE_ROW) IDs.push_back(sqlite3_column_int(Stmt, 0));
+  sqlite3_finalize(Stmt);
+  if (Rc != SQLITE_DONE) RaiseError("Could not retrieve data", SQL);
+  static thread_local std::mt19937_64 Rng{std::random_device{}()};
+  return DrawAtRandom(std::move(IDs), Count, Rng);
+}
 
 std::string TCreateTest::FormatMainTitle(const std::string& Title, int TestNo) const {
   return IntToStr(TestNo) + NumberSeparator + HTMLEncode(Title);

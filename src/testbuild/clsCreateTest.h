@@ -4,9 +4,12 @@
 // posts back. No other unit invents markup for questions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <random>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "storage/clsLanBs_Main.h"
 #include "testbuild/clsCreateTest_GetHTMLID.h"
 #include "testbuild/clsTestImages.h"
+#include "testbuild/prgSQL.h"
 
 /// Running numbers while one page is built. The assembler owns it and hands
 /// it to each builder by reference; a builder that renders at least one
@@ -57,6 +61,11 @@ struct TTemplateValue {
 /// regard to case) in one pass over Template. Inserted texts are never scanned
 /// again, so a bank text that happens to hold "[ItemsHTML]" stays as it is.
 std::string FillTemplate(const std::string& Template, std::initializer_list<TTemplateValue> Values);
+
+/// Count items of IDs drawn uniformly at random without replacement, in
+/// random order (every ordered choice equally likely); all of them, shuffled,
+/// when Count is negative or at least their number. Rng is advanced.
+std::vector<int> DrawAtRandom(std::vector<int> IDs, int Count, std::mt19937_64& Rng);
 
 /// Base of the seven per-type builders: one connection to the bank for its
 /// lifetime, the image-mark replacement and the element names.
@@ -159,6 +168,23 @@ class TCreateTest : public TLanBs_Main {
     };
     return ReadRows<TRec>(SQL, ReadRow, Progress);
   }
+  /// Up to Count questions of StyleID drawn at random under Extra, read with
+  /// Read(SQL) (the builder's ReadTests) in the order drawn. Only the ids of
+  /// the style are read to draw from; the texts of the drawn ones alone.
+  template <class FRead>
+  auto ReadDrawnTests(const char* Head, const TStyleNumRec& StyleNum, const std::string& Extra, FRead Read) {
+    std::vector<int> IDs = DrawRandomIDs(Head, StyleNum.StyleID, StyleNum.Count, Extra);
+    decltype(Read(std::string())) Rows;
+    if (IDs.empty()) return Rows;
+    Rows = Read(SelectByIDsSQL(Head, JoinIDList(IDs), StyleNum.StyleID));
+    std::unordered_map<int, size_t> Place;
+    for (size_t i = 0; i < IDs.size(); ++i) Place[IDs[i]] = i;
+    std::stable_sort(Rows.begin(), Rows.end(),
+                     [&](const auto& L, const auto& R) { return Place[L.AllTestID] < Place[R.AllTestID]; });
+    return Rows;
+  }
+  std::vector<int> DrawRandomIDs(const char* Head, int StyleID, int Count, const std::string& Extra);
+
   /// Columns A-F of the current row, trimmed, into Rec.A .. Rec.F.
   template <class TRec>
   static void ReadOptionsAToF(TLanDataSet& Data, TRec& Rec) {

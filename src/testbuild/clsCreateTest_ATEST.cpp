@@ -15,7 +15,7 @@ std::string TCreateTest_ATEST::CreateTestByChapter(int CptID, TTestNumberRec& Nu
 }
 
 std::string TCreateTest_ATEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra, TTestNumberRec& Num) {
-  return RenderTests(ReadTests(SelectRandomSQL(ATESTSelectHead, StyleNum.StyleID, StyleNum.Count, Extra)), Num);
+  return RenderTests(ReadDrawnTests(ATESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
 }
 
 TATestArr TCreateTest_ATEST::ReadTests(const std::string& SQL) {

@@ -17,7 +17,7 @@ std::string TCreateTest_BTEST::CreateTestByChapter(int CptID, TTestNumberRec& Nu
 
 std::string TCreateTest_BTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra,
                                                 TTestNumberRec& Num) {
-  return RenderTests(ReadTests(SelectRandomSQL(BTESTSelectHead, StyleNum.StyleID, StyleNum.Count, Extra)), Num);
+  return RenderTests(ReadDrawnTests(BTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
 }
 
 TBTestArr TCreateTest_BTEST::ReadTests(const std::string& SQL) {

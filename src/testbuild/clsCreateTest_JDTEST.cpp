@@ -15,7 +15,7 @@ std::string TCreateTest_JDTEST::CreateTestByChapter(int CptID, TTestNumberRec& N
 }
 
 std::string TCreateTest_JDTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra, TTestNumberRec& Num) {
-  return RenderTests(ReadTests(SelectRandomSQL(JDTESTSelectHead, StyleNum.StyleID, StyleNum.Count, Extra)), Num);
+  return RenderTests(ReadDrawnTests(JDTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
 }
 
 TJDTestArr TCreateTest_JDTEST::ReadTests(const std::string& SQL) {

@@ -15,7 +15,7 @@ std::string TCreateTest_PDTEST::CreateTestByChapter(int CptID, TTestNumberRec& N
 }
 
 std::string TCreateTest_PDTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra, TTestNumberRec& Num) {
-  return RenderTests(ReadTests(SelectRandomSQL(PDTESTSelectHead, StyleNum.StyleID, StyleNum.Count, Extra)), Num);
+  return RenderTests(ReadDrawnTests(PDTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
 }
 
 TPDTestArr TCreateTest_PDTEST::ReadTests(const std::string& SQL) {

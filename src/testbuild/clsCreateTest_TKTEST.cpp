@@ -15,7 +15,7 @@ std::string TCreateTest_TKTEST::CreateTestByChapter(int CptID, TTestNumberRec& N
 }
 
 std::string TCreateTest_TKTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra, TTestNumberRec& Num) {
-  return RenderTests(ReadTests(SelectRandomSQL(TKTESTSelectHead, StyleNum.StyleID, StyleNum.Count, Extra)), Num);
+  return RenderTests(ReadDrawnTests(TKTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
 }
 
 TTKTestArr TCreateTest_TKTEST::ReadTests(const std::string& SQL) {

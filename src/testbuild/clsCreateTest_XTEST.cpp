@@ -15,7 +15,7 @@ std::string TCreateTest_XTEST::CreateTestByChapter(int CptID, TTestNumberRec& Nu
 }
 
 std::string TCreateTest_XTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra, TTestNumberRec& Num) {
-  return RenderTests(ReadTests(SelectRandomSQL(XTESTSelectHead, StyleNum.StyleID, StyleNum.Count, Extra)), Num);
+  return RenderTests(ReadDrawnTests(XTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
 }
 
 TXTestArr TCreateTest_XTEST::ReadTests(const std::string& SQL) {

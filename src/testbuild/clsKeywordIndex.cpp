@@ -142,13 +142,18 @@ void BuildKeywordIndex(sqlite3* Db) {
     };
     while (Rows.Step()) {
       int ID = sqlite3_column_int(Rows.Get(), 0);
-      if (!Open || ID != Current) {
+      bool NewGroup = !Open || ID != Current;
+      if (NewGroup) {
         Flush();
         Current = ID;
         Open = true;
         Body.clear();
       }
-      for (int C = 1; C <= static_cast<int>(Q.Columns.size()); ++C) AppendText(Body, Rows.Get(), C);
+      for (int C = 1; C <= static_cast<int>(Q.Columns.size()); ++C) {
+        // The group's own texts (table B) repeat on every item's row: once
+        // is enough for a match.
+        if (NewGroup || Q.Columns[static_cast<size_t>(C - 1)].rfind("B.", 0) != 0) AppendText(Body, Rows.Get(), C);
+      }
     }
     Flush();
   }

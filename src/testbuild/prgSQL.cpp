@@ -1,6 +1,8 @@
 // prgSQL: shared SQL texts of the question index and the page builders.
 #include "testbuild/prgSQL.h"
 
+#include <cassert>
+
 #include "shell/prg.h"
 
 std::string AddPageLimit(const std::string& SQL, const std::string& Order, int Page, int PageSize) {
@@ -71,4 +73,19 @@ std::string SelectByChapterSQL(const std::string& Head, int CptID, int StyleID, 
 
 std::string SelectRandomSQL(const std::string& Head, int StyleID, int Count, const std::string& Extra) {
   return Head + Format(" WHERE A.[StyleID]=%d %s ORDER BY RANDOM() LIMIT %d", StyleID, Extra, Count);
+}
+
+std::string SelectCandidateIDsSQL(const std::string& Head, int StyleID, const std::string& Extra) {
+  size_t From = Head.find(" FROM ");
+  assert(From != std::string::npos && "a select head names its tables");
+  return "SELECT A.[AllTestID]" + Head.substr(From) + Format(" WHERE A.[StyleID]=%d %s", StyleID, Extra);
+}
+
+std::string JoinIDList(const std::vector<int>& IDs) {
+  std::string Out;
+  for (int ID : IDs) {
+    if (!Out.empty()) Out += ",";
+    Out += IntToStr(ID);
+  }
+  return Out;
 }

@@ -3,7 +3,12 @@
 // assemblers (chapter, filter, random exam, past test, question lists).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "shell/prg.h"
 #include "storage/clsLanBs_Main.h"
@@ -168,6 +173,55 @@ TEST(RandomExamTest, CountsConditionsAndEmptyResult) {
   Exam.TestRang = trStar;
   EXPECT_EQ(AbortMessage([&] { TCreateTest_RandTest().CreateTest(Exam); }),
             "没有试题可以显示，请重新设置模拟考试的条件。");
+}
+
+TEST(RandomExamTest, DrawTakesDistinctIdsEveryOrderEquallyLikely) {
+  std::mt19937_64 Rng(20261213);
+  const std::vector<int> Four{10, 20, 30, 40};
+  struct Case {
+    int Count;
+    size_t Size;
+  } Cases[] = {{2, 2}, {0, 0}, {4, 4}, {9, 4}, {-1, 4}};
+  for (const Case& c : Cases) {
+    std::vector<int> Drawn = DrawAtRandom(Four, c.Count, Rng);
+    EXPECT_EQ(Drawn.size(), c.Size) << c.Count;
+    std::vector<int> Sorted = Drawn;
+    std::sort(Sorted.begin(), Sorted.end());
+    EXPECT_TRUE(std::adjacent_find(Sorted.begin(), Sorted.end()) == Sorted.end()) << c.Count;
+    EXPECT_TRUE(std::includes(Four.begin(), Four.end(), Sorted.begin(), Sorted.end())) << c.Count;
+  }
+  EXPECT_TRUE(DrawAtRandom({}, 3, Rng).empty());
+
+  // 12 ordered pairs out of four, 1000 draws expected of each.
+  std::map<std::pair<int, int>, int> Seen;
+  for (int i = 0; i < 12000; ++i) {
+    std::vector<int> D = DrawAtRandom(Four, 2, Rng);
+    ++Seen[{D[0], D[1]}];
+  }
+  EXPECT_EQ(Seen.size(), 12u);
+  for (const auto& [Pair, N] : Seen) {
+    EXPECT_GT(N, 850);
+    EXPECT_LT(N, 1150);
+  }
+}
+
+// The drawn questions appear in the order drawn, and a group counts once.
+TEST(RandomExamTest, PagesFollowTheDrawAndCountGroupsOnce) {
+  TFixtureBank Bank({{"chapters/c1.txt", Choice(1, "甲题") + Choice(1, "乙题") + Choice(1, "丙题") +
+                                             "== 2\nCase: 病例一\n--\nQ: 问一\nA: 甲\nB: 乙\nAnswer: A\n--\n"
+                                             "Q: 问二\nA: 甲\nB: 乙\nAnswer: B\n\n"
+                                             "== 2\nCase: 病例二\n--\nQ: 问三\nA: 甲\nB: 乙\nAnswer: A\n\n"}});
+  TSimulateExamRec Exam;
+  Exam.StyleNums = {{sATEST, 3}, {sA3TEST, 1}};
+  std::set<std::string> Orders;
+  for (int i = 0; i < 30; ++i) {
+    std::string Body = PageBody(TCreateTest_RandTest().CreateTest(Exam));
+    size_t A = Body.find("甲题"), B = Body.find("乙题"), C = Body.find("丙题");
+    ASSERT_TRUE(A != std::string::npos && B != std::string::npos && C != std::string::npos);
+    Orders.insert(A < B ? (B < C ? "abc" : A < C ? "acb" : "cab") : (A < C ? "bac" : B < C ? "bca" : "cba"));
+    EXPECT_EQ(Count(Body, "病例"), 1u);
+  }
+  EXPECT_GT(Orders.size(), 1u);  // not the bank's order every time
 }
 
 TEST(HistoryTest, PastExamShowsItsQuestionsByStyleInBankOrder) {
