@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -36,6 +38,8 @@ namespace fs = std::filesystem;
 
 static const int BenchChapter = 1;
 static const char* const BenchKeyword = "肺";
+// The search window takes keywords of two characters and more.
+static const char* const BenchSearchKeyword = "数据";
 
 // ---------------------------------------------------------------------------
 // The bank: built once per run in a temporary installation.
@@ -47,7 +51,9 @@ static std::string MakeBenchHome() {
   fs::create_directories(Home + "Menu/Model");
   fs::copy_file(std::string(LORVANE_SOURCE_DIR) + "/Menu/Model/Test.html", Home + "Menu/Model/Test.html");
   TBankSynthOptions Options;
-  Options.Questions = 50000;
+  // LORVANE_BENCH_QUESTIONS: another bank size (50 000 unless set).
+  const char* Questions = std::getenv("LORVANE_BENCH_QUESTIONS");
+  Options.Questions = Questions && std::atoi(Questions) > 0 ? std::atoi(Questions) : 50000;
   Options.Lock = false;
   WriteSynthBank(Home + "Data/Maindb.db", Options);
   SetGlobeForHome(Home);
@@ -157,7 +163,22 @@ static TSimulateExamRec ExamOfHundred() {
   return Exam;
 }
 
+// The ids of each style, then the rows of the first Count of them (which
+// ones does not change the cost).
 static void FloorExam(const TSimulateExamRec& Exam) {
+  TBareReader R;
+  R.Read(StyleCacheSQL);
+  for (const TStyleNumRec& S : Exam.StyleNums) {
+    int Type = TypeOf(S.StyleID);
+    std::vector<int> IDs;
+    R.Read(SelectCandidateIDsSQL(S.StyleID, ""), 0, [&](int ID) { IDs.push_back(ID); });
+    IDs.resize(std::min(IDs.size(), static_cast<size_t>(S.Count)));
+    ReadStyle(R, Type, SelectByIDsSQL(SelectHeadOf(Type), JoinIDList(IDs), S.StyleID));
+  }
+}
+
+// What the drawing replaced: each style sorted at random in SQL.
+static void SortedExam(const TSimulateExamRec& Exam) {
   TBareReader R;
   R.Read(StyleCacheSQL);
   for (const TStyleNumRec& S : Exam.StyleNums) {
@@ -166,9 +187,9 @@ static void FloorExam(const TSimulateExamRec& Exam) {
   }
 }
 
-static std::string KeywordPageSQL() {
+static std::string KeywordPageSQL(const char* KeyWord = BenchKeyword) {
   TTestAllTest Index;
-  std::string Union = Index.BuildKeywordUnionSQL("SELECT A.[AllTestID],A.[StyleID],A.[TableID] ", "", BenchKeyword);
+  std::string Union = Index.BuildKeywordUnionSQL("SELECT A.[AllTestID],A.[StyleID],A.[TableID] ", "", KeyWord);
   return AddPageLimit(Union, " ORDER BY A.[StyleID],A.[AllTestID] ", 1, 50);
 }
 
@@ -243,6 +264,15 @@ static void BM_ExamOf100(benchmark::State& State) {
   Finish(State, Build, Floor);
 }
 
+static void BM_ExamOf100_SortedInSQL(benchmark::State& State) {
+  TSimulateExamRec Exam = ExamOfHundred();
+  double T0 = CpuNow();
+  for (auto _ : State) SortedExam(Exam);
+  double Sorted = (CpuNow() - T0) / static_cast<double>(State.iterations());
+  double Floor = Seconds([&] { FloorExam(Exam); }, 5);
+  Finish(State, Sorted, Floor);
+}
+
 static void BM_ChapterOf300(benchmark::State& State) {
   double T0 = CpuNow();
   for (auto _ : State) benchmark::DoNotOptimize(TCreateTest_Chapter().CreateTest(BenchChapter));
@@ -260,6 +290,23 @@ static void BM_KeywordListPageOf50(benchmark::State& State) {
   Finish(State, Build, Floor);
 }
 
+// The search window's first answer: tabs, count and page 1 from one pass.
+static void BM_KeywordSearchTabsCountPage(benchmark::State& State) {
+  double T0 = CpuNow();
+  for (auto _ : State) {
+    TTestAllTest Index;
+    TTestAllTest::TKeywordMatchArr Matches = Index.FindKeywordMatches(BenchSearchKeyword, "");
+    benchmark::DoNotOptimize(TTestAllTest::SubjectsOfMatches(Matches));
+    benchmark::DoNotOptimize(Index.MatchPage(Matches, 1, 50));
+  }
+  double Build = (CpuNow() - T0) / static_cast<double>(State.iterations());
+  // Its floor: one bare run of the LIKE query over the question tables, as
+  // a bank without the keyword index is searched.
+  std::string SQL = KeywordPageSQL(BenchSearchKeyword);
+  double Floor = Seconds([&] { FloorKeywordList(SQL); }, 3);
+  Finish(State, Build, Floor);
+}
+
 static void BM_TestPageOf50KeywordMatches(benchmark::State& State) {
   TFavTestArr Rows = TTestAllTest().GetKeywordTestPage(1, 50, "", BenchKeyword);
   double T0 = CpuNow();
@@ -270,7 +317,9 @@ static void BM_TestPageOf50KeywordMatches(benchmark::State& State) {
 }
 
 BENCHMARK(BM_ExamOf100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExamOf100_SortedInSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChapterOf300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordSearchTabsCountPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordListPageOf50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestPageOf50KeywordMatches)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,19 @@ const std::string& MainDbFileName() {
   return Globe->DbFileName;
 }
 
+// The connection of the outermost TMainDbShare of this thread.
+thread_local sqlite3* SharedMainDb = nullptr;
+
 }  // namespace
 
-TLanBs_Main::TLanBs_Main() : TLanBs_Base(MainDbFileName()) {}
+TLanBs_Main::TLanBs_Main() : TLanBs_Base(MainDbFileName(), SharedMainDb) {}
+
+TMainDbShare::TMainDbShare() {
+  if (SharedMainDb) return;
+  FOwn = std::make_unique<TLanBs_Base>(MainDbFileName());
+  SharedMainDb = FOwn->Handle();
+}
+
+TMainDbShare::~TMainDbShare() {
+  if (FOwn) SharedMainDb = nullptr;
+}

@@ -100,7 +100,9 @@ std::atomic<int> BusyTimeoutMs{DefaultBusyTimeoutMs};
 void SetBusyTimeout(int Milliseconds) { BusyTimeoutMs = Milliseconds; }
 int BusyTimeout() { return BusyTimeoutMs; }
 
-TLanDb_SQLite::TLanDb_SQLite(const std::string& DbFileName) : fileName_(DbFileName) {
+TLanDb_SQLite::TLanDb_SQLite(const std::string& DbFileName) : fileName_(DbFileName) { Open(DbFileName); }
+
+void TLanDb_SQLite::Open(const std::string& DbFileName) {
   int Rc = sqlite3_open_v2(DbFileName.c_str(), &db_,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
@@ -124,7 +126,17 @@ TLanDb_SQLite::TLanDb_SQLite(const std::string& DbFileName) : fileName_(DbFileNa
   }
 }
 
+TLanDb_SQLite::TLanDb_SQLite(const std::string& DbFileName, sqlite3* Borrowed) : fileName_(DbFileName) {
+  if (!Borrowed) {
+    Open(DbFileName);
+    return;
+  }
+  db_ = Borrowed;
+  borrowed_ = true;
+}
+
 TLanDb_SQLite::~TLanDb_SQLite() {
+  if (borrowed_) return;
   if (!db_) return;
   // Work of an unfinished transaction is never kept.
   if (inTrans_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);

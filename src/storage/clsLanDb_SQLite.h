@@ -39,6 +39,10 @@ class TLanDb_SQLite : public TLanDb_Base {
   /// "PRAGMA temp_store = MEMORY;". Throws ESQLiteException
   /// "Failed to open database \"<file>\" : <message>".
   explicit TLanDb_SQLite(const std::string& DbFileName);
+  /// With Borrowed set: works on that open connection of DbFileName instead
+  /// of opening one, and leaves it open (and its transaction alone) at the
+  /// end; its owner keeps it alive longer than this object. Without: as above.
+  TLanDb_SQLite(const std::string& DbFileName, sqlite3* Borrowed);
   /// Rolls back an open transaction, then closes the connection.
   ~TLanDb_SQLite() override;
 
@@ -79,7 +83,10 @@ class TLanDb_SQLite : public TLanDb_Base {
   [[noreturn]] void RaiseError(const std::string& Msg, const std::string& SQL) const;
 
  private:
+  void Open(const std::string& DbFileName);
+
   sqlite3* db_ = nullptr;
   std::string fileName_;
   bool inTrans_ = false;
+  bool borrowed_ = false;
 };

@@ -32,21 +32,37 @@ static const char* const SelectRowTemplate =
 // Free functions
 // ---------------------------------------------------------------------------
 
-std::string FillTemplate(const std::string& Template, std::initializer_list<TTemplateValue> Values) {
+// Letters compared without regard to case, in place: a page fills several
+// templates per question, so the placeholders are not copied to compare.
+static bool PlaceholderAt(std::string_view Template, size_t At, std::string_view Placeholder) {
+  if (Placeholder.empty() || Template.size() - At < Placeholder.size()) return false;
+  for (size_t i = 0; i < Placeholder.size(); ++i) {
+    unsigned char A = static_cast<unsigned char>(Template[At + i]);
+    unsigned char B = static_cast<unsigned char>(Placeholder[i]);
+    if (A >= 'a' && A <= 'z') A = static_cast<unsigned char>(A - 'a' + 'A');
+    if (B >= 'a' && B <= 'z') B = static_cast<unsigned char>(B - 'a' + 'A');
+    if (A != B) return false;
+  }
+  return true;
+}
+
+std::string FillTemplate(std::string_view Template, std::initializer_list<TTemplateValue> Values) {
+  size_t Extra = 0;
+  for (const TTemplateValue& V : Values) Extra += V.Value.size();
   std::string Out;
-  Out.reserve(Template.size() + 256);
+  Out.reserve(Template.size() + Extra);
   size_t Pos = 0;
   while (Pos < Template.size()) {
     size_t Open = Template.find('[', Pos);
-    if (Open == std::string::npos) break;
+    if (Open == std::string_view::npos) break;
     Out.append(Template, Pos, Open - Pos);
     const TTemplateValue* Hit = nullptr;
     size_t HitLen = 0;
     for (const TTemplateValue& V : Values) {
-      size_t Len = std::char_traits<char>::length(V.Placeholder);
-      if (Len > 0 && Template.size() - Open >= Len && SameText(Template.substr(Open, Len), V.Placeholder)) {
+      std::string_view P(V.Placeholder);
+      if (PlaceholderAt(Template, Open, P)) {
         Hit = &V;
-        HitLen = Len;
+        HitLen = P.size();
         break;
       }
     }
@@ -58,7 +74,7 @@ std::string FillTemplate(const std::string& Template, std::initializer_list<TTem
       Pos = Open + 1;
     }
   }
-  Out.append(Template, Pos, std::string::npos);
+  Out.append(Template, Pos, std::string_view::npos);
   return Out;
 }
 
@@ -172,11 +188,10 @@ TCreateTest::TCreateTest()
 
 TCreateTest::~TCreateTest() = default;
 
-std::vector<int> TCreateTest::DrawRandomIDs(const char* Head, int StyleID, int Count, const std::string& Extra) {
-  if (Count == 0) return {};
+std::vector<int> TCreateTest::DrawRandomIDs(int StyleID, const std::string& Extra) {
   // A style may hold tens of thousands of questions: their ids go straight
   // into the vector rather than through a result set.
-  std::string SQL = SelectCandidateIDsSQL(Head, StyleID, Extra);
+  std::string SQL = SelectCandidateIDsSQL(StyleID, Extra);
   sqlite3_stmt* Stmt = nullptr;
   if (sqlite3_prepare_v2(Handle(), SQL.c_str(), -1, &Stmt, nullptr) != SQLITE_OK) {
     sqlite3_finalize(Stmt);
@@ -188,7 +203,7 @@ std::vector<int> TCreateTest::DrawRandomIDs(const char* Head, int StyleID, int C
   sqlite3_finalize(Stmt);
   if (Rc != SQLITE_DONE) RaiseError("Could not retrieve data", SQL);
   static thread_local std::mt19937_64 Rng{std::random_device{}()};
-  return DrawAtRandom(std::move(IDs), Count, Rng);
+  return DrawAtRandom(std::move(IDs), -1, Rng);
 }
 
 std::string TCreateTest::FormatMainTitle(const std::string& Title, int TestNo) const {

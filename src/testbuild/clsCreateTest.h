@@ -11,6 +11,7 @@
 #include <random>
 #include <unordered_map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/dtTest.h"
@@ -60,7 +61,7 @@ struct TTemplateValue {
 /// Replaces every occurrence of each placeholder (letters compared without
 /// regard to case) in one pass over Template. Inserted texts are never scanned
 /// again, so a bank text that happens to hold "[ItemsHTML]" stays as it is.
-std::string FillTemplate(const std::string& Template, std::initializer_list<TTemplateValue> Values);
+std::string FillTemplate(std::string_view Template, std::initializer_list<TTemplateValue> Values);
 
 /// Count items of IDs drawn uniformly at random without replacement, in
 /// random order (every ordered choice equally likely); all of them, shuffled,
@@ -170,20 +171,33 @@ class TCreateTest : public TLanBs_Main {
   }
   /// Up to Count questions of StyleID drawn at random under Extra, read with
   /// Read(SQL) (the builder's ReadTests) in the order drawn. Only the ids of
-  /// the style are read to draw from; the texts of the drawn ones alone.
+  /// the style are read to draw from, the texts of the drawn ones alone. The
+  /// candidates are shuffled whole and read in that order until Count are
+  /// found: one whose question row is missing is skipped, so the questions
+  /// that exist are still drawn uniformly.
   template <class FRead>
   auto ReadDrawnTests(const char* Head, const TStyleNumRec& StyleNum, const std::string& Extra, FRead Read) {
-    std::vector<int> IDs = DrawRandomIDs(Head, StyleNum.StyleID, StyleNum.Count, Extra);
     decltype(Read(std::string())) Rows;
-    if (IDs.empty()) return Rows;
-    Rows = Read(SelectByIDsSQL(Head, JoinIDList(IDs), StyleNum.StyleID));
+    if (StyleNum.Count == 0) return Rows;
+    std::vector<int> Order = DrawRandomIDs(StyleNum.StyleID, Extra);
+    size_t Want = StyleNum.Count < 0 ? Order.size() : static_cast<size_t>(StyleNum.Count);
     std::unordered_map<int, size_t> Place;
-    for (size_t i = 0; i < IDs.size(); ++i) Place[IDs[i]] = i;
+    for (size_t i = 0; i < Order.size(); ++i) Place[Order[i]] = i;
+    size_t Next = 0;
+    while (Rows.size() < Want && Next < Order.size()) {
+      size_t Take = std::min(Want - Rows.size(), Order.size() - Next);
+      std::vector<int> Batch(Order.begin() + static_cast<std::ptrdiff_t>(Next),
+                             Order.begin() + static_cast<std::ptrdiff_t>(Next + Take));
+      Next += Take;
+      auto Found = Read(SelectByIDsSQL(Head, JoinIDList(Batch), StyleNum.StyleID));
+      for (auto& R : Found) Rows.push_back(std::move(R));
+    }
     std::stable_sort(Rows.begin(), Rows.end(),
                      [&](const auto& L, const auto& R) { return Place[L.AllTestID] < Place[R.AllTestID]; });
     return Rows;
   }
-  std::vector<int> DrawRandomIDs(const char* Head, int StyleID, int Count, const std::string& Extra);
+  /// Every candidate id of StyleID under Extra, shuffled.
+  std::vector<int> DrawRandomIDs(int StyleID, const std::string& Extra);
 
   /// Columns A-F of the current row, trimmed, into Rec.A .. Rec.F.
   template <class TRec>

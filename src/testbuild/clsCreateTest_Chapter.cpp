@@ -2,6 +2,7 @@
 #include "testbuild/clsCreateTest_Chapter.h"
 
 #include "shell/prg.h"
+#include "storage/clsLanBs_Main.h"
 #include "storage/clsTestChapter.h"
 #include "storage/clsTestStyle.h"
 #include "testbuild/clsCreateTest_Assembly.h"
@@ -36,4 +37,7 @@ std::string ChapterPage(int CptID, const std::string& Sections) {
   return BuildTestPage(Caption, Sections);
 }
 
-std::string TCreateTest_Chapter::CreateTest(int CptID) { return ChapterPage(CptID, BuildChapterSections(CptID, "")); }
+std::string TCreateTest_Chapter::CreateTest(int CptID) {
+  TMainDbShare Share;
+  return ChapterPage(CptID, BuildChapterSections(CptID, ""));
+}

@@ -3,6 +3,7 @@
 
 #include "shell/clsHash.h"
 #include "shell/prg.h"
+#include "storage/clsLanBs_Main.h"
 #include "storage/clsTestStyle.h"
 #include "testbuild/clsCreateTest_Assembly.h"
 
@@ -22,6 +23,7 @@ TStyleID_AllTestIDsArr GroupByStyle(const TFavTestArr& Tests) {
 }
 
 std::string TCreateTest_FavTest::CreateTest(const TFavTestArr& Tests) {
+  TMainDbShare Share;
   TTestStyle Styles;
   TTestNumberRec Num;
   std::string Sections;

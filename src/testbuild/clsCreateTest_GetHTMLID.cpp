@@ -4,11 +4,16 @@
 #include "shell/prg.h"
 
 std::string TCreateTest_GetHTMLID::GetBaseID(const TItemNameInfoRec& Info) const {
-  std::string S = "ID_[AllTestID]_[ChildTableName]_[ChildTableID]_[StyleID]";
-  S = ReplaceText(S, "[AllTestID]", IntToStr(Info.AllTestID));
-  S = ReplaceText(S, "[ChildTableName]", Info.ChildTableName);
-  S = ReplaceText(S, "[ChildTableID]", IntToStr(Info.ChildTableID));
-  S = ReplaceText(S, "[StyleID]", IntToStr(Info.StyleID));
+  // Put together directly: the parts are numbers and program constants, so
+  // none of them can hold a placeholder a later replacement would find.
+  std::string S = "ID_";
+  S += IntToStr(Info.AllTestID);
+  S += '_';
+  S += Info.ChildTableName;
+  S += '_';
+  S += IntToStr(Info.ChildTableID);
+  S += '_';
+  S += IntToStr(Info.StyleID);
   return S;
 }
 

@@ -42,6 +42,7 @@ class THistoryReader : public TLanBs_Main {
 };
 
 std::string TCreateTest_History::CreateTest(int HistoryID) {
+  TMainDbShare Share;
   THistoryReader History;
   TTestHistoryRec Rec;
   History.ReadHistory(HistoryID, Rec);

@@ -2,11 +2,13 @@
 #include "testbuild/clsCreateTest_RandTest.h"
 
 #include "shell/prg.h"
+#include "storage/clsLanBs_Main.h"
 #include "storage/clsTestStyle.h"
 #include "testbuild/clsCreateTest_Assembly.h"
 #include "testbuild/clsCreateTest_SQL.h"
 
 std::string TCreateTest_RandTest::CreateTest(const TSimulateExamRec& Exam) {
+  TMainDbShare Share;
   std::string Extra = TCreateTest_SQL().GetSimulateExamWhere(Exam);
   TTestStyle Styles;
   TTestNumberRec Num;

@@ -1,8 +1,6 @@
 // prgSQL: shared SQL texts of the question index and the page builders.
 #include "testbuild/prgSQL.h"
 
-#include <cassert>
-
 #include "shell/prg.h"
 
 std::string AddPageLimit(const std::string& SQL, const std::string& Order, int Page, int PageSize) {
@@ -75,10 +73,8 @@ std::string SelectRandomSQL(const std::string& Head, int StyleID, int Count, con
   return Head + Format(" WHERE A.[StyleID]=%d %s ORDER BY RANDOM() LIMIT %d", StyleID, Extra, Count);
 }
 
-std::string SelectCandidateIDsSQL(const std::string& Head, int StyleID, const std::string& Extra) {
-  size_t From = Head.find(" FROM ");
-  assert(From != std::string::npos && "a select head names its tables");
-  return "SELECT A.[AllTestID]" + Head.substr(From) + Format(" WHERE A.[StyleID]=%d %s", StyleID, Extra);
+std::string SelectCandidateIDsSQL(int StyleID, const std::string& Extra) {
+  return Format("SELECT A.[AllTestID] FROM [AllTest] A WHERE A.[StyleID]=%d %s", StyleID, Extra);
 }
 
 std::string JoinIDList(const std::vector<int>& IDs) {

@@ -39,9 +39,10 @@ std::string CleanIDList(const std::string& IDs);
 std::string SelectByIDsSQL(const std::string& Head, const std::string& IDs, int StyleID);
 std::string SelectByChapterSQL(const std::string& Head, int CptID, int StyleID, const std::string& Extra);
 std::string SelectRandomSQL(const std::string& Head, int StyleID, int Count, const std::string& Extra);
-/// The AllTestIDs SelectRandomSQL draws from, in no particular order: Head's
-/// FROM clause and the same condition, without the sort (the ids of a style
-/// come from its index; no question text is read).
-std::string SelectCandidateIDsSQL(const std::string& Head, int StyleID, const std::string& Extra);
+/// The AllTestIDs of a style under Extra (its conditions name columns of
+/// AllTest), in no particular order: read from the style's index, without
+/// the question tables. A candidate whose question row is missing is dropped
+/// when the drawn ones are read (SelectByIDsSQL joins the question table).
+std::string SelectCandidateIDsSQL(int StyleID, const std::string& Extra);
 /// The ids joined by ",".
 std::string JoinIDList(const std::vector<int>& IDs);

@@ -222,6 +222,13 @@ TEST(RandomExamTest, PagesFollowTheDrawAndCountGroupsOnce) {
     EXPECT_EQ(Count(Body, "病例"), 1u);
   }
   EXPECT_GT(Orders.size(), 1u);  // not the bank's order every time
+
+  // A question whose row is missing cannot be drawn; the others still are.
+  Exec("DELETE FROM [ATEST] WHERE [ATestID]=(SELECT [TableID] FROM [AllTest] WHERE [AllTestID]=1)");
+  Exam.StyleNums = {{sATEST, 3}};
+  std::string Body = PageBody(TCreateTest_RandTest().CreateTest(Exam));
+  EXPECT_EQ(Count(Body, "<input name=\"ID_"), 2u);
+  EXPECT_EQ(Body.find("甲题"), std::string::npos);
 }
 
 TEST(HistoryTest, PastExamShowsItsQuestionsByStyleInBankOrder) {
