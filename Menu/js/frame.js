@@ -36,11 +36,33 @@ function linkOf(event) {
   return t && t.closest ? t.closest('a[href], area[href]') : null;
 }
 
+// An address of another site opens in a new browser tab: followed in the
+// frame it would be refused, and with a target it could replace the whole
+// program window. A link within the program stays as it is, unless it aims
+// at a frame above the page's own.
+function leavesTheFrame(a, href) {
+  let url;
+  try {
+    url = new URL(href, document.baseURI);
+  } catch {
+    return false;
+  }
+  const target = (a.getAttribute('target') || '').toLowerCase();
+  if (url.origin !== location.origin) {
+    if (url.protocol === 'http:' || url.protocol === 'https:') window.open(url.href, '_blank', 'noopener,noreferrer');
+    return true;
+  }
+  return target === '_top' || target === '_parent';
+}
+
 document.addEventListener('click', (e) => {
   const a = linkOf(e);
   if (!a) return;
   const href = a.getAttribute('href');
-  if (!isCommand(href)) return; // an ordinary link: the browser follows it
+  if (!isCommand(href)) {
+    if (leavesTheFrame(a, href || '')) e.preventDefault();
+    return; // an ordinary link: the browser follows it
+  }
   e.preventDefault();
   forward('lorvane-navigate', { kind: 'link', url: href, target: a.getAttribute('target') || '', id: a.id || '' });
 }, true);

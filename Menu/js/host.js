@@ -283,18 +283,33 @@ export function showError(text) {
 
 let progressWin = null;
 
-/// Shows the progress window at Position of Max with Caption; Position >= Max hides it.
-export function showProgress(position, max, caption = ProgressCaption) {
+/// Shows the progress window at Position of Max with Caption; Position >= Max
+/// hides it. Cancelable: the window offers "取消", which asks the program to
+/// give up the step it waits for.
+export function showProgress(position, max, caption = ProgressCaption, cancelable = false) {
   if (position >= max) {
-    if (progressWin) progressWin.hidden = true;
+    if (progressWin) {
+      progressWin.hidden = true;
+      progressWin.querySelector('#btnProgressCancel').disabled = false;
+    }
     return;
   }
   if (!progressWin) {
     const { bar } = titleBar(ProgressCaption, null);
+    const cancel = el('button', { id: 'btnProgressCancel', class: 'lv-btn', type: 'button', text: '取消' });
+    cancel.addEventListener('click', () => {
+      cancel.disabled = true;
+      fetch('/api/progress.cancel', {
+        method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}', credentials: 'same-origin',
+      }).catch(() => {});
+    });
     progressWin = el('div', { class: 'lv-dialog lv-progress', id: 'frmProgress', role: 'status' },
-      bar, el('div', { class: 'lv-progress-body' }, el('progress', { id: 'ProgressBar1', max: '1', value: '0' })));
+      bar, el('div', { class: 'lv-progress-body' }, el('progress', { id: 'ProgressBar1', max: '1', value: '0' }),
+        el('div', { class: 'lv-progress-buttons' }, cancel)));
     document.body.append(progressWin);
   }
+  const cancel = progressWin.querySelector('#btnProgressCancel');
+  cancel.parentElement.hidden = !cancelable;
   progressWin.style.zIndex = nextZ() + 100000;
   progressWin.querySelector('.lv-caption').textContent = caption || ProgressCaption;
   const bar = progressWin.querySelector('#ProgressBar1');
@@ -345,10 +360,11 @@ export async function call(op, args = {}) {
   if (stopped) return null;
   setBusy(+1);
   let polling = null;
-  const run = { done: false };
+  let active = true;
   const delay = setTimeout(() => {
-    polling = setInterval(() => pollProgress(run), ProgressPoll);
-    pollProgress(run);
+    const poll = () => pollProgress(() => active);
+    polling = setInterval(poll, ProgressPoll);
+    poll();
   }, ProgressDelay);
   let body;
   try {
@@ -356,7 +372,7 @@ export async function call(op, args = {}) {
   } catch {
     body = { error: '无法连接到程序，它可能已经退出。' };
   } finally {
-    run.done = true;
+    active = false;
     clearTimeout(delay);
     if (polling) clearInterval(polling);
     showProgress(1, 0);
@@ -373,14 +389,14 @@ export async function call(op, args = {}) {
   return body.result === undefined ? null : body.result;
 }
 
-// A poll answered after its operation has ended must not show the window
-// again: it would stay on screen with nothing left to close it.
-async function pollProgress(run) {
+// isActive: the call is still waiting (an answer that comes after it must not
+// open the window again).
+async function pollProgress(isActive) {
   try {
     const res = await fetch('/api/progress', { credentials: 'same-origin' });
     const p = await res.json();
-    if (run.done) return;
-    if (p.visible) showProgress(p.position, p.max, p.caption);
+    if (!isActive()) return;
+    if (p.visible) showProgress(p.position, p.max, p.caption, p.cancelable);
     else showProgress(1, 0);
   } catch {
     // the answer of the operation itself will tell
@@ -391,7 +407,7 @@ async function pollProgress(run) {
 const actionHandlers = {
   async load(a) {
     const frame = findFrame(a.frame, a.window);
-    if (frame) loadFrame(frame, a.url, a.host);
+    if (frame) loadFrame(frame, a.url, a.host, a.sandbox);
   },
   async open(a) {
     await openForm(a);
@@ -467,11 +483,70 @@ export function attachFrame(frame, handlers = {}) {
   frame.addEventListener('lorvane-pagedown', () => closePopupMenu());
 }
 
-/// Shows url in the frame with the host flags of its browser.
-export function loadFrame(frame, url, hostInfo = {}) {
+/// Shows url in the frame with the host flags of its browser. A sandboxed
+/// frame shows a document from the bank: no script of its own runs there, so
+/// the view watches its links from outside.
+export function loadFrame(frame, url, hostInfo = {}, sandbox = false) {
   frame.dataset.host = JSON.stringify(hostInfo || {});
   frame.classList.toggle('lv-border3d', hostInfo.Border3DOn !== false);
+  if (sandbox) {
+    frame.setAttribute('sandbox', DocumentSandbox);
+    guardDocumentFrame(frame);
+  } else {
+    frame.removeAttribute('sandbox');
+  }
   frame.src = url;
+}
+
+// Same origin so the view can reach into the page (font sizes, print);
+// links may open new tabs; no scripts, no forms, no navigating the program.
+const DocumentSandbox = 'allow-same-origin allow-popups allow-popups-to-escape-sandbox allow-modals';
+const guardedFrames = new WeakSet();
+
+// What a click on a link of a document does: a command word goes to the
+// view, a place in the same page is followed, an address of another site
+// opens in a new browser tab, and nothing else leaves the frame.
+function guardDocumentFrame(frame) {
+  if (guardedFrames.has(frame)) return;
+  guardedFrames.add(frame);
+  const linkOf = (e) => (e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null);
+  const isCommand = (href) => href.includes('[') && href.includes(']');
+  frame.addEventListener('load', () => {
+    let doc = null;
+    try {
+      doc = frame.contentDocument;
+    } catch {
+      doc = null;
+    }
+    if (!doc) return;
+    doc.addEventListener('click', (e) => {
+      const a = linkOf(e);
+      if (!a) return;
+      const href = a.getAttribute('href') || '';
+      if (href.startsWith('#') && !isCommand(href)) return;
+      e.preventDefault();
+      if (isCommand(href)) {
+        frame.dispatchEvent(new CustomEvent('lorvane-navigate', {
+          detail: { kind: 'link', url: href, target: a.getAttribute('target') || '', id: a.id || '' },
+        }));
+        return;
+      }
+      let url = null;
+      try {
+        url = new URL(href, doc.baseURI);
+      } catch {
+        return;
+      }
+      if ((url.protocol === 'http:' || url.protocol === 'https:') && url.origin !== location.origin) {
+        window.open(url.href, '_blank', 'noopener,noreferrer');
+      }
+    }, true);
+    doc.addEventListener('auxclick', (e) => {
+      const a = linkOf(e);
+      if (a) e.preventDefault();
+    }, true);
+    doc.addEventListener('mousedown', () => closePopupMenu(), true);
+  });
 }
 
 let popup = null;

@@ -46,6 +46,10 @@ class TWebBrowser {
   std::string DocumentText;                 // the last page text loaded
   TPopupMenu PopupMenu;                     // shown only by a host with OwnPopupMenu
   TNulWBContainer* Host = nullptr;          // attached host; nullptr = neutral
+  /// The pages shown are documents from outside the program (the bank):
+  /// they are served where no script may run and shown in a sandboxed frame,
+  /// and the view, not the page, catches their links.
+  bool ShowsDocuments = false;
 
   inline TBrowserHostInfo HostInfo() const;
 };

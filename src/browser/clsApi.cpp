@@ -15,6 +15,7 @@ namespace {
 
 std::mutex g_operationLock;                  // one operation at a time
 thread_local TApiContext* t_context = nullptr;
+thread_local std::unique_lock<std::mutex>* t_turn = nullptr;  // the lock the running operation holds
 
 json HostInfoToJson(const TBrowserHostInfo& Info) {
   json menu = json::array();
@@ -39,10 +40,21 @@ void InstallSinks() {
     });
     SetPageLoader([](const std::string& PageText, TWebBrowser& Browser) {
       Browser.DocumentText = PageText;
-      Browser.LocationURL = PageStore().Add(PageText);
+      Browser.LocationURL = Browser.ShowsDocuments ? PageStore().AddDocument(PageText) : PageStore().Add(PageText);
       if (t_context) t_context->Load(Browser);
       return true;
     });
+    // An operation waiting on a web site gives up its turn meanwhile, so
+    // the rest of the program goes on; it queues again for its next step.
+    SetOutsideWaitHooks(
+        [] {
+          if (!t_turn || !t_turn->owns_lock()) return false;
+          t_turn->unlock();
+          return true;
+        },
+        [] {
+          if (t_turn) t_turn->lock();
+        });
   });
 }
 
@@ -54,9 +66,26 @@ json ErrorBody(const std::string& Msg) { return {{"error", Msg}}; }
 
 std::string TFormStore::Keep(std::shared_ptr<TfrmBaseForm> Form) {
   assert(Form && "clsApi: a kept window must exist");
+  assert(capacity_ > 0 && "clsApi: the form store must hold at least one window");
+  while (forms_.size() >= capacity_) {
+    auto oldest = forms_.begin();
+    for (auto it = forms_.begin(); it != forms_.end(); ++it)
+      if (it->second.LastUse < oldest->second.LastUse) oldest = it;
+    dropped_.push_back(oldest->first);
+    // Ids never come back, so remembering the recent drops is enough to
+    // tell a late view what happened.
+    if (dropped_.size() > 16 * capacity_) dropped_.pop_front();
+    forms_.erase(oldest);
+  }
   std::string id = "w" + std::to_string(++next_);
-  forms_[id] = std::move(Form);
+  forms_[id] = TEntry{std::move(Form), ++clock_};
   return id;
+}
+
+bool TFormStore::WasDropped(const std::string& Id) const {
+  for (const std::string& d : dropped_)
+    if (d == Id) return true;
+  return false;
 }
 
 // --- TApiContext ------------------------------------------------------------
@@ -122,6 +151,7 @@ void TApiContext::Load(const TWebBrowser& Browser) {
                      {"frame", Browser.Name},
                      {"window", Browser.Window},
                      {"url", Browser.LocationURL},
+                     {"sandbox", Browser.ShowsDocuments},
                      {"host", HostInfoToJson(Browser.HostInfo())}});
 }
 
@@ -169,9 +199,10 @@ TApiReply RunApiOperation(const TApiRegistry& Registry, TFormStore& Forms, const
     }
   }
 
-  std::lock_guard<std::mutex> lock(g_operationLock);
+  std::unique_lock<std::mutex> lock(g_operationLock);
   TApiContext ctx(std::move(args), Forms);
   t_context = &ctx;
+  t_turn = &lock;
   json body;
   try {
     body = {{"result", (*handler)(ctx)}};
@@ -190,8 +221,16 @@ TApiReply RunApiOperation(const TApiRegistry& Registry, TFormStore& Forms, const
     body = ErrorBody("未知错误");
   }
   t_context = nullptr;
+  t_turn = nullptr;
+  // The learner sees the box; whoever looks into a fault needs the
+  // operation and the cause on the terminal as well.
+  if (reply.Status == 500)
+    std::fprintf(stderr, "lorvane: operation %s failed: %s\n", Name.c_str(),
+                 body.value("error", std::string()).c_str());
   // A progress window left open by a failed loop closes with its operation.
-  if (ProgressState().Visible) ShowProgress(0, 0, "");
+  // One that can be cancelled belongs to an operation still waiting on a web
+  // site while this one ran: it stays.
+  if (const TProgressState p = ProgressState(); p.Visible && !p.Cancelable) ShowProgress(0, 0, "");
   if (reply.Status == 200) {
     body["messages"] = ctx.Messages;
     body["actions"] = ctx.Actions;

@@ -19,6 +19,7 @@
 //          {"kind":"closeform","window":wid}, {"kind":"stopped"}.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,20 +43,46 @@ class EApiBadRequest : public std::runtime_error {
 
 /// The windows kept by the server between requests, under an id the view
 /// sends back ("window" in the arguments). Used only under the operation lock.
+/// A view that is never closed (its browser tab went away) leaves its window
+/// behind, so the store keeps at most Capacity windows: the one used least
+/// recently makes room for a new one, and its view is told so
+/// (DroppedMessage) when it calls again.
 class TFormStore {
  public:
+  static constexpr size_t Capacity = 100;
+  static constexpr const char* ClosedMessage = "窗口已经关闭";
+  static constexpr const char* DroppedMessage =
+      "打开的窗口太多，这个窗口已经很久没有使用，程序已将它关闭。请关闭这个窗口后重新打开。";
+
+  explicit TFormStore(size_t ACapacity = Capacity) : capacity_(ACapacity) {}
+
   std::string Keep(std::shared_ptr<TfrmBaseForm> Form);
-  /// The kept window of that id and class, nullptr when none.
+  /// The kept window of that id and class, nullptr when none. Counts as a use.
   template <class T>
   std::shared_ptr<T> Find(const std::string& Id) const {
     auto it = forms_.find(Id);
-    return it == forms_.end() ? nullptr : std::dynamic_pointer_cast<T>(it->second);
+    if (it == forms_.end()) return nullptr;
+    it->second.LastUse = ++clock_;
+    return std::dynamic_pointer_cast<T>(it->second.Form);
   }
   void Drop(const std::string& Id) { forms_.erase(Id); }
   size_t Count() const { return forms_.size(); }
+  /// True when Id was dropped to make room (not closed by its view).
+  bool WasDropped(const std::string& Id) const;
+  /// Why a window of that id cannot be found: ClosedMessage or DroppedMessage.
+  const char* MissingMessage(const std::string& Id) const {
+    return WasDropped(Id) ? DroppedMessage : ClosedMessage;
+  }
 
  private:
-  std::map<std::string, std::shared_ptr<TfrmBaseForm>> forms_;
+  struct TEntry {
+    std::shared_ptr<TfrmBaseForm> Form;
+    mutable unsigned long long LastUse = 0;
+  };
+  std::map<std::string, TEntry> forms_;
+  std::deque<std::string> dropped_;  // newest last, a bounded memory of them
+  size_t capacity_;
+  mutable unsigned long long clock_ = 0;
   unsigned next_ = 0;
 };
 
@@ -74,8 +101,9 @@ class TApiContext {
   /// when there is none of that class (closed, or never opened).
   template <class T>
   std::shared_ptr<T> Form() const {
-    auto f = FForms.Find<T>(Str("window"));
-    if (!f) throw EApiBadRequest("窗口已经关闭");
+    const std::string id = Str("window");
+    auto f = FForms.Find<T>(id);
+    if (!f) throw EApiBadRequest(FForms.MissingMessage(id));
     return f;
   }
 

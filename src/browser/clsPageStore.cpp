@@ -18,20 +18,30 @@ std::string RandomToken(size_t Bytes) {
   return out;
 }
 
-std::string TPageStore::Add(const std::string& PageText) {
+std::string TPageStore::Keep(const std::string& PageText, bool Document) {
   std::string id = RandomToken(16);
   std::lock_guard<std::mutex> lock(mutex_);
-  pages_.emplace_back(id, PageText);
+  pages_.push_back(TEntry{id, PageText, Document});
   while (pages_.size() > Capacity) pages_.pop_front();
-  return URLPrefix + id;
+  return id;
 }
 
-std::optional<std::string> TPageStore::Get(const std::string& Id) const {
+std::optional<std::string> TPageStore::Find(const std::string& Id, bool Document) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (const auto& [id, text] : pages_)
-    if (id == Id) return text;
+  for (const TEntry& e : pages_)
+    if (e.Id == Id) return e.Document == Document ? std::optional<std::string>(e.Text) : std::nullopt;
   return std::nullopt;
 }
+
+std::string TPageStore::Add(const std::string& PageText) { return URLPrefix + Keep(PageText, false); }
+
+std::string TPageStore::AddDocument(const std::string& PageText) {
+  return DocumentURLPrefix + Keep(PageText, true);
+}
+
+std::optional<std::string> TPageStore::Get(const std::string& Id) const { return Find(Id, false); }
+
+std::optional<std::string> TPageStore::GetDocument(const std::string& Id) const { return Find(Id, true); }
 
 void TPageStore::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);

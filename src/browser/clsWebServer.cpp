@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include "browser/clsLoopbackServer.h"
 #include "browser/clsPageStore.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
@@ -93,6 +94,13 @@ class TServerTiming {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// Only the program's own pages send requests from our origin.
+bool FromOwnOrigin(const httplib::Request& Req, int Port) {
+  const std::string origin = Req.get_header_value("Origin");
+  return origin.empty() || origin == "http://127.0.0.1:" + std::to_string(Port) ||
+         origin == "http://localhost:" + std::to_string(Port);
+}
+
 void Refuse(httplib::Response& Res, int Status, const char* Text) {
   Res.status = Status;
   SendBody(Res, Text, "text/plain; charset=utf-8");
@@ -163,6 +171,44 @@ std::string ContentSecurityPolicy(int Port, const std::string& MenuURL) {
          "base-uri 'none'; object-src 'none'";
 }
 
+namespace {
+
+// The policy of every answer with one directive replaced.
+std::string WithDirective(const std::string& Policy, const std::string& Name, const std::string& Value) {
+  const size_t at = Policy.find(Name + " ");
+  assert(at != std::string::npos && "clsWebServer: the policy lacks a directive to replace");
+  const size_t end = Policy.find(';', at);
+  return Policy.substr(0, at) + Name + " " + Value + (end == std::string::npos ? "" : Policy.substr(end));
+}
+
+void SetPolicy(httplib::Response& Res, const std::string& Policy) {
+  Res.headers.erase("Content-Security-Policy");
+  Res.set_header("Content-Security-Policy", Policy);
+}
+
+}  // namespace
+
+std::string MainWindowSecurityPolicy(int Port, const std::string& MenuURL) {
+  return WithDirective(ContentSecurityPolicy(Port, MenuURL), "frame-ancestors", "'none'");
+}
+
+std::string PageSecurityPolicy(int Port, const std::string& MenuURL) {
+  std::string scripts;
+  for (const char* host : {"http://127.0.0.1:", "http://localhost:"})
+    for (const char* file : {"js/frame.js", "js/testpage.js"})
+      scripts += (scripts.empty() ? "" : " ") + std::string(host) + std::to_string(Port) + MenuURL + file;
+  return WithDirective(WithDirective(ContentSecurityPolicy(Port, MenuURL), "script-src", scripts), "frame-src",
+                       "'none'");
+}
+
+std::string DocumentSecurityPolicy() {
+  return std::string(
+             "default-src 'none'; script-src 'none'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+             "font-src 'self'; frame-src 'none'; child-src 'none'; object-src 'none'; form-action 'none'; "
+             "base-uri 'none'; frame-ancestors 'self'; sandbox ") +
+         DocumentSandbox;
+}
+
 std::string MimeTypeOf(const std::string& FileName) {
   static const std::pair<const char*, const char*> types[] = {
       {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
@@ -184,7 +230,7 @@ std::string MimeTypeOf(const std::string& FileName) {
 }
 
 struct TWebServer::TImpl {
-  httplib::Server svr;
+  TLoopbackServer svr;
   TFormStore forms;
 };
 
@@ -201,7 +247,7 @@ std::string TWebServer::Address() const {
 
 bool TWebServer::Start(int Port) {
   assert(!thread_.joinable() && "clsWebServer: started twice");
-  httplib::Server& svr = impl_->svr;
+  TLoopbackServer& svr = impl_->svr;
   const std::string menuURL = GetMenuURL();
 
   // An idle connection of the browser would otherwise hold a worker — and
@@ -237,12 +283,14 @@ bool TWebServer::Start(int Port) {
 
   svr.Get("/", [this](const httplib::Request&, httplib::Response& res) {
     if (!fallbackPage_.empty()) {
+      SetPolicy(res, MainWindowSecurityPolicy(port_, GetMenuURL()));
       res.set_header("Cache-Control", "no-store");
-      res.set_content(fallbackPage_, "text/html; charset=utf-8");
+      SendBody(res, fallbackPage_, "text/html; charset=utf-8");
       if (onFallbackServed_) onFallbackServed_();
       return;
     }
     const std::string menu = GetMenuURL();
+    SetPolicy(res, MainWindowSecurityPolicy(port_, menu));
     // A bank without application information still gives the window a name.
     const std::string title = Globe && !Globe->Title().empty() ? Globe->Title() : std::string("知行题苑");
     std::string page =
@@ -294,14 +342,27 @@ bool TWebServer::Start(int Port) {
     timing.Set(res);
   });
 
-  svr.Get(R"(/page/([0-9a-f]{32}))", [](const httplib::Request& req, httplib::Response& res) {
+  svr.Get(R"(/page/([0-9a-f]{32}))", [this](const httplib::Request& req, httplib::Response& res) {
     const TServerTiming timing;
     auto page = PageStore().Get(req.matches[1]);
     if (!page) return Refuse(res, 404, "页面已经过期");
+    SetPolicy(res, PageSecurityPolicy(port_, GetMenuURL()));
     // A page holds the bank's questions: it stays out of the browser's disk
     // cache. Each address is loaded once into its frame anyway.
     res.set_header("Cache-Control", "no-store");
     SendBody(res, InjectFrameScript(*page, GetMenuURL() + "js/frame.js"), "text/html; charset=utf-8");
+    timing.Set(res);
+  });
+
+  // A document from the bank goes out as it is: no frame script, no script
+  // at all, whatever it holds.
+  svr.Get(R"(/doc/([0-9a-f]{32}))", [](const httplib::Request& req, httplib::Response& res) {
+    const TServerTiming timing;
+    auto page = PageStore().GetDocument(req.matches[1]);
+    if (!page) return Refuse(res, 404, "页面已经过期");
+    SetPolicy(res, DocumentSecurityPolicy());
+    res.set_header("Cache-Control", "no-store");
+    SendBody(res, *page, "text/html; charset=utf-8");
     timing.Set(res);
   });
 
@@ -310,7 +371,15 @@ bool TWebServer::Start(int Port) {
     // the view follows a long operation.
     TProgressState p = ProgressState();
     SendJson(res, 200,
-             {{"visible", p.Visible}, {"position", p.Position}, {"max", p.Max}, {"caption", p.Caption}});
+             {{"visible", p.Visible}, {"position", p.Position}, {"max", p.Max}, {"caption", p.Caption},
+              {"cancelable", p.Cancelable && !p.Cancelled}});
+  });
+
+  // "取消" of the progress window: beside the running operation too, which
+  // is the one to be cancelled.
+  svr.Post("/api/progress.cancel", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!FromOwnOrigin(req, port_)) return SendJson(res, 403, {{"error", "拒绝访问"}});
+    SendJson(res, 200, {{"cancelled", CancelProgress()}});
   });
 
   // Heartbeats and goodbyes of the windows: never behind the operation lock,
@@ -330,11 +399,7 @@ bool TWebServer::Start(int Port) {
   });
 
   svr.Post(R"(/api/([A-Za-z0-9_.]+))", [this](const httplib::Request& req, httplib::Response& res) {
-    // Only the program's own pages send JSON from our origin.
-    const std::string origin = req.get_header_value("Origin");
-    if (!origin.empty() && origin != "http://127.0.0.1:" + std::to_string(port_) &&
-        origin != "http://localhost:" + std::to_string(port_))
-      return SendJson(res, 403, {{"error", "拒绝访问"}});
+    if (!FromOwnOrigin(req, port_)) return SendJson(res, 403, {{"error", "拒绝访问"}});
     if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0)
       return SendJson(res, 415, {{"error", "请求必须是JSON"}});
     const TServerTiming timing;
@@ -352,12 +417,15 @@ bool TWebServer::Start(int Port) {
     port_ = Port;
   }
   cookieName_ = "lorvane_" + std::to_string(port_);
-  thread_ = std::thread([this] { impl_->svr.listen_after_bind(); });
+  AllowProgress();
+  thread_ = std::thread([this] { impl_->svr.Run(); });
   return true;
 }
 
 void TWebServer::Stop() {
   if (!thread_.joinable()) return;
-  impl_->svr.stop();
+  // An operation waiting on a web site gives up at once.
+  CancelAllProgress();
+  impl_->svr.Stop();
   thread_.join();
 }

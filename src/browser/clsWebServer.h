@@ -31,6 +31,20 @@ bool IsLoopbackHost(const std::string& Host, int Port);
 /// no inline script.
 std::string ContentSecurityPolicy(int Port, const std::string& MenuURL);
 
+/// The policy of the main window "/": that of every answer, but nothing may
+/// put the program into a frame.
+std::string MainWindowSecurityPolicy(int Port, const std::string& MenuURL);
+/// The policy of a page the program built (/page/): its texts come partly
+/// from the bank, so only the frame script and the test page's script may
+/// run there (never a view of the program), and it holds no frames.
+std::string PageSecurityPolicy(int Port, const std::string& MenuURL);
+/// The policy of a document from the bank (/doc/): no script at all, no
+/// frame, no form, and a sandbox even when it is opened on its own.
+std::string DocumentSecurityPolicy();
+/// The sandbox of a document page (and of the frame that shows it): same
+/// origin, so the view can reach into it; new tabs for its links; print.
+inline constexpr const char* DocumentSandbox = "allow-same-origin allow-popups allow-popups-to-escape-sandbox allow-modals";
+
 /// The Content-Type of a file by its extension.
 std::string MimeTypeOf(const std::string& FileName);
 
@@ -46,8 +60,9 @@ class TWebServer {
   /// Listens on 127.0.0.1:Port (0: a free port) on threads of its own.
   /// False when the port cannot be bound.
   bool Start(int Port);
-  /// Stops listening, finishes the answers in progress and closes every
-  /// connection. Safe to call twice.
+  /// Stops listening and closes every connection at once, whatever its
+  /// client is doing (a request half sent is dropped); an operation already
+  /// running is finished first. Safe to call twice, and right after Start.
   void Stop();
 
   int Port() const { return port_; }

@@ -8,12 +8,16 @@
 #include <atomic>
 #include <cassert>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 
 #include "shell/prg.h"
+#include "shell/ufrmProgress.h"
 
 // --- The wait ----------------------------------------------------------------
 
@@ -736,6 +740,50 @@ class TWebSession {
   }
 };
 
+// One fetch of a session on a thread of its own, so that the wait for it
+// ends at once when the learner cancels (Cancelled is then set): the
+// abandoned fetch ends by its own deadline and holds all it uses.
+bool FetchUnlessCancelled(const std::shared_ptr<TWebSession>& Session, const std::string& Method,
+                          const std::string& URL, const std::string& Body, const std::string& ContentType,
+                          const std::string& Referer, TWebAnswer& Answer, std::string& Why, bool& Cancelled) {
+  struct TShared {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, ok = false;
+    TWebAnswer answer;
+    std::string why;
+  };
+  auto shared = std::make_shared<TShared>();
+  if (ProgressCancelled()) {
+    Cancelled = true;
+    Why = "已取消";
+    return false;
+  }
+  std::thread([Session, shared, Method, URL, Body, ContentType, Referer] {
+    TWebAnswer answer;
+    std::string why;
+    const bool ok = Session->Fetch(Method, URL, Body, ContentType, Referer, answer, why);
+    std::lock_guard<std::mutex> lock(shared->m);
+    shared->ok = ok;
+    shared->answer = std::move(answer);
+    shared->why = std::move(why);
+    shared->done = true;
+    shared->cv.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(shared->m);
+  while (!shared->done) {
+    if (ProgressCancelled()) {
+      Cancelled = true;
+      Why = "已取消";
+      return false;
+    }
+    shared->cv.wait_for(lock, std::chrono::milliseconds(50));
+  }
+  Answer = std::move(shared->answer);
+  Why = std::move(shared->why);
+  return shared->ok;
+}
+
 }  // namespace
 
 // --- The window ----------------------------------------------------------------
@@ -752,18 +800,19 @@ bool TfrmPostInfo2Web::SubmitInfoForm(const std::string& Address, const std::str
                                       const std::string& Version) {
   PageComplete = false;
   TimedOut = false;
+  Cancelled = false;
   FailReason.clear();
   const auto fail = [this](const std::string& Why) {
     FailReason = Why;
     return false;
   };
   try {
-    TWebSession session;
+    auto session = std::make_shared<TWebSession>();
     TWebAnswer page;
     std::string why;
-    session.StartWait(Timer1Interval);
-    if (!session.Fetch("GET", Address, "", "", "", page, why)) {
-      TimedOut = session.TimedOut;
+    session->StartWait(Timer1Interval);
+    if (!FetchUnlessCancelled(session, "GET", Address, "", "", "", page, why, Cancelled)) {
+      TimedOut = !Cancelled && session->TimedOut;
       return fail(why);
     }
     PageComplete = true;
@@ -779,9 +828,10 @@ bool TfrmPostInfo2Web::SubmitInfoForm(const std::string& Address, const std::str
     // so a site that never answers cannot hold the program.
     PageComplete = false;
     TWebAnswer answer;
-    session.StartWait(Timer1Interval);
-    if (!session.Fetch(post.Method, post.URL, post.Body, post.ContentType, page.URL, answer, why)) {
-      TimedOut = session.TimedOut;
+    session->StartWait(Timer1Interval);
+    if (!FetchUnlessCancelled(session, post.Method, post.URL, post.Body, post.ContentType, page.URL, answer, why,
+                              Cancelled)) {
+      TimedOut = !Cancelled && session->TimedOut;
       return fail(why);
     }
     PageComplete = true;
@@ -802,7 +852,13 @@ int PostInfoToWeb(const std::string& Address, const std::string& Text, const std
     const TPostInfoShowModal& show = ShowModalHook();
     if (!show || show(form) != mrOK) return piCancelled;
   }
-  const bool ok = form.SubmitInfoForm(Address, Text, Version);
+  bool ok;
+  {
+    // Nothing but the network and the pages is touched until the answer is in.
+    TOutsideWait wait;
+    ok = form.SubmitInfoForm(Address, Text, Version);
+  }
   if (!ok) std::fprintf(stderr, "发送信息失败：%s\n", form.FailReason.c_str());
+  if (form.Cancelled) return piCancelled;
   return ok ? piAccepted : piFailed;
 }

@@ -19,7 +19,7 @@
 enum TPostInfoResult : int {
   piAccepted = 0,   // the answer page says "信息提交成功"
   piFailed = -1,    // no page, a time-out, a page without the expected text or elements
-  piCancelled = 1,  // the learner closed the visible window with "取消"
+  piCancelled = 1,  // the learner chose "取消": in the visible window, or in the progress window while waiting
 };
 
 /// The time the submission waits for each page, in milliseconds: 30000
@@ -112,12 +112,15 @@ class TfrmPostInfo2Web : public TfrmBaseForm {
   /// Loads Address, fills and submits its form, reads the answer. True
   /// exactly when the answer page contains "信息提交成功". Each page must
   /// come within PostInfoTimeOut(); a late page fails the submission (the
-  /// time-out flag is then set). Never throws for network or page faults.
+  /// time-out flag is then set). A wait ends at once, failing with Cancelled
+  /// set, when the running TCancellableProgress is cancelled. Never throws
+  /// for network or page faults.
   bool SubmitInfoForm(const std::string& Address, const std::string& Text, const std::string& Version);
 
   /// The page-complete and time-out flags of the last submission.
   bool PageComplete = false;
   bool TimedOut = false;
+  bool Cancelled = false;
   /// Why the last submission failed ("" after a success), for a developer.
   std::string FailReason;
 
@@ -132,5 +135,7 @@ void SetPostInfoShowModal(TPostInfoShowModal Show);
 
 /// Sends Text (and Version) to the report page Address. Visible: the window
 /// shows the text first and "取消" returns piCancelled. Hidden: sends at once.
+/// While it waits for the site, other operations may run (TOutsideWait);
+/// a cancelled wait returns piCancelled.
 int PostInfoToWeb(const std::string& Address, const std::string& Text, const std::string& Version,
                   bool Visible);

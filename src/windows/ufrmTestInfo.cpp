@@ -83,6 +83,8 @@ int& TestInfoFontStep() {
 TfrmTestInfo::TfrmTestInfo() {
   Caption = WindowCaption;
   WindowState = wsMaximized;
+  // The documents come with the bank, from whoever made it.
+  WebBrowser1.ShowsDocuments = true;
   TreeView1.OnExpanded = [](TTestInfoNode& n) { n.ImageIndex = tipExpanded; };
   TreeView1.OnCollapsed = [](TTestInfoNode& n) { n.ImageIndex = tipCollapsed; };
 }

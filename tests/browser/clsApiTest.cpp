@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "browser/ApiList.h"
@@ -111,14 +112,59 @@ TEST(RunApiOperation, PageLoadedIntoABrowserIsServedFromANewAddressWithItsHostFl
   EXPECT_EQ(*page, "<p>页面</p>");
 }
 
-TEST(RunApiOperation, ProgressLeftOpenByAFailedLoopIsClosed) {
+TEST(RunApiOperation, ProgressLeftOpenByAFailedLoopIsClosedAndTheFailureLogged) {
   Api api;
   api.reg.Add("loop", [](TApiContext&) -> json {
     ShowProgress(1, 9, "正在执行...");
     throw std::runtime_error("disk full");
   });
+  testing::internal::CaptureStderr();
   api.Run("loop");
+  api.Run("nope");  // a 404 is the caller's mistake, not a fault of ours
+  const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(ProgressState().Visible);
+  EXPECT_EQ(log, "lorvane: operation loop failed: disk full\n");
+}
+
+TEST(RunApiOperation, DocumentsAreServedApartFromProgramPages) {
+  Api api;
+  api.reg.Add("show", [](TApiContext&) {
+    TWebBrowser browser("WebBrowser1");
+    browser.ShowsDocuments = true;
+    LoadHTMLIntoBrowser("<p>资料</p>", browser);
+    return json::object();
+  });
+  const json a = api.Run("show").Body["actions"][0];
+  EXPECT_EQ(a["sandbox"], true);
+  const std::string url = a["url"];
+  ASSERT_EQ(url.rfind("/doc/", 0), 0u);
+  EXPECT_EQ(*PageStore().GetDocument(url.substr(5)), "<p>资料</p>");
+  EXPECT_FALSE(PageStore().Get(url.substr(5)));  // never as a page that gets the frame script
+}
+
+// The submission of an error report waits on a web site without holding
+// the operation lock; this is the mechanism it uses.
+TEST(RunApiOperation, AnOperationWaitingOutsideLetsOthersRun) {
+  Api api;
+  std::promise<void> waiting, release;
+  std::shared_future<void> released = release.get_future().share();
+  api.reg.Add("wait", [&](TApiContext&) {
+    {
+      TOutsideWait outside;
+      waiting.set_value();
+      released.wait();
+    }
+    ShowInfo("又轮到我了");
+    return json::object();
+  });
+  api.reg.Add("ping", [](TApiContext&) { return json{{"pong", true}}; });
+  auto slow = std::async(std::launch::async, [&] { return api.Run("wait"); });
+  waiting.get_future().wait();
+  auto quick = std::async(std::launch::async, [&] { return api.Run("ping"); });
+  ASSERT_EQ(quick.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the lock was held";
+  EXPECT_EQ(quick.get().Body["result"]["pong"], true);
+  release.set_value();
+  EXPECT_EQ(slow.get().Body["messages"], json({"又轮到我了"}));
 }
 
 TEST(RunApiOperation, OperationsNeverOverlap) {
@@ -140,6 +186,33 @@ TEST(RunApiOperation, OperationsNeverOverlap) {
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(most.load(), 1);
+}
+
+TEST(FormStore, TheLeastRecentlyUsedWindowMakesRoomAndItsViewIsToldSo) {
+  TFormStore forms(3);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(forms.Keep(std::make_shared<TfrmBaseForm>()));
+  ASSERT_TRUE(forms.Find<TfrmBaseForm>(ids[0]));  // used: now the newest
+  ids.push_back(forms.Keep(std::make_shared<TfrmBaseForm>()));
+  EXPECT_EQ(forms.Count(), 3u);
+  EXPECT_TRUE(forms.Find<TfrmBaseForm>(ids[0]));
+  EXPECT_FALSE(forms.Find<TfrmBaseForm>(ids[1]));
+
+  json args = {{"window", ids[1]}};
+  TApiContext late(args, forms);
+  try {
+    late.Form<TfrmBaseForm>();
+    ADD_FAILURE() << "a dropped window was found";
+  } catch (const EApiBadRequest& e) {
+    EXPECT_STREQ(e.what(), TFormStore::DroppedMessage);
+  }
+  forms.Drop(ids[0]);  // closed by its view
+  EXPECT_STREQ(forms.MissingMessage(ids[0]), TFormStore::ClosedMessage);
+  EXPECT_STREQ(forms.MissingMessage("w999999"), TFormStore::ClosedMessage);
+
+  // Views that never close their windows cannot make the store grow.
+  for (int i = 0; i < 3000; ++i) forms.Keep(std::make_shared<TfrmBaseForm>());
+  EXPECT_EQ(forms.Count(), 3u);
 }
 
 TEST(FormStore, OpenedWindowIsKeptUntilClosed) {

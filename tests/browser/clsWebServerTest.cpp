@@ -206,7 +206,8 @@ TEST_F(LiveServer, EveryAnswerLetsOnlyTheProgramsOwnScriptsRun) {
   const std::string url = PageStore().Add("<html><head></head><body><script>alert(1)</script></body></html>");
   auto r = cli.Get(url, WithCookie());
   ASSERT_EQ(r->status, 200);
-  const std::string csp = r->get_header_value("Content-Security-Policy");
+  // The views' policy (a built page gets a tighter one, tested below).
+  const std::string csp = cli.Get("/menu/css/app.css", WithCookie())->get_header_value("Content-Security-Policy");
   const std::string port = std::to_string(server->Port());
   EXPECT_NE(csp.find("script-src http://127.0.0.1:" + port + "/menu/js/ http://localhost:" + port + "/menu/js/;"),
             std::string::npos);
@@ -282,6 +283,73 @@ TEST_F(LiveServer, AFileOfMenuIsRevalidatedAndSentAgainOnlyWhenItChanged) {
   EXPECT_EQ(cli.Post("/api/echo", WithCookie(), "{}", "application/json")->get_header_value("Cache-Control"), "no-store");
 }
 
+TEST_F(LiveServer, AWaitCanBeCancelledFromTheProgressWindowAndByTheStop) {
+  reg.Add("wait", [](TApiContext&) {
+    TCancellableProgress cancellable;
+    ShowProgress(0, 1, "正在发送错误反馈...");
+    while (!ProgressCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ShowProgress(1, 1, "");
+    return json{{"cancelled", true}};
+  });
+  const auto waitCancellable = [&] {
+    for (;;) {
+      auto p = Client().Get("/api/progress", WithCookie());
+      if (p && json::parse(p->body).value("cancelable", false)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  EXPECT_EQ(json::parse(Client().Post("/api/progress.cancel", WithCookie(), "{}", "application/json")->body),
+            json({{"cancelled", false}}));  // nothing to cancel yet
+  auto op = std::async(std::launch::async,
+                       [&] { return Client().Post("/api/wait", WithCookie(), "{}", "application/json")->body; });
+  waitCancellable();
+  EXPECT_EQ(Client()
+                .Post("/api/progress.cancel", WithCookie({{"Origin", "http://evil.example"}}), "{}", "application/json")
+                ->status,
+            403);
+  EXPECT_EQ(json::parse(Client().Post("/api/progress.cancel", WithCookie(), "{}", "application/json")->body),
+            json({{"cancelled", true}}));
+  EXPECT_EQ(json::parse(op.get())["result"]["cancelled"], true);
+
+  // The stop does not wait for the site either.
+  auto again = std::async(std::launch::async, [&] { Client().Post("/api/wait", WithCookie(), "{}", "application/json"); });
+  waitCancellable();
+  server->Stop();
+  again.get();
+}
+
+TEST_F(LiveServer, BankTextsGetTighterPoliciesThanTheProgramsViews) {
+  auto cli = Client();
+  const std::string port = std::to_string(server->Port());
+  const auto policy = [&](const std::string& path) {
+    auto r = cli.Get(path, WithCookie());
+    EXPECT_EQ(r->status, 200) << path;
+    EXPECT_EQ(r->get_header_value_count("Content-Security-Policy"), 1u) << path;
+    return r->get_header_value("Content-Security-Policy");
+  };
+  // Nothing may frame the program's window.
+  EXPECT_NE(policy("/").find("frame-ancestors 'none'"), std::string::npos);
+  // A built page runs the frame and test page scripts, never a view, and
+  // holds no frame.
+  const std::string page = policy(PageStore().Add("<p>题</p>"));
+  EXPECT_NE(page.find("script-src http://127.0.0.1:" + port + "/menu/js/frame.js http://127.0.0.1:" + port +
+                      "/menu/js/testpage.js http://localhost:" + port + "/menu/js/frame.js"),
+            std::string::npos);
+  EXPECT_EQ(page.find("/menu/js/;"), std::string::npos);
+  EXPECT_NE(page.find("frame-src 'none'"), std::string::npos);
+  // A document runs nothing at all, wherever it is opened.
+  const std::string docURL = PageStore().AddDocument("<p>资料</p><script>x()</script>");
+  auto doc = cli.Get(docURL, WithCookie());
+  EXPECT_EQ(doc->body, "<p>资料</p><script>x()</script>");  // no frame script put in
+  EXPECT_EQ(doc->get_header_value("Content-Security-Policy"), DocumentSecurityPolicy());
+  for (const char* directive : {"script-src 'none'", "frame-src 'none'", "form-action 'none'", "sandbox allow-same-origin"})
+    EXPECT_NE(DocumentSecurityPolicy().find(directive), std::string::npos) << directive;
+  EXPECT_EQ(std::string(DocumentSandbox).find("allow-scripts"), std::string::npos);
+  // A document's address is not a page's, nor the other way round.
+  EXPECT_EQ(cli.Get("/page/" + docURL.substr(5), WithCookie())->status, 404);
+  EXPECT_EQ(cli.Get("/doc/" + PageStore().Add("<p/>").substr(6), WithCookie())->status, 404);
+}
+
 TEST_F(LiveServer, OperationsTakeJsonFromOurOwnOriginOnly) {
   auto cli = Client();
   auto r = cli.Post("/api/echo", WithCookie(), R"({"x":"好"})", "application/json");
@@ -316,8 +384,11 @@ TEST_F(LiveServer, ProgressOfARunningOperationCanBeReadWhileItRuns) {
   mayFinish.set_value();
   op.join();
   ASSERT_TRUE(r);
-  EXPECT_EQ(json::parse(r->body),
-            json({{"visible", true}, {"position", 3}, {"max", 10}, {"caption", "正在导出..."}}));
+  EXPECT_EQ(json::parse(r->body), json({{"visible", true},
+                                        {"position", 3},
+                                        {"max", 10},
+                                        {"caption", "正在导出..."},
+                                        {"cancelable", false}}));
   EXPECT_EQ(json::parse(Client().Get("/api/progress", WithCookie())->body)["visible"], false);
 }
 

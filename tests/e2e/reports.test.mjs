@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import http from 'node:http';
+import net from 'node:net';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -177,5 +178,65 @@ describe('error report list', () => {
     assert.equal(text, '[AppInfo]\r\nAppEName=LorvaneE2E\r\nAppVersion=2027版\r\nDbVersion=1.0\r\n\r\n'
       + '[3]\r\nAllTestID=1\r\nAnswer=B\r\nRightAnswer=C\r\nOtherError=\r\n\r\n'
       + '[7]\r\nAllTestID=2\r\nAnswer=已删除\r\nRightAnswer=已删除\r\nOtherError=已删除\r\n');
+  });
+});
+
+// A site that takes the connection and never answers: the sending waits
+// without holding up the program, shows its progress, and can be cancelled.
+describe('sending to a site that never answers', () => {
+  let app;
+  let silent;
+  const held = [];
+  const list = () => app.page.locator('.lv-form[data-form="TfrmReportTestError"]');
+  const sql = (q) => execFileSync('sqlite3', [path.join(app.program.home, 'Data', 'Maindb.db'), q], { encoding: 'utf8' }).trim();
+
+  before(async () => {
+    silent = net.createServer((s) => held.push(s));
+    await new Promise((resolve) => silent.listen(0, '127.0.0.1', resolve));
+    const base = `http://127.0.0.1:${silent.address().port}/errinfo`;
+    const wait = process.env.LORVANE_POST_TIMEOUT_MS;
+    process.env.LORVANE_POST_TIMEOUT_MS = '600000'; // only 取消 ends the wait
+    app = await openProgram({ viewport: Viewport, prepare: (home) => buildBank(home, { ErrInfoUrl: base }) });
+    process.env.LORVANE_POST_TIMEOUT_MS = wait;
+    sql("INSERT INTO ReportError VALUES (3, 1, 'B', 'A', '', 'TRUE', 'FALSE');");
+    await app.clickCommand('mnuReportTestError');
+    await list().locator('.rp-row').first().waitFor();
+  });
+  after(async () => {
+    if (app) await app.close();
+    for (const s of held) s.destroy();
+    await new Promise((resolve) => silent.close(resolve));
+  });
+
+  async function cancelWhenOffered(caption) {
+    const cancel = app.page.locator('#frmProgress #btnProgressCancel');
+    await cancel.waitFor({ state: 'visible' });
+    assert.equal(await app.page.locator('#frmProgress .lv-caption').textContent(), caption);
+    // Meanwhile the rest of the program answers.
+    const other = await Promise.race([app.api('form.close', { window: 'w0' }), new Promise((r) => setTimeout(r, 20000, null))]);
+    assert.equal(other?.status, 200, 'another operation had to wait for the site');
+    await app.screenshot('reports-cancel');
+    await cancel.click();
+  }
+
+  test('one report and all of them are cancelled; none counts as sent', async () => {
+    await list().locator('.rp-row').first().click();
+    await list().locator('#btnReportOneData').click();
+    assert.equal((await app.readBox()).text, '要将此错误反馈给我们吗？');
+    await app.answerBox('是');
+    await cancelWhenOffered('正在发送错误反馈...');
+    assert.equal((await app.readBox()).text,
+      '信息发送已取消，您反馈的错误已经保存在数据库，请在方便的时候将此错误信息提交给我们。');
+    await app.answerBox('确定');
+    assert.equal(sql('SELECT IsReport FROM ReportError WHERE ReportErrorID=3'), 'FALSE');
+
+    await list().locator('#btnReportAllData').click();
+    await app.readBox();
+    await app.answerBox('是');
+    await cancelWhenOffered('正在发送错误反馈（第1条，共1条）...');
+    assert.equal((await app.readBox()).text, '发送已取消。要反馈的数据有1条，成功反馈0条。');
+    await app.answerBox('确定');
+    assert.equal(sql('SELECT IsReport FROM ReportError WHERE ReportErrorID=3'), 'FALSE');
+    assert.equal(await list().locator('#btnReportAllData').isEnabled(), true);
   });
 });

@@ -2,7 +2,9 @@
 // serves, and how it stops.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { dbHeader, rawGet, startProgram } from './harness.mjs';
+import net from 'node:net';
+import { rm } from 'node:fs/promises';
+import { copyHome, dbHeader, rawGet, startProgram } from './harness.mjs';
 
 const SQLITE_HEADER = Buffer.from('SQLite format 3\0', 'latin1');
 
@@ -80,6 +82,39 @@ describe('stop signals', () => {
       assert.notDeepEqual(await dbHeader(program.home), SQLITE_HEADER);
     });
   }
+
+  // A stop must end the program whatever its connections are doing: right
+  // after the start, with a client half-way through its request, with
+  // connections idle or dribbling, and while an operation's answer is on
+  // its way. (A hang here fails the test by its time-out.)
+  test('a stop never hangs, whenever it comes', async () => {
+    const home = await copyHome();
+    const kinds = ['at once', 'half a request', 'dribbling', 'idle', 'operation'];
+    for (let round = 0; round < 15; ++round) {
+      const kind = kinds[round % kinds.length];
+      const program = await startProgram({ home });
+      const socks = [];
+      const open = (text) => new Promise((resolve) => {
+        const s = net.connect(program.port, '127.0.0.1', () => { if (text) s.write(text); resolve(); });
+        s.on('error', () => {});
+        socks.push(s);
+      });
+      if (kind === 'half a request') await open('GET /menu/css/app.css HTTP/1.1\r\nHost: x\r\n');
+      if (kind === 'dribbling') for (let i = 0; i < 20; ++i) await open('GET / HTTP/1.1\r\n');
+      if (kind === 'idle') for (let i = 0; i < 20; ++i) await open('');
+      if (kind === 'operation') {
+        const first = await rawGet(program.port, `/?key=${program.key}`);
+        const cookie = first.headers.match(/Set-Cookie: ([^;]+)/i)[1];
+        await open(`POST /api/main.open HTTP/1.1\r\nHost: 127.0.0.1:${program.port}\r\nCookie: ${cookie}\r\n` +
+          'Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}');
+      }
+      program.proc.kill('SIGTERM');
+      assert.equal(await program.exited, 0, `${kind} (round ${round})`);
+      assert.notDeepEqual(await dbHeader(home), SQLITE_HEADER, kind);
+      for (const s of socks) s.destroy();
+    }
+    await rm(home, { recursive: true, force: true });
+  });
 
   test('a second instance leaves the header to the first', async () => {
     const first = await startProgram();

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <set>
 #include <thread>
@@ -11,7 +15,9 @@
 #include "feedback/clsReportError.h"
 #include "feedback/clsReportTestError.h"
 #include "shell/clsGlobe.h"
+#include "feedback/ufrmPostInfo2Web.h"
 #include "shell/prg.h"
+#include "shell/ufrmProgress.h"
 #include "support/TempBank.h"
 
 namespace {
@@ -58,6 +64,37 @@ class TPublisher {
   int port_ = 0;
   std::mutex m_;
 };
+
+// A site that takes the connection and never says a word.
+class TSilentSite {
+ public:
+  TSilentSite() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len);
+    ::listen(fd_, 8);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~TSilentSite() { ::close(fd_); }
+  std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/e"; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// Waits until the sending shows its cancellable progress; returns the caption.
+std::string WaitForCancellableProgress() {
+  for (;;) {
+    const TProgressState p = ProgressState();
+    if (p.Visible && p.Cancelable) return p.Caption;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 // An installation whose application information names the fake site; the
 // boxes the operations show are collected.
@@ -164,4 +201,41 @@ TEST_F(ReportSend, NothingDueMeansNoNetwork) {
   TReportErrorArr none;
   EXPECT_EQ(sender.ReportAllErrors(none), ReportAllNothingMessage);
   EXPECT_EQ(site.Requests, 0);
+}
+
+TEST_F(ReportSend, ASiteThatNeverAnswersIsCancelledAndNothingCountsAsSent) {
+  TSilentSite silent;
+  Globe->AppInfo.ErrInfoUrl = silent.BaseURL();
+  SetPostInfoTimeOut(3600 * 1000);  // only the cancel can end these waits
+  TReportTestError sender;
+
+  // One report: the box says it was cancelled, the report stays unsent.
+  SaveErrorReport(7, "A", "B", true, true, "");
+  bool ok = true;
+  std::thread one([&] { ok = sender.SendOneError(7, "A", "B", true, false, ""); });
+  EXPECT_EQ(WaitForCancellableProgress(), ReportSendingCaption);
+  EXPECT_TRUE(CancelProgress());
+  one.join();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(boxes, std::vector<std::string>{ReportCancelledMessage});
+  EXPECT_EQ(Sent(7), "FALSE");
+
+  // All reports: the cancel ends the whole sending; none is counted sent.
+  TReportErrorArr list(2);
+  for (int i = 0; i < 2; ++i) {
+    list[i].AllTestID = 20 + i;
+    list[i].Answer = "A";
+    SaveErrorReport(20 + i, "A", "", true, false, "错");
+  }
+  std::string summary;
+  std::thread all([&] { summary = sender.ReportAllErrors(list); });
+  EXPECT_EQ(WaitForCancellableProgress(), "正在发送错误反馈（第1条，共2条）...");
+  EXPECT_TRUE(CancelProgress());
+  all.join();
+  EXPECT_EQ(summary, "发送已取消。要反馈的数据有2条，成功反馈0条。");
+  EXPECT_FALSE(list[0].IsReport || list[1].IsReport);
+  EXPECT_EQ(Sent(20) + Sent(21), "FALSEFALSE");
+  EXPECT_FALSE(ProgressState().Visible);
+  EXPECT_FALSE(CancelProgress());  // nothing left to cancel
+  SetPostInfoTimeOut(0);
 }
