@@ -68,7 +68,8 @@ class TLoopbackServer::TStream : public httplib::Stream {
   /// Waits up to Ms for the next request to begin (or the client to leave).
   bool WaitForRequest(int Ms) {
     if (off_ < len_) return true;
-    owner_.SetWaiting(conn_, true, Clock::now());
+    // The wait for this request starts now, whether or not it blocks.
+    owner_.SetWaiting(conn_, false, Clock::now());
     return Wait(POLLIN, Clock::now() + std::chrono::milliseconds(Ms));
   }
   /// The request that has begun must be read whole within the limit.
@@ -113,6 +114,10 @@ class TLoopbackServer::TStream : public httplib::Stream {
   // True when the socket is ready for Events before Deadline. A connection
   // closed by Stop or for room wakes up here at once.
   bool Wait(short Events, Clock::time_point Deadline) {
+    // Ready at once: no waiting on the client, so nothing to close for the
+    // stop or for room (an answer being written goes out whole).
+    pollfd now{conn_.Sock, Events, 0};
+    if (::poll(&now, 1, 0) > 0) return true;
     const bool reading = Events == POLLIN;
     if (!reading) owner_.SetWaiting(conn_, true, Clock::now());
     else owner_.SetWaiting(conn_, true, {});
@@ -183,30 +188,46 @@ TLoopbackServer::TLoopbackServer(TConnectionLimits Limits) : limits_(Limits) {
   new_task_queue = [this] { return new TThreads(*this); };
 }
 
-TLoopbackServer::~TLoopbackServer() { Stop(); }
+TLoopbackServer::~TLoopbackServer() {
+  Stop();
+  // Bound but never run: nobody closed the socket yet.
+  const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+  if (sock != INVALID_SOCKET) ::close(sock);
+}
 
 bool TLoopbackServer::Run() {
-  const socket_t sock = svr_sock_.load();
-  if (sock == INVALID_SOCKET) return false;
-  ::listen(sock, ListenBacklog);
-  return listen_after_bind();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const socket_t sock = svr_sock_.load();
+    if (stopping_ || sock == INVALID_SOCKET) return false;
+    ::listen(sock, ListenBacklog);
+  }
+  const bool ok = listen_after_bind();
+  // The listener closed its socket on its way out.
+  svr_sock_.store(INVALID_SOCKET);
+  return ok;
 }
 
 void TLoopbackServer::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    // Connections waiting on their clients close now; a busy one finishes
+    // its answer first (the program's own "[close]" answer is one of them)
+    // and closes when it would wait again.
     for (TConnection& c : connections_) {
-      if (c.Closed) continue;
+      if (c.Closed || !c.Waiting) continue;
       ::shutdown(c.Sock, SHUT_RDWR);
       c.Closed = true;
     }
+    // Shut down, not closed: accept() ends at once (the library's own stop
+    // does nothing before its listener has marked itself running), a
+    // listener not started yet finds the socket refusing, and the socket
+    // still counts as open for the answers being written, which the library
+    // would cut short otherwise.
+    const socket_t sock = svr_sock_.load();
+    if (sock != INVALID_SOCKET) ::shutdown(sock, SHUT_RDWR);
   }
-  // Closing the listening socket ourselves (the library's stop does nothing
-  // before its listener has marked itself running) ends accept() at once,
-  // and a listener that has not started yet finds nothing to listen on.
-  const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
-  if (sock != INVALID_SOCKET) CloseSocket(sock);
   std::unique_lock<std::mutex> lock(mutex_);
   threadsDone_.wait(lock, [this] { return threads_ == 0; });
 }
@@ -253,6 +274,12 @@ void TLoopbackServer::Unregister(TConnection* Conn) {
 void TLoopbackServer::SetWaiting(TConnection& Conn, bool Waiting, std::chrono::steady_clock::time_point Since) {
   std::lock_guard<std::mutex> lock(mutex_);
   Conn.Waiting = Waiting;
+  // A connection that was busy when the stop came has sent its answer; it
+  // waits for nobody now.
+  if (Waiting && stopping_ && !Conn.Closed) {
+    ::shutdown(Conn.Sock, SHUT_RDWR);
+    Conn.Closed = true;
+  }
   if (Since != std::chrono::steady_clock::time_point{}) Conn.Since = Since;
 }
 

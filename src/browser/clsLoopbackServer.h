@@ -8,9 +8,10 @@
 //   - a request must arrive whole (line, header and body) within
 //     RequestReadMs of its first byte, and an idle connection is closed after
 //     the keep-alive time;
-//   - Stop closes the listening socket and every connection at once, also
-//     when it comes before the listener has started, and returns when the
-//     answers already being worked out are done.
+//   - Stop closes the listening socket and every connection waiting on its
+//     client at once, also when it comes before the listener has started;
+//     an answer already being worked out is finished and sent (unless its
+//     client does not read it), then its connection closes too.
 #pragma once
 
 #include <httplib.h>
@@ -39,10 +40,11 @@ class TLoopbackServer : public httplib::Server {
   /// Serves the port bound before (bind_to_port / bind_to_any_port) on the
   /// calling thread until Stop. Returns at once when Stop came first.
   bool Run();
-  /// Stops listening and closes every connection now; returns once no
-  /// connection thread is left (a handler already running is finished, its
-  /// answer dropped). Safe to call from any thread but a connection's own,
-  /// before or after Run, and twice.
+  /// Stops listening and closes every connection waiting on its client now;
+  /// returns once no connection thread is left (a handler already running
+  /// is finished and its answer sent to a client that reads it). Safe to
+  /// call from any thread but a connection's own, before or after Run, and
+  /// twice.
   void Stop();
 
   /// Connections open right now (for tests and figures).

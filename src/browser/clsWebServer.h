@@ -62,7 +62,8 @@ class TWebServer {
   bool Start(int Port);
   /// Stops listening and closes every connection at once, whatever its
   /// client is doing (a request half sent is dropped); an operation already
-  /// running is finished first. Safe to call twice, and right after Start.
+  /// running is finished and its answer sent. Safe to call twice, and right
+  /// after Start.
   void Stop();
 
   int Port() const { return port_; }

@@ -146,7 +146,7 @@ TEST(LoopbackServer, StopNeverWaitsForAClient) {
   EXPECT_EQ(s.svr.OpenConnections(), 0u);
 }
 
-TEST(LoopbackServer, StopDuringARequestFinishesItsHandlerFirst) {
+TEST(LoopbackServer, StopDuringARequestSendsItsAnswerFirst) {
   for (int i = 0; i < 5; ++i) {
     Served s;
     auto answer = std::async(std::launch::async, [&] { return s.Get("/hold"); });
@@ -155,6 +155,6 @@ TEST(LoopbackServer, StopDuringARequestFinishesItsHandlerFirst) {
     s.Release();
     stopped.get();
     EXPECT_EQ(s.svr.OpenConnections(), 0u);
-    answer.get();  // the answer may or may not have gone out; the client is not left hanging
+    EXPECT_EQ(answer.get(), 200);  // e.g. the answer to "[close]" must reach the view
   }
 }
