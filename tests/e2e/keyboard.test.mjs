@@ -117,10 +117,13 @@ test('main page, chapter practice, answers, marking and saving by keys alone', a
     await page.keyboard.press('Control+Enter');
     const result = page.locator('.lv-form[data-form="TfrmTest_Result"]');
     await result.waitFor();
+    // The window takes the focus once it is drawn; keys before that go to the page.
+    await until(async () => (await focusPath(page)).window === 'TfrmTest_Result', 'the result has the focus');
     await app.screenshot('keyboard-result');
     await page.keyboard.press('Enter');
     const box = await app.readBox();
     assert.equal(box.text, '是否将本次测试结果保存到历史记录中？');
+    await until(async () => (await focusPath(page)).window !== 'TfrmTest_Result' && (await focusPath(page)).window !== '', 'the box has the focus');
     await page.keyboard.press('Enter');
     await until(() => sql(app, 'SELECT COUNT(*) FROM History') === '1', 'the test saved');
     assert.equal(sql(app, 'SELECT RightTestNum FROM History'), '4');

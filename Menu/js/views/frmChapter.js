@@ -52,15 +52,30 @@ export default async function render(form, state) {
   }
 
   let shown = state;
+  let shownShape = null;
   function show(s) {
     if (!s || s.handled === false) return;
     shown = s;
     if (s.pictures) pictures = s.pictures;
     if (s.indent) indent = s.indent;
     form.caption = s.caption;
-    const scroll = tree.scrollTop;
-    tree.replaceChildren(...s.tree.map((n) => nodeItem(n, 0)));
-    tree.scrollTop = scroll;
+    // A click that only moves the selection keeps the tree's elements: a
+    // double click whose first press is answered between its own press and
+    // release must still find the element it started on.
+    const shape = JSON.stringify([s.tree, pictures, indent]);
+    if (shape === shownShape) {
+      for (const row of tree.querySelectorAll('.ch-selected')) row.classList.remove('ch-selected');
+      for (const item of tree.querySelectorAll('.ch-item')) {
+        const selected = item.id === `chNode${s.selected}`;
+        item.setAttribute('aria-selected', String(selected));
+        if (selected) item.querySelector(':scope > .ch-node').classList.add('ch-selected');
+      }
+    } else {
+      shownShape = shape;
+      const scroll = tree.scrollTop;
+      tree.replaceChildren(...s.tree.map((n) => nodeItem(n, 0)));
+      tree.scrollTop = scroll;
+    }
     // The tree keeps its selection in view.
     const sel = tree.querySelector('.ch-selected');
     if (sel) sel.scrollIntoView({ block: 'nearest' });
