@@ -1,5 +1,6 @@
 // clsDealTest: marking a submitted test page and saving the marked test.
 #include "answer/clsDealTest.h"
+#include "answer/clsWrongBook.h"
 
 #include <algorithm>
 #include <cassert>
@@ -264,8 +265,12 @@ int TDealTest::SaveTest(const TTestHistoryRec& Rec, const TTestUserReplyArr& Rep
   // marks counted for a test that was never stored.
   BeginTransaction();
   try {
+    // The notebook's tables first: a bank without them derives them from the
+    // replies saved so far, and this test is then counted once below.
+    TWrongBook::EnsureTablesOn(*this);
     const int historyID = AddHistoryOn(*this, Rec);
     AddReplyLogsOn(*this, Replies, historyID);
+    TWrongBook::RecordTestOn(*this, historyID, Rec.ReplyEndTime, Replies);
 
     const std::string tested = AnsweredTestIDs(Replies);
     if (!tested.empty())

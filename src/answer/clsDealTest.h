@@ -111,7 +111,8 @@ class TDealTest : public TLanBs_Main {
   /// Stores the test, all or nothing, in one transaction on this object's
   /// connection: the History row, one ReplyLog row per reply, TestedNum of
   /// every answered question, IsRight of every question worth points, and for a chapter
-  /// practice (TestKind 1) the chapter's TestedNum and UserSetting.LastCptID.
+  /// practice (TestKind 1) the chapter's TestedNum and UserSetting.LastCptID,
+  /// and the notebook of mistakes (clsWrongBook) counts the test.
   /// On any error the transaction is rolled back and the error passed on.
   /// Returns the new HistoryID (Rec.HistoryID is not changed).
   int SaveTest(const TTestHistoryRec& Rec, const TTestUserReplyArr& Replies);

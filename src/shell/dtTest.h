@@ -32,6 +32,7 @@ enum TTestKind : uint8_t {
   tkFav = 4,           // favourite questions, "精华试题"
   tkStar = 5,          // starred questions, "星级试题"
   tkFind = 6,          // search result, "试题查找"
+  tkWrongBook = 7,     // questions of the notebook of mistakes, "错题重做" or "今日复习"
 };
 
 // Question range (the name used in the program's error messages).
@@ -106,6 +107,9 @@ inline constexpr const char* SimulateExamCaption = "模拟考试";
 inline constexpr const char* FavTestCaption = "精华试题";
 inline constexpr const char* StarTestCaption = "星级试题";
 inline constexpr const char* FindTestCaption = "试题查找";
+inline constexpr const char* WrongBookCaption = "错题本";
+inline constexpr const char* WrongRetakeCaption = "错题重做";
+inline constexpr const char* TodayReviewCaption = "今日复习";
 
 // ---------------------------------------------------------------------------
 // Simple arrays

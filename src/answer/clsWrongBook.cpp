@@ -1,0 +1,324 @@
+// clsWrongBook: the notebook of mistakes — rules, tables and reads.
+#include "answer/clsWrongBook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "answer/clsDealTest.h"
+#include "shell/prg.h"
+#include "storage/clsLanDataSet.h"
+#include "storage/clsTestStyle.h"
+#include "testbuild/clsTestAllTest.h"
+
+// --- Rules -------------------------------------------------------------------
+
+int ReviewIntervalDays(int Box) {
+  const int box = std::clamp(Box, 1, WrongBookBoxCount);
+  return 1 << (box - 1);
+}
+
+namespace {
+
+TDateTime DayOf(TDateTime When) { return std::floor(When); }
+
+}  // namespace
+
+TWrongBookState ApplyOutcome(TWrongBookState State, const TWrongBookOutcome& Outcome) {
+  if (State.LastHistoryID > 0 && Outcome.HistoryID <= State.LastHistoryID) return State;
+  State.LastHistoryID = Outcome.HistoryID;
+  if (!Outcome.Right) {
+    ++State.WrongNum;
+    State.RightStreak = 0;
+    State.Box = 1;
+    State.DueDate = DayOf(Outcome.When) + ReviewIntervalDays(1);
+    State.LastWrong = Outcome.When;
+    State.LastWrongHistoryID = Outcome.HistoryID;
+    State.Removed = false;
+    return State;
+  }
+  if (State.WrongNum == 0) return State;
+  ++State.RightStreak;
+  State.Box = std::min(std::max(State.Box, 1) + 1, WrongBookBoxCount);
+  State.DueDate = DayOf(Outcome.When) + ReviewIntervalDays(State.Box);
+  return State;
+}
+
+TWrongBookStatus WrongBookStatusOf(const TWrongBookState& State, int MasteryCount) {
+  if (State.WrongNum <= 0) return wbNotListed;
+  if (State.Removed) return wbRemoved;
+  if (State.RightStreak >= std::max(MasteryCount, 1)) return wbMastered;
+  return wbOpen;
+}
+
+bool IsReviewDue(const TWrongBookState& State, int MasteryCount, TDateTime Today) {
+  return WrongBookStatusOf(State, MasteryCount) == wbOpen && State.DueDate <= DayOf(Today);
+}
+
+TWrongBookState RestoreByHand(TWrongBookState State, int MasteryCount, TDateTime Today) {
+  if (State.WrongNum <= 0) return State;
+  const bool mastered = State.RightStreak >= std::max(MasteryCount, 1);
+  State.Removed = false;
+  if (mastered) {
+    State.RightStreak = 0;
+    State.Box = 1;
+    State.DueDate = DayOf(Today);
+  }
+  return State;
+}
+
+std::vector<TWrongBookQuestionOutcome> OutcomesOfReplies(const std::vector<TWrongBookReply>& Replies) {
+  struct TSum {
+    int AllTestID;
+    TWrongBookOutcome Outcome;
+    double Score = 0, UserScore = 0;
+    bool Answered = false;
+  };
+  std::vector<TSum> sums;
+  std::map<std::pair<int, int>, size_t> place;  // (HistoryID, AllTestID) -> index
+  for (const TWrongBookReply& r : Replies) {
+    const auto key = std::make_pair(r.HistoryID, r.AllTestID);
+    auto it = place.find(key);
+    if (it == place.end()) {
+      it = place.emplace(key, sums.size()).first;
+      sums.push_back({r.AllTestID, {r.HistoryID, r.When, false}});
+    }
+    TSum& s = sums[it->second];
+    s.Score += r.Score;
+    s.UserScore += r.UserScore;
+    s.Answered = s.Answered || IsAnsweredReply(r.Reply);
+  }
+  std::vector<TWrongBookQuestionOutcome> out;
+  for (TSum& s : sums) {
+    if (!s.Answered || s.Score == 0) continue;
+    s.Outcome.Right = s.UserScore >= s.Score;
+    out.push_back({s.AllTestID, s.Outcome});
+  }
+  return out;
+}
+
+// --- Tables ------------------------------------------------------------------
+
+const std::vector<std::string>& WrongBookTableSQL() {
+  static const std::vector<std::string> sql = {
+      "CREATE TABLE IF NOT EXISTS [WrongBook] ([AllTestID] INTEGER NOT NULL PRIMARY KEY,"
+      "[WrongNum] INTEGER DEFAULT 0 NOT NULL,[RightStreak] INTEGER DEFAULT 0 NOT NULL,"
+      "[Box] INTEGER DEFAULT 1 NOT NULL,[DueDate] DATE NOT NULL,[LastWrong] DATE NOT NULL,"
+      "[LastWrongHistoryID] INTEGER DEFAULT 0 NOT NULL,[LastHistoryID] INTEGER DEFAULT 0 NOT NULL,"
+      "[Removed] BOOLEAN DEFAULT 'FALSE' NOT NULL);",
+      "CREATE TABLE IF NOT EXISTS [WrongBookSetting] ([MasteryCount] INTEGER DEFAULT 2 NOT NULL);",
+  };
+  return sql;
+}
+
+namespace {
+
+const char* const StateColumns =
+    "[AllTestID],[WrongNum],[RightStreak],[Box],[DueDate],[LastWrong],[LastWrongHistoryID],[LastHistoryID],[Removed]";
+
+TWrongBookState ReadStateRow(TLanDataSet& Data, int First) {
+  TWrongBookState s;
+  s.AllTestID = Data.Fields(First).AsInteger();
+  s.WrongNum = Data.Fields(First + 1).AsInteger();
+  s.RightStreak = Data.Fields(First + 2).AsInteger();
+  s.Box = Data.Fields(First + 3).AsInteger();
+  s.DueDate = TextToDateTime(Data.Fields(First + 4).AsString());
+  s.LastWrong = TextToDateTime(Data.Fields(First + 5).AsString());
+  s.LastWrongHistoryID = Data.Fields(First + 6).AsInteger();
+  s.LastHistoryID = Data.Fields(First + 7).AsInteger();
+  s.Removed = Data.Fields(First + 8).AsBoolean();
+  return s;
+}
+
+void WriteStateOn(TLanBs_Base& Db, const TWrongBookState& S) {
+  Db.ExecSQLParams(std::string("INSERT OR REPLACE INTO [WrongBook] (") + StateColumns +
+                       ") VALUES (?,?,?,?,?,?,?,?,?)",
+                   {IntToStr(S.AllTestID), IntToStr(S.WrongNum), IntToStr(S.RightStreak), IntToStr(S.Box),
+                    FormatDateText(S.DueDate), FormatDateTimeText(S.LastWrong), IntToStr(S.LastWrongHistoryID),
+                    IntToStr(S.LastHistoryID), S.Removed ? TrueText : FalseText});
+}
+
+bool TableExists(TLanBs_Base& Db, const char* Name) {
+  auto rows = Db.GetDataSetParams("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", {Name});
+  return rows->RecordCount() > 0;
+}
+
+// The states the saved replies give, folded test by test in saving order.
+std::map<int, TWrongBookState> DeriveFromReplies(TLanBs_Base& Db) {
+  std::vector<TWrongBookReply> replies;
+  auto rows = Db.GetDataSet(
+      "SELECT R.[HistoryID],H.[ReplyEndTime],R.[AllTestID],R.[Reply],R.[Score],R.[UserScore] "
+      "FROM [ReplyLog] R INNER JOIN [History] H ON H.[HistoryID]=R.[HistoryID] ORDER BY R.[HistoryID],R.[ReplyLogID]");
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    TWrongBookReply r;
+    r.HistoryID = rows->Fields(0).AsInteger();
+    try {
+      r.When = TextToDateTime(rows->Fields(1).AsString());
+    } catch (const EConvertError&) {
+      r.When = 0;  // a damaged moment only makes the entry due at once
+    }
+    r.AllTestID = rows->Fields(2).AsInteger();
+    r.Reply = rows->Fields(3).AsString();
+    r.Score = rows->Fields(4).AsFloat();
+    r.UserScore = rows->Fields(5).AsFloat();
+    replies.push_back(std::move(r));
+  }
+  std::map<int, TWrongBookState> states;
+  for (const TWrongBookQuestionOutcome& o : OutcomesOfReplies(replies)) {
+    TWrongBookState& s = states[o.AllTestID];
+    s.AllTestID = o.AllTestID;
+    s = ApplyOutcome(s, o.Outcome);
+  }
+  return states;
+}
+
+}  // namespace
+
+bool TWrongBook::EnsureTablesOn(TLanBs_Base& Db) {
+  if (TableExists(Db, "WrongBook") && TableExists(Db, "WrongBookSetting")) return false;
+  // A bank from before the notebook (or a restored older backup) already
+  // holds the learner's mistakes: the notebook starts from them.
+  const bool own = !Db.InTransaction();
+  if (own) Db.BeginTransaction();
+  try {
+    for (const std::string& sql : WrongBookTableSQL()) Db.ExecSQL(sql);
+    for (const auto& [id, state] : DeriveFromReplies(Db))
+      if (state.WrongNum > 0) WriteStateOn(Db, state);
+    if (own) Db.Commit();
+  } catch (...) {
+    if (own) Db.Rollback();
+    throw;
+  }
+  return true;
+}
+
+void TWrongBook::RecordTestOn(TLanBs_Base& Db, int HistoryID, TDateTime When, const TTestUserReplyArr& Replies) {
+  EnsureTablesOn(Db);
+  std::vector<TWrongBookReply> replies;
+  for (const TTestUserReplyRec& r : Replies)
+    replies.push_back({HistoryID, When, r.AllTestID, r.Reply, r.Score, r.UserScore});
+  for (const TWrongBookQuestionOutcome& o : OutcomesOfReplies(replies)) {
+    auto rows = Db.GetDataSet(Format("SELECT %s FROM [WrongBook] WHERE [AllTestID]=%d", StateColumns, o.AllTestID));
+    TWrongBookState s;
+    s.AllTestID = o.AllTestID;
+    if (rows->RecordCount() > 0) {
+      rows->First();
+      s = ReadStateRow(*rows, 0);
+    }
+    const TWrongBookState next = ApplyOutcome(s, o.Outcome);
+    if (next.WrongNum > 0) WriteStateOn(Db, next);
+  }
+}
+
+TWrongBook::TWrongBook() { EnsureTablesOn(*this); }
+
+int TWrongBook::MasteryCount() {
+  auto rows = GetDataSet("SELECT [MasteryCount] FROM [WrongBookSetting] LIMIT 1");
+  if (rows->RecordCount() == 0) return DefaultMasteryCount;
+  rows->First();
+  return std::clamp(rows->Fields(0).AsInteger(), MinMasteryCount, MaxMasteryCount);
+}
+
+void TWrongBook::SetMasteryCount(int Count) {
+  BeginTransaction();
+  try {
+    ExecSQL("DELETE FROM [WrongBookSetting]");
+    ExecSQL(Format("INSERT INTO [WrongBookSetting] ([MasteryCount]) VALUES (%d)", Count));
+    Commit();
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+}
+
+TWrongBookState TWrongBook::ReadState(int AllTestID) {
+  auto rows = GetDataSet(Format("SELECT %s FROM [WrongBook] WHERE [AllTestID]=%d", StateColumns, AllTestID));
+  if (rows->RecordCount() == 0) return {0};
+  rows->First();
+  return ReadStateRow(*rows, 0);
+}
+
+void TWrongBook::WriteState(const TWrongBookState& State) { WriteStateOn(*this, State); }
+
+void TWrongBook::RemoveEntry(int AllTestID) {
+  TWrongBookState s = ReadState(AllTestID);
+  if (s.AllTestID == 0) return;
+  s.Removed = true;
+  WriteState(s);
+}
+
+void TWrongBook::RestoreEntry(int AllTestID, TDateTime Today) {
+  const TWrongBookState s = ReadState(AllTestID);
+  if (s.AllTestID == 0) return;
+  WriteState(RestoreByHand(s, MasteryCount(), Today));
+}
+
+int TWrongBook::CountDue(TDateTime Today) {
+  const int mastery = MasteryCount();
+  auto rows = GetDataSet(std::string("SELECT ") + StateColumns + " FROM [WrongBook]");
+  int count = 0;
+  for (rows->First(); !rows->Eof(); rows->Next())
+    if (IsReviewDue(ReadStateRow(*rows, 0), mastery, Today)) ++count;
+  return count;
+}
+
+TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Removed, TDateTime Today) {
+  std::string where;
+  switch (Scope.Kind) {
+    case TWrongBookScope::wsSubject: where = Format(" WHERE A.[SbjID]=%d", Scope.ID); break;
+    case TWrongBookScope::wsChapter: where = Format(" WHERE A.[CptID]=%d", Scope.ID); break;
+    case TWrongBookScope::wsHistory:
+      where = Format(" WHERE W.[AllTestID] IN (SELECT [AllTestID] FROM [ReplyLog] WHERE [HistoryID]=%d)", Scope.ID);
+      break;
+    default: break;
+  }
+  const int mastery = MasteryCount();
+  auto rows = GetDataSet(
+      "SELECT W.[AllTestID],W.[WrongNum],W.[RightStreak],W.[Box],W.[DueDate],W.[LastWrong],W.[LastWrongHistoryID],"
+      "W.[LastHistoryID],W.[Removed],A.[SbjID],A.[CptID],A.[StyleID],A.[TableID],"
+      "IFNULL(S.[Subject],''),IFNULL(C.[Chapter],'') FROM [WrongBook] W "
+      "INNER JOIN [AllTest] A ON A.[AllTestID]=W.[AllTestID] "
+      "LEFT JOIN [Subject] S ON S.[SbjID]=A.[SbjID] LEFT JOIN [Chapter] C ON C.[CptID]=A.[CptID]" +
+      where +
+      " ORDER BY IFNULL(S.[SortID],0),A.[SbjID],IFNULL(C.[Sortid],0),A.[CptID],A.[StyleID],A.[OrderID],A.[AllTestID]");
+  TWrongBookEntryArr out;
+  TTestStyle styles;
+  TTestAllTest titles;
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    TWrongBookEntry e;
+    e.State = ReadStateRow(*rows, 0);
+    e.Status = WrongBookStatusOf(e.State, mastery);
+    const bool wanted = Removed ? (e.Status == wbMastered || e.Status == wbRemoved) : e.Status == wbOpen;
+    if (!wanted) continue;
+    if (Scope.Kind == TWrongBookScope::wsDue && !IsReviewDue(e.State, mastery, Today)) continue;
+    e.SbjID = rows->Fields(9).AsInteger();
+    e.CptID = rows->Fields(10).AsInteger();
+    e.StyleID = rows->Fields(11).AsInteger();
+    const int tableID = rows->Fields(12).AsInteger();
+    e.Subject = Trim(rows->Fields(13).AsString());
+    e.Chapter = Trim(rows->Fields(14).AsString());
+    e.Style = styles.GetStyleName(e.StyleID);
+    const ATestStyleType type = styles.GetStyleType(e.StyleID);
+    e.Title = Trim(titles.GetTestTitle(tableID, type));
+    if (type == A3TEST || type == BTEST) {
+      // The items of the group, and which of them were wrong in the test of
+      // the last mistake.
+      const std::string itemSQL =
+          type == A3TEST
+              ? Format("SELECT [A3TestItemID],[MainTitle] FROM [A3TestItem] WHERE [A3TestID]=%d ORDER BY [ItemOrder],[A3TestItemID]", tableID)
+              : Format("SELECT [BTESTItemID],[BTitle] FROM [BTESTItem] WHERE [BTESTID]=%d ORDER BY [ItemOrder],[BTESTItemID]", tableID);
+      std::map<int, bool> wrong;
+      auto logs = GetDataSet(Format("SELECT [ChildTableID],[Score],[UserScore] FROM [ReplyLog] WHERE [HistoryID]=%d AND [AllTestID]=%d",
+                                    e.State.LastWrongHistoryID, e.State.AllTestID));
+      for (logs->First(); !logs->Eof(); logs->Next())
+        wrong[logs->Fields(0).AsInteger()] = logs->Fields(2).AsFloat() < logs->Fields(1).AsFloat();
+      auto items = GetDataSet(itemSQL);
+      for (items->First(); !items->Eof(); items->Next()) {
+        const auto w = wrong.find(items->Fields(0).AsInteger());
+        e.Items.push_back({Trim(items->Fields(1).AsString()), w != wrong.end() && w->second});
+      }
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
