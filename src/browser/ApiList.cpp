@@ -15,6 +15,7 @@
 #include "browser/apiSimulateExam.h"
 #include "browser/apiTest.h"
 #include "browser/apiTestInfo.h"
+#include "browser/apiWrongBook.h"
 
 void RegisterAllOperations(TApiRegistry& Registry) {
   RegisterMainOperations(Registry);
@@ -30,4 +31,5 @@ void RegisterAllOperations(TApiRegistry& Registry) {
   RegisterSimulateExamOperations(Registry);
   RegisterFavStarOperations(Registry);
   RegisterReportTestErrorOperations(Registry);
+  RegisterWrongBookOperations(Registry);
 }

@@ -3,6 +3,7 @@
 #include "browser/apiMain.h"
 
 #include "browser/apiSetHTMLSetting.h"
+#include "browser/apiWrongBook.h"
 #include "shell/clsGlobe.h"
 #include "shell/clsStartupReport.h"
 #include "shell/prg.h"
@@ -57,6 +58,7 @@ json MainOpen(TApiContext& Ctx) {
   }
   TfrmMain form;
   form.LocalPath = GetMenuURL();
+  form.TodayReview = MainPageTodayReview();
   try {
     form.FormCreate();
   } catch (const EInOutError& e) {

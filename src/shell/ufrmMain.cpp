@@ -14,6 +14,8 @@ const TMainCommand MainCommands[MainCommandCount] = {
     {"[analyse]", "OpenAnalysis"},
     {"[favtest]", "OpenFavList"},
     {"[starttest]", "OpenStarList"},
+    {"[wrongbook]", "OpenWrongBook"},
+    {"[todayreview]", "OpenTodayReview"},
     {"[findtest]", "OpenTestFind"},
     {"[testinfo]", "OpenTestInfo"},
     {"[backdata]", "OpenBackupDialog"},
@@ -58,6 +60,7 @@ void TfrmMain::ShowMainPage() {
   std::string page = LoadTextFile(Globe->MenuPath + MainPageTemplate);
   page = ReplaceText(page, "[SoftName]", Caption);
   page = ReplaceText(page, "[LocalPath]", LocalPath);
+  page = ReplaceText(page, "[ReviewDueCaption]", TodayReview);
   LoadHTMLIntoBrowser(page, WebBrowser1);
 }
 

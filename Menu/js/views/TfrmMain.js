@@ -20,8 +20,25 @@ const frame = createFrame(document.body, 'WebBrowser1', {
     } finally {
       running = false;
     }
+    refreshReview();
   },
 });
+
+// "今日复习 N 题" changes with every saved test: once the windows a command
+// opened are all closed, the link shows the program's count again.
+let waiting = false;
+async function refreshReview() {
+  if (waiting) return;
+  waiting = true;
+  try {
+    while (anyWindowOpen()) await new Promise((resolve) => { setTimeout(resolve, 400); });
+    const r = await call('wrongBook.reviewcaption');
+    const link = frame.contentDocument && frame.contentDocument.getElementById('lnkTodayReview');
+    if (r && link) link.textContent = r.text;
+  } finally {
+    waiting = false;
+  }
+}
 frame.title = '主菜单';
 
 const r = await call('main.open');

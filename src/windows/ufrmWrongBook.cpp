@@ -1,0 +1,246 @@
+// ufrmWrongBook: the notebook window, its list rules and its exports.
+#include "windows/ufrmWrongBook.h"
+
+#include <cmath>
+
+#include "shell/prg.h"
+#include "testbuild/clsCreateTest.h"
+#include "testbuild/clsCreateTest_FavTest.h"
+
+// --- Rules -------------------------------------------------------------------
+
+TWrongBookRowTexts WrongBookRowTexts(const TWrongBookEntry& Entry, TDateTime Today) {
+  TWrongBookRowTexts t;
+  t.Title = Entry.Title;
+  for (size_t i = 0; i < Entry.Items.size(); ++i)
+    t.Items.push_back(Format("（%d）%s%s", static_cast<int>(i + 1), Entry.Items[i].Title,
+                             Entry.Items[i].Wrong ? "　✗" : ""));
+  t.Style = Entry.Style;
+  t.WrongNum = Format("错%d次", Entry.State.WrongNum);
+  t.LastWrong = FormatDateText(Entry.State.LastWrong);
+  const TDateTime today = std::floor(Today);
+  if (Entry.Status == wbRemoved)
+    t.Due = "已移出";
+  else if (Entry.Status == wbMastered)
+    t.Due = "已掌握";
+  else if (Entry.State.DueDate < today)
+    t.Due = "已到期";
+  else if (Entry.State.DueDate == today)
+    t.Due = "今天";
+  else
+    t.Due = FormatDateText(Entry.State.DueDate);
+  return t;
+}
+
+std::vector<TWrongBookChoice> SubjectChoices(const TWrongBookEntryArr& Entries) {
+  std::vector<TWrongBookChoice> out{{-1, "全部科目", static_cast<int>(Entries.size())}};
+  for (const TWrongBookEntry& e : Entries) {
+    if (out.back().ID == e.SbjID) {
+      ++out.back().Count;
+      continue;
+    }
+    bool seen = false;
+    for (auto& c : out)
+      if (c.ID == e.SbjID) seen = (++c.Count, true);
+    if (!seen) out.push_back({e.SbjID, e.Subject, 1});
+  }
+  return out;
+}
+
+std::vector<TWrongBookChoice> ChapterChoices(const TWrongBookEntryArr& Entries, int SbjID) {
+  const TWrongBookEntryArr of = FilterEntries(Entries, SbjID, -1);
+  std::vector<TWrongBookChoice> out{{-1, "全部章节", static_cast<int>(of.size())}};
+  for (const TWrongBookEntry& e : of) {
+    bool seen = false;
+    for (auto& c : out)
+      if (c.ID == e.CptID) seen = (++c.Count, true);
+    if (!seen) out.push_back({e.CptID, e.Chapter, 1});
+  }
+  return out;
+}
+
+TWrongBookEntryArr FilterEntries(const TWrongBookEntryArr& Entries, int SbjID, int CptID) {
+  TWrongBookEntryArr out;
+  for (const TWrongBookEntry& e : Entries)
+    if ((SbjID < 0 || e.SbjID == SbjID) && (CptID < 0 || e.CptID == CptID)) out.push_back(e);
+  return out;
+}
+
+std::string RetakeCaption(int SbjID, int CptID, int Count) {
+  if (CptID >= 0) return Format("重做本章错题（%d）", Count);
+  if (SbjID >= 0) return Format("重做本科目错题（%d）", Count);
+  return Format("重做全部错题（%d）", Count);
+}
+
+std::string TodayReviewText(int Count) { return Format("今日复习 %d 题", Count); }
+
+std::string ParseMasteryCount(const std::string& Text, int& Count) {
+  int value = 0;
+  if (!TryStrToInt(Trim(Text), value) || value < MinMasteryCount || value > MaxMasteryCount)
+    return Format(TfrmWrongBook::MasteryRangeMessage, MinMasteryCount, MaxMasteryCount);
+  Count = value;
+  return "";
+}
+
+namespace {
+
+std::string CSVField(const std::string& Text) {
+  if (Text.find_first_of(",\"\r\n") == std::string::npos) return Text;
+  return "\"" + ReplaceText(Text, "\"", "\"\"") + "\"";
+}
+
+}  // namespace
+
+std::string WrongBookCSV(const TWrongBookEntryArr& Entries, TDateTime Today) {
+  std::string out = "\xEF\xBB\xBF科目,章节,题型,试题,错误次数,最后答错,下次复习\r\n";
+  for (const TWrongBookEntry& e : Entries) {
+    const TWrongBookRowTexts t = WrongBookRowTexts(e, Today);
+    std::string title = t.Title;
+    for (const std::string& item : t.Items) title += "\n" + item;
+    out += CSVField(e.Subject) + "," + CSVField(e.Chapter) + "," + CSVField(t.Style) + "," + CSVField(title) + "," +
+           IntToStr(e.State.WrongNum) + "," + FormatDateText(e.State.LastWrong) + "," + CSVField(t.Due) + "\r\n";
+  }
+  return out;
+}
+
+std::string WrongBookPrintPage(const TWrongBookEntryArr& Entries, TDateTime Today) {
+  std::string body;
+  std::string subject, chapter;
+  bool first = true;
+  int no = 0;
+  for (const TWrongBookEntry& e : Entries) {
+    if (first || e.Subject != subject) body += "<h2>" + HTMLEncode(e.Subject) + "</h2>\n";
+    if (first || e.Subject != subject || e.Chapter != chapter) body += "<h3>" + HTMLEncode(e.Chapter) + "</h3>\n";
+    first = false;
+    subject = e.Subject;
+    chapter = e.Chapter;
+    const TWrongBookRowTexts t = WrongBookRowTexts(e, Today);
+    body += Format("<div class=\"entry\"><p class=\"title\">%d．%s</p>", ++no, HTMLEncode(t.Title));
+    for (const std::string& item : t.Items) body += "<p class=\"item\">" + HTMLEncode(item) + "</p>";
+    body += "<p class=\"meta\">" + HTMLEncode(t.Style + "　" + t.WrongNum + "　最后答错 " + t.LastWrong) +
+            "</p><div class=\"space\"></div></div>\n";
+  }
+  if (Entries.empty()) body = "<p>错题本中没有试题。</p>";
+  return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>错题本</title><style>"
+         "body{font:15px/1.6 sans-serif;margin:2em;color:#000;background:#fff}h1{font-size:22px}"
+         "h2{font-size:18px;border-bottom:1px solid #888;margin-top:1.4em}h3{font-size:16px;margin:.8em 0 .4em}"
+         ".entry{break-inside:avoid;margin:.6em 0}.title{margin:0}.item{margin:0 0 0 2em}"
+         ".meta{margin:.1em 0;color:#555;font-size:13px}.space{height:3em;border-bottom:1px dashed #bbb}"
+         "@media print{.hint{display:none}}</style></head><body><h1>错题本</h1><p class=\"hint\">按 Ctrl+P 打印本页。</p>\n" +
+         body + "</body></html>";
+}
+
+// --- The window --------------------------------------------------------------
+
+TfrmWrongBook::TfrmWrongBook() {
+  Caption = WrongBookCaption;
+  ClientWidth = 900;
+  ClientHeight = 520;
+}
+
+int TfrmWrongBook::CurrentSbjID() const {
+  return SubjectIndex >= 0 && SubjectIndex < static_cast<int>(Subjects.size()) ? Subjects[SubjectIndex].ID : -1;
+}
+
+int TfrmWrongBook::CurrentCptID() const {
+  return ChapterIndex >= 0 && ChapterIndex < static_cast<int>(Chapters.size()) ? Chapters[ChapterIndex].ID : -1;
+}
+
+void TfrmWrongBook::FormCreate() {
+  SubjectIndex = ChapterIndex = 0;
+  Reload();
+}
+
+void TfrmWrongBook::Reload() {
+  const int sbj = CurrentSbjID(), cpt = CurrentCptID();
+  Today = Date();
+  TWrongBook book;
+  MasteryCount = book.MasteryCount();
+  DueCount = book.CountDue(Today);
+  FAll = book.ListEntries({}, ShowRemoved, Today);
+  Subjects = SubjectChoices(FAll);
+  SubjectIndex = 0;
+  for (size_t i = 0; i < Subjects.size(); ++i)
+    if (Subjects[i].ID == sbj) SubjectIndex = static_cast<int>(i);
+  Chapters = ChapterChoices(FAll, CurrentSbjID());
+  ChapterIndex = 0;
+  for (size_t i = 0; i < Chapters.size(); ++i)
+    if (Chapters[i].ID == cpt) ChapterIndex = static_cast<int>(i);
+  Refilter();
+}
+
+void TfrmWrongBook::Refilter() {
+  Rows = FilterEntries(FAll, CurrentSbjID(), CurrentCptID());
+  ItemIndex = -1;
+}
+
+void TfrmWrongBook::cboSubjectChange(int Index) {
+  if (Index < 0 || Index >= static_cast<int>(Subjects.size())) return;
+  SubjectIndex = Index;
+  Chapters = ChapterChoices(FAll, CurrentSbjID());
+  ChapterIndex = 0;
+  Refilter();
+}
+
+void TfrmWrongBook::cboChapterChange(int Index) {
+  if (Index < 0 || Index >= static_cast<int>(Chapters.size())) return;
+  ChapterIndex = Index;
+  Refilter();
+}
+
+void TfrmWrongBook::chkRemovedClick(bool Checked) {
+  ShowRemoved = Checked;
+  SubjectIndex = ChapterIndex = 0;
+  Subjects.clear();
+  Chapters.clear();
+  Reload();
+}
+
+void TfrmWrongBook::ListChange(int Index) { ItemIndex = Index >= 0 && Index < static_cast<int>(Rows.size()) ? Index : -1; }
+
+void TfrmWrongBook::btnToggleClick() {
+  if (!ToggleEnabled()) ShowInfoAndAbort(NoRowMessage);
+  const int id = Rows[static_cast<size_t>(ItemIndex)].State.AllTestID;
+  TWrongBook book;
+  if (ShowRemoved)
+    book.RestoreEntry(id, Date());
+  else
+    book.RemoveEntry(id);
+  Reload();
+}
+
+std::shared_ptr<TfrmTest> ShowWrongBookTest(const TWrongBookEntryArr& Entries, const char* Caption) {
+  TFavTestArr tests;
+  for (const TWrongBookEntry& e : Entries) {
+    TFavTestRec r;
+    r.AllTestID = e.State.AllTestID;
+    r.StyleID = e.StyleID;
+    tests.push_back(r);
+  }
+  TTestHistoryRec rec;
+  rec.Caption = Caption;
+  rec.CptID = NoChapterID;
+  rec.OldHistoryID = NoHistoryID;
+  rec.TestKind = tkWrongBook;
+  return ShowTestModal(TCreateTest_FavTest().CreateTest(tests), rec, true);
+}
+
+void TfrmWrongBook::btnRetakeClick() {
+  if (!RetakeEnabled()) ShowInfoAndAbort(NothingToRetakeMessage);
+  TestWindow = ShowWrongBookTest(Rows, WrongRetakeCaption);
+}
+
+void TfrmWrongBook::btnReviewClick() {
+  const TWrongBookEntryArr due = TWrongBook().ListEntries({TWrongBookScope::wsDue, 0}, false, Date());
+  if (due.empty()) ShowInfoAndAbort(NothingDueMessage);
+  TestWindow = ShowWrongBookTest(due, TodayReviewCaption);
+}
+
+void TfrmWrongBook::btnMasteryClick(const std::string& Text) {
+  int count = 0;
+  const std::string refused = ParseMasteryCount(Text, count);
+  if (!refused.empty()) ShowInfoAndAbort(refused);
+  TWrongBook().SetMasteryCount(count);
+  Reload();
+  ShowInfo(Format(MasterySavedMessage, count));
+}

@@ -1,0 +1,134 @@
+// ufrmWrongBook: the notebook window "错题本" — the entries of the chosen
+// subject and chapter (or the ones taken out), the buttons to take an entry
+// out or put it back, to re-take the listed mistakes or today's due ones as a
+// test, the mastery setting, and the notebook as CSV or a printable page.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "answer/clsWrongBook.h"
+#include "answer/ufrmTest.h"
+#include "shell/dtTest.h"
+#include "shell/ufrmBaseModalForm.h"
+
+// ---------------------------------------------------------------------------
+// Rules of the window, free of the database
+// ---------------------------------------------------------------------------
+
+/// What one list row shows.
+struct TWrongBookRowTexts {
+  std::string Title;     // the stem; a group's items follow as "（1）item" lines in Items
+  std::vector<std::string> Items;
+  std::string Style;
+  std::string WrongNum;  // "错3次"
+  std::string LastWrong; // "2026-01-10"
+  std::string Due;       // "今天" / "已到期" / "2026-01-12"; removed: "已移出"; mastered: "已掌握"
+};
+TWrongBookRowTexts WrongBookRowTexts(const TWrongBookEntry& Entry, TDateTime Today);
+
+/// One choice of the subject or chapter filter.
+struct TWrongBookChoice {
+  int ID = -1;  // -1: all
+  std::string Caption;
+  int Count = 0;
+};
+/// "全部科目" and every subject of Entries in list order, with their counts.
+std::vector<TWrongBookChoice> SubjectChoices(const TWrongBookEntryArr& Entries);
+/// "全部章节" and every chapter of SbjID's entries (all when -1), in list order.
+std::vector<TWrongBookChoice> ChapterChoices(const TWrongBookEntryArr& Entries, int SbjID);
+/// The entries of SbjID and CptID (-1: any).
+TWrongBookEntryArr FilterEntries(const TWrongBookEntryArr& Entries, int SbjID, int CptID);
+
+/// The re-take button's caption for the chosen filter and its count:
+/// "重做全部错题（N）", "重做本科目错题（N）", "重做本章错题（N）".
+std::string RetakeCaption(int SbjID, int CptID, int Count);
+/// "今日复习 N 题" (N may be 0).
+std::string TodayReviewText(int Count);
+
+/// The mastery count from its edit: a whole number MinMasteryCount..
+/// MaxMasteryCount, blanks around allowed. Returns "" and sets Count, or the
+/// message to show.
+std::string ParseMasteryCount(const std::string& Text, int& Count);
+
+/// The entries as CSV for spreadsheet programs: UTF-8 with its byte order
+/// mark, CRLF line ends, a heading row "科目,章节,题型,试题,错误次数,最后答错,
+/// 下次复习"; a field holding a comma, a quote or a line break is quoted with
+/// its quotes doubled; a group's items follow its stem on lines of their own.
+std::string WrongBookCSV(const TWrongBookEntryArr& Entries, TDateTime Today);
+/// A printable page of the entries (HTML, texts escaped), by subject and
+/// chapter, with an empty line to write under each entry.
+std::string WrongBookPrintPage(const TWrongBookEntryArr& Entries, TDateTime Today);
+
+// ---------------------------------------------------------------------------
+// The window
+// ---------------------------------------------------------------------------
+
+class TfrmWrongBook : public TfrmBaseModalForm {
+ public:
+  TfrmWrongBook();
+  const char* ClassName() const override { return "TfrmWrongBook"; }
+
+  static constexpr const char* btnRemoveCaption = "移出错题本";
+  static constexpr const char* btnRestoreCaption = "放回错题本";
+  static constexpr const char* chkRemovedCaption = "显示已移出的试题";
+  static constexpr const char* NoRowMessage = "请先选择一道试题。";
+  static constexpr const char* NothingToRetakeMessage = "没有可以重做的错题。";
+  static constexpr const char* NothingDueMessage = "今天没有需要复习的错题。";
+  static constexpr const char* MasterySavedMessage = "已保存：答对%d次后移出错题本。";
+  static constexpr const char* MasteryRangeMessage = "请填写%d到%d之间的整数。";
+  static constexpr const char* EmptyText = "错题本中还没有试题。答错的试题会自动记到这里。";
+  static constexpr const char* EmptyRemovedText = "没有已移出的试题。";
+
+  /// Reads the notebook and shows every open entry.
+  void FormCreate();
+  /// Reads the notebook again (after a test was saved), keeping the filter
+  /// when its subject and chapter still have entries.
+  void Reload();
+
+  /// The subject filter: index into Subjects; the chapter filter goes back
+  /// to all. An index outside does nothing.
+  void cboSubjectChange(int Index);
+  void cboChapterChange(int Index);
+  /// Switches between the open entries and the ones taken out.
+  void chkRemovedClick(bool Checked);
+  /// The selected row (-1: none).
+  void ListChange(int Index);
+  /// 移出 (open list) or 放回 (taken-out list) of the selected row; aborts
+  /// with NoRowMessage without one.
+  void btnToggleClick();
+  /// The listed open entries as a test "错题重做" in a new test window;
+  /// aborts with NothingToRetakeMessage when there are none.
+  void btnRetakeClick();
+  /// Today's due entries as a test "今日复习"; aborts with NothingDueMessage.
+  void btnReviewClick();
+  /// Stores the mastery count of the edit (aborts with the range message),
+  /// then reads the notebook again.
+  void btnMasteryClick(const std::string& Text);
+
+  // State the view shows.
+  std::vector<TWrongBookChoice> Subjects, Chapters;
+  int SubjectIndex = 0, ChapterIndex = 0;
+  bool ShowRemoved = false;
+  TWrongBookEntryArr Rows;  // the listed entries
+  int ItemIndex = -1;
+  int MasteryCount = DefaultMasteryCount;
+  int DueCount = 0;
+  TDateTime Today = 0;
+  std::shared_ptr<TfrmTest> TestWindow;  // the latest re-take
+
+  int CurrentSbjID() const;
+  int CurrentCptID() const;
+  bool ToggleEnabled() const { return ItemIndex >= 0 && ItemIndex < static_cast<int>(Rows.size()); }
+  bool RetakeEnabled() const { return !ShowRemoved && !Rows.empty(); }
+
+ private:
+  void Refilter();
+  TWrongBookEntryArr FAll;  // every entry of the current list (open or taken out)
+};
+
+/// Shows Entries' questions as one test in a new test window (groups whole,
+/// by the page builders of the question lists), saved as TestKind
+/// tkWrongBook under Caption. Returns the window.
+std::shared_ptr<TfrmTest> ShowWrongBookTest(const TWrongBookEntryArr& Entries, const char* Caption);

@@ -1,0 +1,175 @@
+// notebook.test.mjs: the notebook of mistakes on the demo bank, the whole way
+// — a chapter answered half wrong, the notebook listing exactly the wrong
+// questions (a shared-stem group as one entry), re-taking them, answering
+// them right in two separate tests, and their leaving the notebook; on the
+// way "今日复习" of the main page and taking an entry out and back by hand.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { openProgram } from './harness.mjs';
+
+const SAVE_QUESTION = '是否将本次测试结果保存到历史记录中？';
+
+function sql(app, query) {
+  return execFileSync('sqlite3', [path.join(app.program.home, 'Data', 'Maindb.db'), query], { encoding: 'utf8' }).trim();
+}
+
+async function until(fn, what) {
+  for (let i = 0; i < 200; i++) {
+    if (await Promise.resolve().then(fn).catch(() => false)) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.fail(`never happened: ${what}`);
+}
+
+const testWindow = (app) => app.page.locator('.lv-form[data-form="TfrmTest"]');
+const bookWindow = (app) => app.page.locator('.lv-form[data-form="TfrmWrongBook"]');
+
+async function testFrame(win) {
+  await win.waitFor();
+  const frame = await (await win.locator('iframe#WebBrowser1').elementHandle()).contentFrame();
+  await frame.waitForSelector('form#form1');
+  return frame;
+}
+
+// Answers the choice questions of the page (options and drop-downs; the
+// typed answers stay blank): decide(allTestID, itemNo) says right (true) or
+// wrong (false). Returns the AllTestIDs answered, and those with a wrong item.
+async function answerPage(frame, decide) {
+  const keys = await frame.$$eval('input[name$="_Answer"]', (els) => els.map((e) => ({ key: e.name.slice(0, -'_Answer'.length), answer: e.value })));
+  const answered = new Set();
+  const wrong = new Set();
+  const itemNo = new Map();
+  for (const { key, answer } of keys) {
+    const input = `[name="${key}_Reply"]`;
+    const kind = await frame.$eval(input, (e) => (e.tagName === 'SELECT' ? 'select' : e.type)).catch(() => null);
+    if (!['radio', 'checkbox', 'select'].includes(kind)) continue;
+    const id = Number(key.split('_')[1]);
+    const no = (itemNo.get(id) || 0) + 1;
+    itemNo.set(id, no);
+    const right = decide(id, no);
+    const values = await frame.$$eval(kind === 'select' ? `${input} option` : input, (els) => els.map((e) => e.value).filter((v) => v));
+    const other = values.find((v) => !answer.includes(v));
+    if (kind === 'select') await frame.selectOption(input, right ? answer : other);
+    else if (right) for (const l of answer) await frame.check(`#${key}_Reply_${l}`);
+    else await frame.check(`#${key}_Reply_${other}`);
+    answered.add(id);
+    if (!right) wrong.add(id);
+  }
+  return { answered: [...answered].sort((a, b) => a - b), wrong: [...wrong].sort((a, b) => a - b) };
+}
+
+// Marks, closes the result, saves, and leaves the test window.
+async function markSaveAndLeave(app, win) {
+  await win.locator('#btnOK').click();
+  const result = app.page.locator('.lv-form[data-form="TfrmTest_Result"]');
+  await result.waitFor();
+  await result.locator('#btnCancel').click();
+  assert.equal((await app.readBox()).text, SAVE_QUESTION);
+  await app.answerBox('是');
+  await win.locator('#btnCancel').click();
+  const box = await app.readBox();
+  assert.equal(box.text, '退出此次考试吗？');
+  await app.answerBox('是');
+  await win.waitFor({ state: 'detached' });
+}
+
+async function listed(app) {
+  const w = bookWindow(app);
+  return w.locator('#lvWrongBook').evaluate((l) => [...l.querySelectorAll('.wb-row')].map((r) => Number(r.dataset.id)).sort((a, b) => a - b));
+}
+
+test('a chapter half wrong fills the notebook; two right re-takes empty it', async () => {
+  const app = await openProgram({ viewport: { width: 1366, height: 768 } });
+  try {
+    // Chapter 1 of the demo bank holds every question type, groups included.
+    await app.page.evaluate(async () => {
+      const host = await import('/menu/js/host.js');
+      host.call('test.openchapter', { cptid: 1 });
+    });
+    let win = testWindow(app);
+    let frame = await testFrame(win);
+    // Every other question wrong; in a wrong group only its first item.
+    let n = 0;
+    const half = new Map();
+    const first = await answerPage(frame, (id, item) => {
+      if (!half.has(id)) half.set(id, n++ % 2 === 0);
+      return half.get(id) || item > 1;
+    });
+    assert.ok(first.wrong.length >= 3 && first.answered.length > first.wrong.length);
+    await markSaveAndLeave(app, win);
+    const [{ id: historyID }] = [{ id: Number(sql(app, 'SELECT MAX(HistoryID) FROM History')) }];
+    assert.equal(historyID, 1);
+
+    // The notebook lists exactly the questions answered wrong.
+    await app.clickCommand('mnuWrongBook');
+    const book = bookWindow(app);
+    await book.locator('#lvWrongBook').waitFor();
+    assert.equal(await book.locator('.lv-caption').first().textContent(), '错题本');
+    assert.deepEqual(await listed(app), first.wrong);
+    assert.match(await book.locator('.wb-heading').first().textContent(), /计算机组成与体系结构/);
+    // A group is one entry with its items under the stem, the wrong one marked.
+    const group = book.locator('.wb-row', { has: app.page.locator('.wb-item') }).first();
+    assert.ok(await group.count());
+    assert.match(await group.locator('.wb-item').first().textContent(), /^（1）.*✗$/);
+    assert.equal(await book.locator('#btnRetake').textContent(), `重做全部错题（${first.wrong.length}）`);
+    assert.equal(await book.locator('#btnReview').textContent(), '今日复习 0 题');
+    assert.ok(await book.locator('#btnReview').isDisabled());
+
+    for (const size of [{ width: 1366, height: 768 }, { width: 1024, height: 640 }]) {
+      await app.page.setViewportSize(size);
+      await app.screenshot(`notebook-${size.width}x${size.height}`);
+    }
+    await app.page.setViewportSize({ width: 1366, height: 768 });
+
+    // Taken out by hand, then put back.
+    const out = first.wrong[0];
+    await book.locator(`.wb-row[data-id="${out}"]`).click();
+    assert.equal(await book.locator('#btnToggle').textContent(), '移出错题本');
+    await book.locator('#btnToggle').click();
+    await until(async () => !(await listed(app)).includes(out), 'the entry leaves');
+    await book.locator('#chkRemoved').check();
+    await until(async () => (await listed(app)).join() === String(out), 'the taken-out list');
+    await book.locator(`.wb-row[data-id="${out}"]`).click();
+    assert.equal(await book.locator('#btnToggle').textContent(), '放回错题本');
+    await book.locator('#btnToggle').click();
+    await until(async () => (await listed(app)).length === 0, 'put back');
+    await book.locator('#chkRemoved').uncheck();
+    await until(async () => (await listed(app)).join() === first.wrong.join(), 'all listed again');
+
+    // Two re-takes, each answered right: after the first the entries stay
+    // (one right answer of two), after the second they leave.
+    for (const round of [1, 2]) {
+      await book.locator('#btnRetake').click();
+      win = testWindow(app);
+      frame = await testFrame(win);
+      const retake = await answerPage(frame, () => true);
+      assert.deepEqual(retake.answered, first.wrong, 'the re-take holds the wrong questions, groups whole');
+      await markSaveAndLeave(app, win);
+      assert.equal(sql(app, `SELECT TestKind||'|'||Caption FROM History WHERE HistoryID=${round + 1}`), '7|错题重做');
+      if (round === 1) await until(async () => (await listed(app)).join() === first.wrong.join(), 'still listed after one right answer');
+    }
+    await until(async () => (await listed(app)).length === 0, 'mastered entries leave');
+    assert.equal(await book.locator('.wb-empty').textContent(), '错题本中还没有试题。答错的试题会自动记到这里。');
+    await book.locator('#chkRemoved').check();
+    await until(async () => (await listed(app)).join() === first.wrong.join(), 'listed as mastered');
+    assert.deepEqual(await book.locator('.wb-row .wb-due').allTextContents(), first.wrong.map(() => '已掌握'));
+    await book.locator('#btnCancel').click();
+
+    // Today's review: entries due today open as one test from the main page.
+    sql(app, `UPDATE WrongBook SET RightStreak=0, Box=1, DueDate='2000-01-01' WHERE AllTestID=${first.wrong[0]}`);
+    await app.clickCommand('mnuHistory');
+    await app.page.locator('.lv-form[data-form="TfrmHistory"] #btnCancel').click();
+    const main = await app.mainFrame();
+    await until(async () => (await main.textContent('#lnkTodayReview')) === '今日复习 1 题', 'the main page counts the due entry');
+    await app.clickCommand('lnkTodayReview');
+    win = testWindow(app);
+    frame = await testFrame(win);
+    const review = await answerPage(frame, () => true);
+    assert.deepEqual(review.answered, [first.wrong[0]]);
+  } finally {
+    await app.close();
+  }
+});
