@@ -54,6 +54,7 @@ json State(const TfrmHistory& Form) {
             {"btnToday", TfrmHistory::btnTodayCaption},
             {"btnFind", TfrmHistory::btnFindCaption},
             {"btnShowTest", TfrmHistory::btnShowTestCaption},
+            {"btnRetakeWrong", TfrmHistory::btnRetakeWrongCaption},
             {"btnCancel", TfrmHistory::btnCancelCaption}}},
           {"rows", Rows(Form, 0, FirstRows)}};
 }
@@ -91,6 +92,12 @@ json HistoryChange(TApiContext& Ctx) {
   const long long selected = Ctx.Int("selected");
   form->lvHistoryChange(selected < 0 || selected >= form->Count() ? -1 : static_cast<int>(selected));
   return {{"selected", form->lvHistorySelected}, {"btnShowTestEnabled", form->btnShowTestEnabled}};
+}
+
+json HistoryRetakeWrong(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmHistory>();
+  auto test = form->btnRetakeWrongClick();
+  return {{"test", test ? test->WindowID : std::string()}};
 }
 
 json HistoryShowTest(TApiContext& Ctx) {
@@ -218,6 +225,7 @@ void RegisterHistoryOperations(TApiRegistry& Registry) {
   Registry.Add("history.rows", HistoryRows);
   Registry.Add("history.change", HistoryChange);
   Registry.Add("history.showtest", HistoryShowTest);
+  Registry.Add("history.retakewrong", HistoryRetakeWrong);
   Registry.Add("history.find", HistoryFind);
   Registry.Add("historyFind.open", HistoryFindOpen);
   Registry.Add("historyFind.change", HistoryFindChange);

@@ -27,6 +27,9 @@
 ///                                       (HistoryFindOptionToJson). Invalid
 ///                                       input answers with its box ("info");
 ///                                       the dialog stays open.
+/// history.retakewrong {window}     -> {test}: the selected test's questions
+///                                     still in the notebook as a new test
+///                                     "错题重做"; none selected or none left: the box.
 /// history.find   {window, option}    -> state; the list of the search.
 ///
 /// state: {caption, version, count, selected, btnShowTestEnabled, columns:

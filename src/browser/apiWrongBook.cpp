@@ -150,10 +150,7 @@ json OpenTodayReview(TApiContext& Ctx) {
 json RetakeHistory(TApiContext& Ctx) {
   const long long id = Ctx.Int("history");
   if (id < 1 || id > 2147483647) throw EApiBadRequest("参数history超出范围");
-  const TWrongBookEntryArr open =
-      TWrongBook().ListEntries({TWrongBookScope::wsHistory, static_cast<int>(id)}, false, Date());
-  if (open.empty()) ShowInfoAndAbort("这次测试中没有仍在错题本里的试题。");
-  return TestOf(ShowWrongBookTest(open, WrongRetakeCaption));
+  return TestOf(RetakeWrongOfTest(static_cast<int>(id)));
 }
 
 json ReviewCaption(TApiContext&) { return {{"text", TodayReviewText(TWrongBook().CountDue(Date()))}}; }

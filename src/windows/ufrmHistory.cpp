@@ -1,6 +1,7 @@
 // ufrmHistory: the history browser's loads, its rows and the re-show of a
 // past test.
 #include "windows/ufrmHistory.h"
+#include "windows/ufrmWrongBook.h"
 
 #include <algorithm>
 #include <cassert>
@@ -90,6 +91,11 @@ std::shared_ptr<TfrmTest> TfrmHistory::btnShowTestClick() {
                      ? List[static_cast<size_t>(lvHistorySelected)].HistoryID
                      : -1;
   return ShowHistoryTest(id);
+}
+
+std::shared_ptr<TfrmTest> TfrmHistory::btnRetakeWrongClick() {
+  if (lvHistorySelected < 0 || lvHistorySelected >= Count()) ShowInfoAndAbort(NoRowMessage);
+  return RetakeWrongOfTest(List[static_cast<size_t>(lvHistorySelected)].HistoryID);
 }
 
 std::shared_ptr<TfrmTest> TfrmHistory::ShowHistoryTest(int HistoryID) {

@@ -52,6 +52,8 @@ class TfrmHistory : public TfrmBaseForm {
   static constexpr const char* btnTodayCaption = "只显示今天";
   static constexpr const char* btnFindCaption = "查询...";
   static constexpr const char* btnShowTestCaption = "显示试题";
+  static constexpr const char* btnRetakeWrongCaption = "错题重做";
+  static constexpr const char* NoRowMessage = "请先选择一次测试。";
   static constexpr const char* btnCancelCaption = "关闭";
   static constexpr int Panel1Height = 34;
   /// Shown over an empty list, so that an empty day or search reads as such.
@@ -79,6 +81,9 @@ class TfrmHistory : public TfrmBaseForm {
   /// Builds the page of the past test HistoryID and shows it in a new modal
   /// test window (copy menu not allowed). The list is not reloaded after.
   std::shared_ptr<TfrmTest> ShowHistoryTest(int HistoryID);
+  /// "错题重做": the selected test's questions still in the notebook as a new
+  /// test (RetakeWrongOfTest); aborts with NoRowMessage without a selected row.
+  std::shared_ptr<TfrmTest> btnRetakeWrongClick();
 
   TTestHistory_ShowArr List;   // the rows shown, newest first
   int lvHistorySelected = -1;  // the selected row, -1 none

@@ -225,6 +225,12 @@ std::shared_ptr<TfrmTest> ShowWrongBookTest(const TWrongBookEntryArr& Entries, c
   return ShowTestModal(TCreateTest_FavTest().CreateTest(tests), rec, true);
 }
 
+std::shared_ptr<TfrmTest> RetakeWrongOfTest(int HistoryID) {
+  const TWrongBookEntryArr open = TWrongBook().ListEntries({TWrongBookScope::wsHistory, HistoryID}, false, Date());
+  if (open.empty()) ShowInfoAndAbort(NoWrongInTestMessage);
+  return ShowWrongBookTest(open, WrongRetakeCaption);
+}
+
 void TfrmWrongBook::btnRetakeClick() {
   if (!RetakeEnabled()) ShowInfoAndAbort(NothingToRetakeMessage);
   TestWindow = ShowWrongBookTest(Rows, WrongRetakeCaption);

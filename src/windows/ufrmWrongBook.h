@@ -132,3 +132,9 @@ class TfrmWrongBook : public TfrmBaseModalForm {
 /// by the page builders of the question lists), saved as TestKind
 /// tkWrongBook under Caption. Returns the window.
 std::shared_ptr<TfrmTest> ShowWrongBookTest(const TWrongBookEntryArr& Entries, const char* Caption);
+
+/// "错题重做" of a saved test (the result window or the history window): its
+/// questions that are still open in the notebook as a test "错题重做". Aborts
+/// with NoWrongInTestMessage when there are none.
+inline constexpr const char* NoWrongInTestMessage = "这次测试中没有仍在错题本里的试题。";
+std::shared_ptr<TfrmTest> RetakeWrongOfTest(int HistoryID);

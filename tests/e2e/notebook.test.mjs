@@ -103,6 +103,22 @@ test('a chapter half wrong fills the notebook; two right re-takes empty it', asy
     const [{ id: historyID }] = [{ id: Number(sql(app, 'SELECT MAX(HistoryID) FROM History')) }];
     assert.equal(historyID, 1);
 
+    // "错题重做" of that test in the history window: its wrong questions, groups whole.
+    await app.clickCommand('mnuHistory');
+    const hist = app.page.locator('.lv-form[data-form="TfrmHistory"]');
+    await hist.locator('.hs-row').first().click();
+    assert.equal(await hist.locator('#btnRetakeWrong').textContent(), '错题重做');
+    await hist.locator('#btnRetakeWrong:enabled').click();
+    win = testWindow(app);
+    frame = await testFrame(win);
+    const ids = await frame.$$eval('input[name$="_Answer"]', (els) => [...new Set(els.map((e) => Number(e.name.split('_')[1])))].sort((x, y) => x - y));
+    assert.deepEqual(ids, first.wrong);
+    await win.locator('#btnCancel').click();
+    await app.answerBox('是');
+    await win.waitFor({ state: 'detached' });
+    await hist.locator('#btnCancel').click();
+    await hist.waitFor({ state: 'detached' });
+
     // The notebook lists exactly the questions answered wrong.
     await app.clickCommand('mnuWrongBook');
     const book = bookWindow(app);

@@ -29,11 +29,11 @@ export default async function render(form, state) {
     head, viewport);
 
   const buttons = {};
-  for (const id of ['btnAll', 'btnToday', 'btnFind', 'btnShowTest', 'btnCancel']) {
+  for (const id of ['btnAll', 'btnToday', 'btnFind', 'btnRetakeWrong', 'btnShowTest', 'btnCancel']) {
     buttons[id] = el('button', { id, class: `lv-btn${id === 'btnShowTest' ? ' lv-default' : ''}`, type: 'button' }, state.buttons[id]);
   }
   const panel1 = el('div', { id: 'Panel1', class: 'hs-panel1' },
-    buttons.btnAll, buttons.btnToday, buttons.btnFind, el('span', { class: 'hs-gap' }), buttons.btnShowTest, buttons.btnCancel);
+    buttons.btnAll, buttons.btnToday, buttons.btnFind, el('span', { class: 'hs-gap' }), buttons.btnRetakeWrong, buttons.btnShowTest, buttons.btnCancel);
   panel1.style.height = `${state.panel1Height || 34}px`;
   form.body.append(list, panel1);
 
@@ -107,6 +107,7 @@ export default async function render(form, state) {
     asked.clear();
     keep(s.version, s.rows || []);
     buttons.btnShowTest.disabled = !s.btnShowTestEnabled;
+    buttons.btnRetakeWrong.disabled = !s.btnShowTestEnabled;
     viewport.scrollTop = 0;
     paint();
   }
@@ -130,6 +131,7 @@ export default async function render(form, state) {
       const r = await quiet('history.change', { window: form.id, selected: index });
       if (!r) return;
       buttons.btnShowTest.disabled = !r.btnShowTestEnabled;
+      buttons.btnRetakeWrong.disabled = !r.btnShowTestEnabled;
     });
   }
 
@@ -180,6 +182,10 @@ export default async function render(form, state) {
   }));
   buttons.btnShowTest.addEventListener('click', () => {
     if (!buttons.btnShowTest.disabled) showTest();
+  });
+  // "错题重做": the selected test's questions still in the notebook.
+  buttons.btnRetakeWrong.addEventListener('click', () => {
+    if (!buttons.btnRetakeWrong.disabled) call('history.retakewrong', { window: form.id });
   });
   buttons.btnCancel.addEventListener('click', () => form.close('cancel'));
 
