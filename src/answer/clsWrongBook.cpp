@@ -7,6 +7,7 @@
 
 #include "answer/clsDealTest.h"
 #include "shell/prg.h"
+#include "storage/clsBankSchema.h"
 #include "storage/clsLanDataSet.h"
 #include "storage/clsTestStyle.h"
 #include "testbuild/clsTestAllTest.h"
@@ -99,18 +100,6 @@ std::vector<TWrongBookQuestionOutcome> OutcomesOfReplies(const std::vector<TWron
 
 // --- Tables ------------------------------------------------------------------
 
-const std::vector<std::string>& WrongBookTableSQL() {
-  static const std::vector<std::string> sql = {
-      "CREATE TABLE IF NOT EXISTS [WrongBook] ([AllTestID] INTEGER NOT NULL PRIMARY KEY,"
-      "[WrongNum] INTEGER DEFAULT 0 NOT NULL,[RightStreak] INTEGER DEFAULT 0 NOT NULL,"
-      "[Box] INTEGER DEFAULT 1 NOT NULL,[DueDate] DATE NOT NULL,[LastWrong] DATE NOT NULL,"
-      "[LastWrongHistoryID] INTEGER DEFAULT 0 NOT NULL,[LastHistoryID] INTEGER DEFAULT 0 NOT NULL,"
-      "[Removed] BOOLEAN DEFAULT 'FALSE' NOT NULL);",
-      "CREATE TABLE IF NOT EXISTS [WrongBookSetting] ([MasteryCount] INTEGER DEFAULT 2 NOT NULL);",
-  };
-  return sql;
-}
-
 namespace {
 
 const char* const StateColumns =
@@ -181,7 +170,7 @@ bool TWrongBook::EnsureTablesOn(TLanBs_Base& Db) {
   const bool own = !Db.InTransaction();
   if (own) Db.BeginTransaction();
   try {
-    for (const std::string& sql : WrongBookTableSQL()) Db.ExecSQL(sql);
+    for (const std::string& sql : NotebookTableSQL()) Db.ExecSQL(sql);
     for (const auto& [id, state] : DeriveFromReplies(Db))
       if (state.WrongNum > 0) WriteStateOn(Db, state);
     if (own) Db.Commit();

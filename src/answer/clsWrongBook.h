@@ -130,9 +130,6 @@ struct TWrongBookScope {
   int ID = 0;  // SbjID, CptID or HistoryID for those kinds
 };
 
-/// The two tables' definitions (CREATE TABLE IF NOT EXISTS ...).
-const std::vector<std::string>& WrongBookTableSQL();
-
 class TWrongBook : public TLanBs_Main {
  public:
   /// Creates the tables in Db when the bank lacks them (a bank or a restore

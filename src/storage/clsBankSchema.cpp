@@ -139,6 +139,23 @@ bool InList(const std::string& Name, const std::vector<std::string>& List) {
 
 }  // namespace
 
+std::vector<std::string> NotebookTableSQL(const std::string& Schema) {
+  return {
+      "CREATE TABLE IF NOT EXISTS " + Schema +
+          "[WrongBook] ([AllTestID] INTEGER NOT NULL PRIMARY KEY,"
+          "[WrongNum] INTEGER DEFAULT 0 NOT NULL,[RightStreak] INTEGER DEFAULT 0 NOT NULL,"
+          "[Box] INTEGER DEFAULT 1 NOT NULL,[DueDate] DATE NOT NULL,[LastWrong] DATE NOT NULL,"
+          "[LastWrongHistoryID] INTEGER DEFAULT 0 NOT NULL,[LastHistoryID] INTEGER DEFAULT 0 NOT NULL,"
+          "[Removed] BOOLEAN DEFAULT 'FALSE' NOT NULL);",
+      "CREATE TABLE IF NOT EXISTS " + Schema + "[WrongBookSetting] ([MasteryCount] INTEGER DEFAULT 2 NOT NULL);",
+  };
+}
+
+const std::vector<std::string>& NotebookTableNames() {
+  static const std::vector<std::string> names = {"WrongBook", "WrongBookSetting"};
+  return names;
+}
+
 std::string TTableDef::CreateSQL(const std::vector<std::string>& Skip) const {
   std::string S = "CREATE TABLE [" + Name + "] (";
   bool First = true;

@@ -36,6 +36,14 @@ struct TTableDef {
 /// UserSetting. Column types make every column read as its kind: INTEGER,
 /// FLOAT, BOOLEAN ('TRUE'/'FALSE'), DATE or TEXT/VARCHAR.
 const std::vector<TTableDef>& BankTables();
+/// The notebook of mistakes' own tables (clsWrongBook), which a bank gets
+/// when the notebook is first used rather than when it is built: WrongBook,
+/// WrongBookSetting. CREATE TABLE IF NOT EXISTS statements, each table
+/// prefixed with Schema ("MainDb." for an attached bank; "" for main).
+std::vector<std::string> NotebookTableSQL(const std::string& Schema = "");
+/// Their names, in the same order.
+const std::vector<std::string>& NotebookTableNames();
+
 /// The table by name (letter case ignored); throws std::out_of_range.
 const TTableDef& BankTable(const std::string& Name);
 /// The CREATE INDEX statements of the program's queries.

@@ -117,6 +117,17 @@ void TLanBs_DbBackUp::BackUp() {
       ExecSQL(Format("INSERT INTO [%s] (%s) SELECT %s FROM MainDb.[%s]", table, cols, cols, table));
     }
     for (const char* sql : MarkCopySQL) ExecSQL(sql);
+    // The notebook's state, when the bank has it (a bank whose notebook was
+    // never opened derives it from the replies after a restore).
+    const std::vector<std::string> notebookSQL = NotebookTableSQL();
+    for (size_t i = 0; i < NotebookTableNames().size(); ++i) {
+      const std::string& table = NotebookTableNames()[i];
+      if (!HasTable(table, "MainDb")) continue;
+      ExecSQL(notebookSQL[i]);
+      const std::string cols = SharedColumns(table, "MainDb", "main", false);
+      ExecSQL(Format("INSERT INTO main.[%s] (%s) SELECT %s FROM MainDb.[%s]", table, cols, cols, table));
+    }
+    ExecSQL(Format("PRAGMA main.user_version = %d", BackUpFormatVersion));
     Commit();
   } catch (...) {
     Rollback();
@@ -146,7 +157,21 @@ void TLanBs_DbBackUp::CheckBackUpTables() {
     GetDataSet("SELECT " + FixedColumns(BackUpTableSQL()[i]) + " FROM [" + BackUpTableNames()[i] + "] LIMIT 0");
 }
 
+bool TLanBs_DbBackUp::HasTable(const std::string& Table, const std::string& Schema) {
+  // The schema is one of the two fixed names, never outside input.
+  auto rows = GetDataSetParams("SELECT 1 FROM " + Schema + ".sqlite_master WHERE type='table' AND name=? COLLATE NOCASE",
+                               {Table});
+  return rows->RecordCount() > 0;
+}
+
 void TLanBs_DbBackUp::Restore() {
+  // A file of a later format may hold data this program would only half
+  // read: refused before anything is read or written.
+  auto version = GetDataSet("PRAGMA main.user_version");
+  version->First();
+  const int format = version->Eof() ? 0 : version->Fields(0).AsInteger();
+  if (format > BackUpFormatVersion)
+    throw ESQLiteException(Format("backup format %d is newer than %d", format, BackUpFormatVersion));
   CheckBackUpTables();
   AttachMainDb();
   BeginTransaction();
@@ -178,6 +203,19 @@ void TLanBs_DbBackUp::Restore() {
     for (chapters->First(); !chapters->Eof(); chapters->Next())
       ExecSQL(Format("UPDATE MainDb.[Chapter] SET [TestedNum]=%d WHERE [CptID]=%d", chapters->Fields(1).AsInteger(),
                      chapters->Fields(0).AsInteger()));
+
+    // The notebook: the file's tables replace the bank's; a file without
+    // them (from before the notebook) leaves none, and the notebook is then
+    // derived from the restored replies when it is next used.
+    const std::vector<std::string> notebookSQL = NotebookTableSQL("MainDb.");
+    for (size_t i = 0; i < NotebookTableNames().size(); ++i) {
+      const std::string& table = NotebookTableNames()[i];
+      ExecSQL(Format("DROP TABLE IF EXISTS MainDb.[%s]", table));
+      if (!HasTable(table, "main")) continue;
+      ExecSQL(notebookSQL[i]);
+      const std::string cols = SharedColumns(table, "main", "MainDb", true);
+      ExecSQL(Format("INSERT INTO MainDb.[%s] (%s) SELECT %s FROM main.[%s]", table, cols, cols, table));
+    }
 
     auto styles = GetDataSet("SELECT [StyleID],[Score] FROM [Style]");
     for (styles->First(); !styles->Eof(); styles->Next())

@@ -176,6 +176,7 @@ struct TRestoreReason {
 };
 const TRestoreReason RestoreReasons[] = {
     {"file not found", "找不到这个文件"},
+    {"is newer than", "这个备份文件由较新版本的软件制作，本软件不能还原它，请先升级软件"},
     {"file is not a database", "这个文件不是数据备份文件：它不是数据库文件，或者文件头已经损坏"},
     {"file is encrypted", "这个文件不是数据备份文件：它不是数据库文件，或者文件头已经损坏"},
     {"malformed", "这个文件已经损坏，里面的数据读不出来"},

@@ -224,6 +224,53 @@ TEST_F(DbBackUpTest, BackUpIntoAnExistingBackUpFailsAndKeepsThatFile) {
   EXPECT_EQ(ValueOn(BibFile(), "SELECT COUNT(*) FROM History"), history);
 }
 
+// The notebook's tables as the notebook makes them, with one entry and the
+// mastery count 3.
+void AddNotebook(const TTempBank& Bank) {
+  for (const std::string& sql : NotebookTableSQL()) Bank.Exec(sql);
+  Bank.Exec("INSERT INTO WrongBook VALUES (2,3,1,2,'2024-03-05','2024-03-02 09:05:00',2,2,'FALSE');"
+            "INSERT INTO WrongBookSetting VALUES (3);");
+}
+
+TEST_F(DbBackUpTest, NotebookTravelsAndAnOlderFileLeavesItToBeDerivedAgain) {
+  AddNotebook(Bank);
+  BackUpLearnerData(BibFile());
+  EXPECT_EQ(ValueOn(BibFile(), "PRAGMA user_version"), IntToStr(BackUpFormatVersion));
+  EXPECT_EQ(ValueOn(BibFile(), "SELECT AllTestID||'/'||WrongNum||'/'||DueDate FROM WrongBook"), "2/3/2024-03-05");
+
+  Bank.Exec("DELETE FROM WrongBook; UPDATE WrongBookSetting SET MasteryCount=5;");
+  RestoreLearnerData(BibFile());
+  EXPECT_EQ(Bank.Value("SELECT AllTestID||'/'||RightStreak||'/'||Removed FROM WrongBook"), "2/1/FALSE");
+  EXPECT_EQ(Bank.Value("SELECT MasteryCount FROM WrongBookSetting"), "3");
+
+  // A file from before the notebook: its history restores, and the bank's
+  // notebook goes, to be derived from that history when next opened.
+  const std::string older = BibFile("旧备份.bib");
+  Bank.Exec("DROP TABLE WrongBook; DROP TABLE WrongBookSetting;");
+  BackUpLearnerData(older);
+  ExecOn(older, "PRAGMA user_version=0");
+  AddNotebook(Bank);
+  RestoreLearnerData(older);
+  EXPECT_EQ(Bank.Value("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'WrongBook%'"), "0");
+  EXPECT_EQ(Bank.Value("SELECT COUNT(*) FROM History"), "2");
+}
+
+TEST_F(DbBackUpTest, AFileOfANewerFormatIsRefusedBeforeAnythingChanges) {
+  AddNotebook(Bank);
+  BackUpLearnerData(BibFile());
+  ExecOn(BibFile(), Format("PRAGMA user_version=%d", BackUpFormatVersion + 1));
+  Wipe(Bank);
+  const std::string before = LearnerDump(Bank);
+  try {
+    RestoreLearnerData(BibFile());
+    FAIL() << "a newer file was restored";
+  } catch (const ESQLiteException& e) {
+    EXPECT_EQ(std::string(e.what()), Format("backup format %d is newer than %d", BackUpFormatVersion + 1, BackUpFormatVersion));
+  }
+  EXPECT_EQ(LearnerDump(Bank), before);
+  EXPECT_EQ(Bank.Value("SELECT MasteryCount FROM WrongBookSetting"), "3");
+}
+
 TEST(DbBackUpPathTest, BankInAFolderWithChineseQuoteAndBracketAttaches) {
   TTempBank bank;
   Seed(bank);

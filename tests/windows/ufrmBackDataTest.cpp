@@ -279,6 +279,7 @@ TEST(BackDataAutoTest, RestoreFailuresSayInChineseWhatIsWrongWithTheFile) {
        "题库文件正被另一个程序使用，等了几秒仍没有空出来，请稍后再试"},
       {"Error executing SQL statement \"COMMIT;\" : database or disk is full", "磁盘已满，还原的数据写不进题库"},
       {"Failed to open database \"/a/b.bib\" : file not found", "找不到这个文件"},
+      {"backup format 2 is newer than 1", "这个备份文件由较新版本的软件制作，本软件不能还原它，请先升级软件"},
       {"something nobody foresaw", "这个文件不能用来还原数据"},
   };
   for (const auto& c : Cases)
