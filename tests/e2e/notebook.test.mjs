@@ -7,6 +7,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { openProgram } from './harness.mjs';
 
@@ -139,6 +140,24 @@ test('a chapter half wrong fills the notebook; two right re-takes empty it', asy
       await app.screenshot(`notebook-${size.width}x${size.height}`);
     }
     await app.page.setViewportSize({ width: 1366, height: 768 });
+
+    // The CSV export (UTF-8 with its byte order mark) and the printable page.
+    const download = app.page.waitForEvent('download');
+    await book.locator('#btnExport').click();
+    const csv = await readFile(await (await download).path());
+    assert.deepEqual([...csv.subarray(0, 3)], [0xEF, 0xBB, 0xBF]);
+    const lines = csv.toString('utf8').slice(1).split('\r\n');
+    assert.equal(lines[0], '科目,章节,题型,试题,错误次数,最后答错,下次复习');
+    assert.equal(lines.filter((l) => /^计算机系统基础,/.test(l)).length, first.wrong.length);
+    const popup = app.browser.context.waitForEvent('page');
+    await book.locator('#btnPrint').click();
+    const printable = await popup;
+    await printable.waitForLoadState();
+    assert.equal(await printable.locator('h1').textContent(), '错题本');
+    assert.equal(await printable.locator('.entry').count(), first.wrong.length);
+    await printable.setViewportSize({ width: 1024, height: 640 });
+    if (process.env.LORVANE_SHOTS) await printable.screenshot({ path: path.join(process.env.LORVANE_SHOTS, 'notebook-print.png') });
+    await printable.close();
 
     // Taken out by hand, then put back.
     const out = first.wrong[0];

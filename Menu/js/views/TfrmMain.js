@@ -4,6 +4,7 @@
 import { anyWindowOpen, call, createFrame } from '../host.js';
 import { startAlive } from '../alive.js';
 import { applyLook } from './common/look.js';
+import { quiet } from './common/quiet.js';
 import { showStartupFault } from './StartupFault.js';
 
 startAlive();
@@ -32,7 +33,8 @@ async function refreshReview() {
   waiting = true;
   try {
     while (anyWindowOpen()) await new Promise((resolve) => { setTimeout(resolve, 400); });
-    const r = await call('wrongBook.reviewcaption');
+    // Quietly: the learner's next click on the menu must not meet a busy layer.
+    const r = await quiet('wrongBook.reviewcaption', {});
     const link = frame.contentDocument && frame.contentDocument.getElementById('lnkTodayReview');
     if (r && link) link.textContent = r.text;
   } finally {
