@@ -4,7 +4,6 @@
 import { anyWindowOpen, call, createFrame } from '../host.js';
 import { startAlive } from '../alive.js';
 import { applyLook } from './common/look.js';
-import { quiet } from './common/quiet.js';
 import { showStartupFault } from './StartupFault.js';
 
 startAlive();
@@ -33,10 +32,17 @@ async function refreshReview() {
   waiting = true;
   try {
     while (anyWindowOpen()) await new Promise((resolve) => { setTimeout(resolve, 400); });
-    // Quietly: the learner's next click on the menu must not meet a busy layer.
-    const r = await quiet('wrongBook.reviewcaption', {});
+    // Quietly and without a box: the learner's next click on the menu must
+    // not meet a busy layer, and a program that has just ended (退出) has
+    // nothing to update.
+    const res = await fetch('/api/wrongBook.reviewcaption', {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}', credentials: 'same-origin',
+    });
+    const body = await res.json();
     const link = frame.contentDocument && frame.contentDocument.getElementById('lnkTodayReview');
-    if (r && link) link.textContent = r.text;
+    if (body && body.result && link) link.textContent = body.result.text;
+  } catch {
+    // the count stays as it was
   } finally {
     waiting = false;
   }
