@@ -2,7 +2,10 @@
 // re-take caption, the mastery count's check and the CSV export.
 #include <gtest/gtest.h>
 
+#include "answer/clsDealTest.h"
 #include "shell/prg.h"
+#include "support/FixtureBank.h"
+#include "support/TestHelpers.h"
 #include "windows/ufrmWrongBook.h"
 
 namespace {
@@ -111,4 +114,63 @@ TEST(WrongBookWindow, CSVIsUtf8WithItsMarkAndQuotesWhereNeeded) {
   const std::string page = WrongBookPrintPage({plain, quoted}, Today);
   EXPECT_NE(page.find("<h2>甲科</h2>"), std::string::npos);
   EXPECT_NE(page.find("他说&quot;对,错&quot;"), std::string::npos) << "bank texts are escaped";
+}
+
+namespace {
+
+std::string Ids(const TWrongBookEntryArr& Rows) {
+  std::string s;
+  for (const auto& r : Rows) s += (s.empty() ? "" : ",") + IntToStr(r.State.AllTestID);
+  return s;
+}
+
+}  // namespace
+
+TEST(WrongBookWindow, FiltersTakingOutPuttingBackAndTheMasteryCountOnABank) {
+  // Chapter 1: questions 1 and 2; chapter 2: question 3. 1 and 3 answered wrong.
+  const char* Q = "== 1\nQ: 题\nA: 甲\nB: 乙\nAnswer: A\n\n";
+  TFixtureBank bank({{"chapters/c1.txt", std::string(Q) + Q}, {"chapters/c2.txt", Q}});
+  TTestHistoryRec rec;
+  rec.Caption = "模拟考试";
+  rec.TestKind = tkSimulateExam;
+  rec.ReplyStartTime = rec.ReplyEndTime = Now();
+  rec.ReplyDate = Date();
+  TDealTest().SaveTest(rec, {{1, NoChildTable, 0, "A", "B", 1, 1, 0}, {2, NoChildTable, 0, "A", "A", 1, 1, 1},
+                             {3, NoChildTable, 0, "A", "B", 1, 1, 0}});
+
+  TfrmWrongBook form;
+  form.FormCreate();
+  EXPECT_EQ(Ids(form.Rows), "1,3");
+  EXPECT_EQ(form.Chapters.size(), 3u);
+  EXPECT_EQ(form.DueCount, 0) << "due tomorrow";
+  EXPECT_TRUE(form.RetakeEnabled());
+  EXPECT_FALSE(form.ToggleEnabled());
+
+  form.cboChapterChange(2);
+  EXPECT_EQ(Ids(form.Rows), "3");
+  EXPECT_EQ(RetakeCaption(form.CurrentSbjID(), form.CurrentCptID(), 1), "重做本章错题（1）");
+  EXPECT_EQ(AbortMessage([&] { form.btnToggleClick(); }), TfrmWrongBook::NoRowMessage);
+  form.ListChange(0);
+  form.btnToggleClick();
+  EXPECT_EQ(Ids(form.Rows), "1") << "the emptied chapter gives way to all chapters";
+
+  form.chkRemovedClick(true);
+  EXPECT_EQ(Ids(form.Rows), "3");
+  EXPECT_FALSE(form.RetakeEnabled());
+  form.ListChange(0);
+  form.btnToggleClick();
+  EXPECT_EQ(Ids(form.Rows), "");
+  form.chkRemovedClick(false);
+  EXPECT_EQ(Ids(form.Rows), "1,3");
+
+  EXPECT_EQ(AbortMessage([&] { form.btnMasteryClick("0"); }), "请填写1到9之间的整数。");
+  EXPECT_EQ(form.MasteryCount, DefaultMasteryCount);
+  EXPECT_EQ(AbortMessage([&] { form.btnMasteryClick(" 3"); }), "");
+  EXPECT_EQ(form.MasteryCount, 3);
+
+  EXPECT_EQ(AbortMessage([&] { form.btnReviewClick(); }), TfrmWrongBook::NothingDueMessage);
+  form.btnRetakeClick();
+  ASSERT_TRUE(form.TestWindow);
+  EXPECT_EQ(form.TestWindow->CurrentTest.TestKind, tkWrongBook);
+  EXPECT_EQ(form.TestWindow->CurrentTest.Caption, WrongRetakeCaption);
 }
