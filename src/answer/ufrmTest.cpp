@@ -9,9 +9,11 @@
 #include <cmath>
 #include <utility>
 
+#include "answer/clsWrongBook.h"
 #include "answer/ufrmTest_Result.h"
 #include "shell/prg.h"
 #include "storage/clsTestChapter.h"
+#include "testbuild/clsCreateTest_FavTest.h"
 #include "testbuild/clsCreateTest_FilterTest.h"
 #include "testbuild/clsTestAllTest.h"
 
@@ -128,6 +130,26 @@ void TfrmTest::ApplyCopyAllowed() {
   }
 }
 
+namespace {
+
+// The questions a marking found wrong, judged as the notebook judges them.
+TFavTestArr WrongQuestionsOf(const TTestUserReplyArr& Replies) {
+  std::vector<TWrongBookReply> replies;
+  for (const TTestUserReplyRec& r : Replies) replies.push_back({1, 0, r.AllTestID, r.Reply, r.Score, r.UserScore});
+  TFavTestArr wrong;
+  for (const TWrongBookQuestionOutcome& o : OutcomesOfReplies(replies)) {
+    if (o.Outcome.Right) continue;
+    TFavTestRec rec;
+    rec.AllTestID = o.AllTestID;
+    for (const TTestUserReplyRec& r : Replies)
+      if (r.AllTestID == o.AllTestID) rec.StyleID = r.StyleID;
+    wrong.push_back(rec);
+  }
+  return wrong;
+}
+
+}  // namespace
+
 TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
                                                       const std::string& PostData) {
   CurrentTest.ReplyEndTime = Now();
@@ -145,6 +167,7 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
     nav.Results = deal.SummariseByStyle(replies);
     nav.ResultPage = deal.BuildResultHTML(nav.Results);
     assert(!nav.Results.empty() && "ufrmTest: the result always ends in its total row");
+    FLastWrong = WrongQuestionsOf(replies);
     FMarked = TMarkedTest{std::move(replies), nav.Results.back()};
     nav.Marked = true;
     nav.Cancel = true;
@@ -191,6 +214,16 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
       break;
   }
   return nav;
+}
+
+std::shared_ptr<TfrmTest> TfrmTest::RetakeWrongOfMarking() {
+  if (FLastWrong.empty()) ShowInfoAndAbort(NothingWrongMessage);
+  TTestHistoryRec rec;
+  rec.Caption = WrongRetakeCaption;
+  rec.CptID = NoChapterID;
+  rec.OldHistoryID = NoHistoryID;
+  rec.TestKind = tkWrongBook;
+  return ShowTestModal(TCreateTest_FavTest().CreateTest(FLastWrong), rec, true);
 }
 
 int TfrmTest::SaveMarkedTest() {

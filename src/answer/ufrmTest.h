@@ -199,6 +199,15 @@ class TfrmTest : public TfrmBaseForm {
   bool HasMarkedTest() const { return FMarked.has_value(); }
   /// Drops a marking that waits (a new test replaces it).
   void ForgetMarkedTest() { FMarked.reset(); }
+  /// The questions the latest marking found wrong (a group once, when any
+  /// item is wrong or blank; questions left blank whole are not counted, as
+  /// in the notebook), in page order. Kept after saving.
+  const TFavTestArr& WrongOfLastMarking() const { return FLastWrong; }
+  /// "错题重做" of the result window: those questions as a new test window
+  /// "错题重做" (TestKind tkWrongBook, groups whole). Aborts with
+  /// NothingWrongMessage when there are none. Returns the window.
+  std::shared_ptr<TfrmTest> RetakeWrongOfMarking();
+  static constexpr const char* NothingWrongMessage = "这次测试没有答错的试题。";
 
   /// "批阅试题": all answers shown, then form1 submitted (which comes back
   /// through the navigation handler with the posted data).
@@ -256,6 +265,7 @@ class TfrmTest : public TfrmBaseForm {
   };
   std::unique_ptr<TWBContainer> FContainer;
   std::optional<TMarkedTest> FMarked;
+  TFavTestArr FLastWrong;
 };
 
 // ---------------------------------------------------------------------------

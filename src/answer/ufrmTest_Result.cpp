@@ -9,8 +9,9 @@ TfrmTest_Result::TfrmTest_Result() {
   ClientHeight = WindowHeight - Panel1Height;
 }
 
-std::shared_ptr<TfrmTest_Result> ShowTestResult(const std::string& PageText) {
+std::shared_ptr<TfrmTest_Result> ShowTestResult(const std::string& PageText, bool RetakeWrong) {
   auto form = std::make_shared<TfrmTest_Result>();
+  form->btnRetakeWrongEnabled = RetakeWrong;
   // The view makes the frame when the window opens; the page follows.
   const TTestWindowPresenter& presenter = TestWindowPresenter();
   if (presenter.Show) form->WebBrowser1.Window = presenter.Show(form, TestResultViewScript);

@@ -40,9 +40,11 @@ json TestFormArgs(const TfrmTest& Form) {
 
 json FormArgs(const TfrmBaseForm& Form) {
   if (auto test = dynamic_cast<const TfrmTest*>(&Form)) return TestFormArgs(*test);
-  if (dynamic_cast<const TfrmTest_Result*>(&Form))
+  if (auto result = dynamic_cast<const TfrmTest_Result*>(&Form))
     return {{"btnOKVisible", false}, {"btnCancelCaption", TfrmTest_Result::btnCancelCaption},
-            {"btnCancelIsDefault", true}};
+            {"btnCancelIsDefault", true},
+            {"btnRetakeWrong", {{"caption", TfrmTest_Result::btnRetakeWrongCaption},
+                                {"visible", result->btnRetakeWrongEnabled}}}};
   if (auto star = dynamic_cast<const TfrmTestStar*>(&Form)) {
     json levels = json::array();
     for (int i = 0; i < TfrmTestStar::LevelCount; ++i)
@@ -153,9 +155,11 @@ json TestNavigate(TApiContext& Ctx) {
   const TTestNavigation nav = form->WebBrowser1BeforeNavigate2(Ctx.Str("url"), postData);
   PageOps(Ctx, *form, nav.Ops);
   if (nav.Marked) {
-    auto result = ShowTestResult(nav.ResultPage);
-    Ctx.Actions.push_back({{"kind", "testwait"}, {"window", result->WebBrowser1.Window}});
+    auto result = ShowTestResult(nav.ResultPage, !form->WrongOfLastMarking().empty());
+    Ctx.Actions.push_back({{"kind", "testwait"}, {"window", result->WebBrowser1.Window}, {"test", form->WindowID}});
     Ctx.Ask(TfrmTest::SaveQuestion, "test.save", {{"window", form->WindowID}});
+    // After the save question: the re-take the result window asked for, if any.
+    Ctx.Actions.push_back({{"kind", "testretake"}, {"window", form->WindowID}});
   }
   switch (nav.Command) {
     case tcStarTest: {
@@ -189,6 +193,12 @@ json TestSave(TApiContext& Ctx) {
   }
   if (historyID > 0 && form->Docked) HostEvent(Ctx, *form, "WM_TESTSAVED");
   return {{"historyID", historyID}};
+}
+
+json TestRetakeWrong(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  auto retake = form->RetakeWrongOfMarking();
+  return {{"test", retake->WindowID}};
 }
 
 json TestOK(TApiContext& Ctx) {
@@ -291,6 +301,7 @@ void RegisterTestOperations(TApiRegistry& Registry) {
   Registry.Add("test.openchapter", TestOpenChapter);
   Registry.Add("test.navigate", TestNavigate);
   Registry.Add("test.save", TestSave);
+  Registry.Add("test.retakewrong", TestRetakeWrong);
   Registry.Add("test.ok", TestOK);
   Registry.Add("test.showall", TestShowAll);
   Registry.Add("test.retest", TestReTest);

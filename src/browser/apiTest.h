@@ -4,11 +4,14 @@
 //
 // Every page operation the view must run on the test page comes back as the
 // action {"kind":"testpage","window":id,"ops":[{"op":"ShowAllAnswers",...}]};
-// a window that waits for another to close, as {"kind":"testwait","window":id};
+// a window that waits for another to close, as {"kind":"testwait","window":id}
+// (with "test": the test window whose result it is, which a result closed by
+// "错题重做" marks for {"kind":"testretake","window":testId}, the action after
+// the save question that then calls test.retakewrong);
 // a docked test window is shown with {"kind":"testdock","window":id,"host":
 // hostId,"control":domId,"args":{...}} and tells its host with
 // {"kind":"testevent","window":id,"host":hostId,"control":domId,"event":
-// "WM_TESTCLOSE"|"WM_TESTSAVED"} (frmTest.js handles all four).
+// "WM_TESTCLOSE"|"WM_TESTSAVED"} (frmTest.js handles all five).
 #pragma once
 
 #include "browser/clsApi.h"
@@ -21,6 +24,8 @@
 /// test.save     {window}                  -> {historyID} (0: nothing waited);
 ///     a database failure answers {historyID: 0, failed: true} and asks
 ///     SaveFailedQuestion, whose 是 calls test.save again
+/// test.retakewrong {window}               -> {test}: the questions the latest
+///     marking found wrong as a new test window "错题重做"; none: the box
 /// test.ok       {window}                  -> {}: "批阅试题"
 /// test.showall  {window}                  -> {btnShowAllAnswer}
 /// test.retest   {window}                  -> {}: asks, then test.reset

@@ -68,7 +68,8 @@ TEST_F(TestOperations, ModalTestIsMarkedShownThenAskedToSave) {
   EXPECT_EQ(r.Body["actions"][1]["frame"], "WebBrowser1");
 
   r = Run("test.navigate", {{"window", window}, {"url", ""}, {"postData", Posted}});
-  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"testpage", "open", "load", "testwait", "ask"}));
+  ASSERT_EQ(Kinds(r.Body["actions"]),
+            (std::vector<std::string>{"testpage", "open", "load", "testwait", "ask", "testretake"}));
   const json& a = r.Body["actions"];
   EXPECT_EQ(a[0]["window"], window);
   EXPECT_EQ(a[0]["ops"][0]["op"], "ColourMarkers");
@@ -78,11 +79,26 @@ TEST_F(TestOperations, ModalTestIsMarkedShownThenAskedToSave) {
   EXPECT_EQ(a[3]["window"], a[1]["window"]);  // the question waits for the result window
   EXPECT_EQ(a[4]["message"], "是否将本次测试结果保存到历史记录中？");
   EXPECT_EQ(a[4]["yes"]["op"], "test.save");
+  // Nothing answered wrong: no "错题重做" in the result, nothing to re-take.
+  EXPECT_EQ(a[1]["args"]["btnRetakeWrong"]["visible"], false);
+  EXPECT_EQ(a[3]["test"], window);
+  EXPECT_EQ(a[5]["window"], window);
+  EXPECT_EQ(Run("test.retakewrong", {{"window", window}}).Body["info"], "这次测试没有答错的试题。");
 
   r = Run("test.save", {{"window", window}});
   EXPECT_EQ(r.Body["result"]["historyID"], 1);
   EXPECT_TRUE(r.Body["actions"].empty());  // a modal test has no host to tell
   EXPECT_EQ(Run("test.save", {{"window", window}}).Body["result"]["historyID"], 0);
+
+  // A wrong answer: the result offers "错题重做", which opens that question
+  // as a test of the notebook's kind.
+  r = Run("test.navigate", {{"window", window}, {"url", ""}, {"postData", "ID_1_NoChildTable_0_1_Reply=A&ID_1_NoChildTable_0_1_Answer=B"}});
+  EXPECT_EQ(r.Body["actions"][1]["args"]["btnRetakeWrong"]["visible"], true);
+  EXPECT_EQ(r.Body["actions"][1]["args"]["btnRetakeWrong"]["caption"], "错题重做");
+  r = Run("test.retakewrong", {{"window", window}});
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"open", "load"}));
+  EXPECT_EQ(r.Body["actions"][0]["form"], "TfrmTest");
+  EXPECT_EQ(r.Body["result"]["test"], r.Body["actions"][0]["window"]);
 }
 
 // A save the bank refuses (another program holds it past the wait) is no

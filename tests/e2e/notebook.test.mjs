@@ -100,7 +100,26 @@ test('a chapter half wrong fills the notebook; two right re-takes empty it', asy
       return half.get(id) || item > 1;
     });
     assert.ok(first.wrong.length >= 3 && first.answered.length > first.wrong.length);
-    await markSaveAndLeave(app, win);
+    // "错题重做" of the result window: the save question first, then the
+    // questions answered wrong as a new test, groups whole.
+    await win.locator('#btnOK').click();
+    const result = app.page.locator('.lv-form[data-form="TfrmTest_Result"]');
+    await result.locator('#btnRetakeWrong').waitFor();
+    await app.screenshot('notebook-result');
+    await result.locator('#btnRetakeWrong').click();
+    assert.equal((await app.readBox()).text, SAVE_QUESTION);
+    await app.answerBox('是');
+    const again = testWindow(app).last();
+    await until(async () => (await testWindow(app).count()) === 2, 'a second test window');
+    const againFrame = await testFrame(again);
+    const againIds = await againFrame.$$eval('input[name$="_Answer"]', (els) => [...new Set(els.map((e) => Number(e.name.split('_')[1])))].sort((x, y) => x - y));
+    assert.deepEqual(againIds, first.wrong);
+    await again.locator('#btnCancel').click();
+    await app.answerBox('是');
+    await until(async () => (await testWindow(app).count()) === 1, 'the re-take left');
+    await win.locator('#btnCancel').click();
+    await app.answerBox('是');
+    await win.waitFor({ state: 'detached' });
     const [{ id: historyID }] = [{ id: Number(sql(app, 'SELECT MAX(HistoryID) FROM History')) }];
     assert.equal(historyID, 1);
 

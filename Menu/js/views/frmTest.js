@@ -286,9 +286,18 @@ onAction('testpage', async (a) => {
   if (view) await runPageOps(view, a.ops);
 });
 
+// Tests whose result window was closed with "错题重做": the re-take follows
+// the save question (the action "testretake").
+const retakeAsked = new Set();
+
 onAction('testwait', async (a) => {
   const f = findForm(a.window);
-  if (f) await f.closed;
+  if (f && (await f.closed) === 'retake' && a.test) retakeAsked.add(a.test);
+});
+
+onAction('testretake', async (a) => {
+  if (!retakeAsked.delete(a.window)) return;
+  await call('test.retakewrong', { window: a.window });
 });
 
 onAction('testdock', async (a) => {

@@ -1,8 +1,8 @@
 // frmTest_Result.js: the result window "测试结果" of a marked test — the result
-// page in the frame WebBrowser1; only "关闭" is offered, and it is the
-// default button.
+// page in the frame WebBrowser1; "关闭" is the default button, and "错题重做"
+// is offered beside it when questions were answered wrong.
 
-import { createFrame } from '../host.js';
+import { createFrame, el } from '../host.js';
 
 export default async function render(form, args) {
   form.body.classList.add('tw-result-body');
@@ -17,6 +17,13 @@ export default async function render(form, args) {
       form.btnCancel.classList.add('lv-default');
       form.btnCancel.focus();
     }
+  }
+  // "错题重做": the window closes, the save question follows, then the
+  // questions answered wrong come back as a new test.
+  if (args.btnRetakeWrong && args.btnRetakeWrong.visible && form.btnCancel) {
+    const btn = el('button', { id: 'btnRetakeWrong', class: 'lv-btn', type: 'button' }, args.btnRetakeWrong.caption);
+    btn.addEventListener('click', () => form.close('retake'));
+    form.btnCancel.before(btn);
   }
   // A result of many styles would put its total row ("合计") below the
   // window's edge: the window grows to show the whole result, as far as the
