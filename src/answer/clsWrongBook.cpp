@@ -251,7 +251,22 @@ int TWrongBook::CountDue(TDateTime Today) {
   return count;
 }
 
-TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Removed, TDateTime Today) {
+namespace {
+
+// The non-empty options among the columns A..F of the current row from
+// column First on, as "A．text".
+std::vector<std::string> OptionsOf(TLanDataSet& Data, int First, int Count) {
+  std::vector<std::string> out;
+  for (int i = 0; i < Count; ++i) {
+    const std::string text = Trim(Data.Fields(First + i).AsString());
+    if (!text.empty()) out.push_back(std::string(1, static_cast<char>('A' + i)) + "．" + text);
+  }
+  return out;
+}
+
+}  // namespace
+
+TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Removed, TDateTime Today, bool Details) {
   std::string where;
   switch (Scope.Kind) {
     case TWrongBookScope::wsSubject: where = Format(" WHERE A.[SbjID]=%d", Scope.ID); break;
@@ -294,8 +309,9 @@ TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Re
       // the last mistake.
       const std::string itemSQL =
           type == A3TEST
-              ? Format("SELECT [A3TestItemID],[MainTitle] FROM [A3TestItem] WHERE [A3TestID]=%d ORDER BY [ItemOrder],[A3TestItemID]", tableID)
-              : Format("SELECT [BTESTItemID],[BTitle] FROM [BTESTItem] WHERE [BTESTID]=%d ORDER BY [ItemOrder],[BTESTItemID]", tableID);
+              ? Format("SELECT [A3TestItemID],[MainTitle],[Answer],[A],[B],[C],[D],[E],[F] FROM [A3TestItem] "
+                       "WHERE [A3TestID]=%d ORDER BY [ItemOrder],[A3TestItemID]", tableID)
+              : Format("SELECT [BTESTItemID],[BTitle],[Answer] FROM [BTESTItem] WHERE [BTESTID]=%d ORDER BY [ItemOrder],[BTESTItemID]", tableID);
       std::map<int, bool> wrong;
       auto logs = GetDataSet(Format("SELECT [ChildTableID],[Score],[UserScore] FROM [ReplyLog] WHERE [HistoryID]=%d AND [AllTestID]=%d",
                                     e.State.LastWrongHistoryID, e.State.AllTestID));
@@ -304,7 +320,34 @@ TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Re
       auto items = GetDataSet(itemSQL);
       for (items->First(); !items->Eof(); items->Next()) {
         const auto w = wrong.find(items->Fields(0).AsInteger());
-        e.Items.push_back({Trim(items->Fields(1).AsString()), w != wrong.end() && w->second});
+        TWrongBookItem item{Trim(items->Fields(1).AsString()), w != wrong.end() && w->second};
+        if (Details) {
+          item.Answer = Trim(items->Fields(2).AsString());
+          if (type == A3TEST) item.Options = OptionsOf(*items, 3, 6);
+        }
+        e.Items.push_back(std::move(item));
+      }
+    }
+    if (Details) {
+      // The question's own options and answer, by its type's table.
+      std::string sql;
+      int options = 0;
+      switch (type) {
+        case ATEST: sql = "SELECT [A],[B],[C],[D],[E],[F],[Answer] FROM [ATEST] WHERE [ATestID]=%d"; options = 6; break;
+        case XTEST: sql = "SELECT [A],[B],[C],[D],[E],[F],[Answer] FROM [XTEST] WHERE [XTestID]=%d"; options = 6; break;
+        case PDTEST: sql = "SELECT [A],[B],[Answer] FROM [PDTEST] WHERE [PDTestID]=%d"; options = 2; break;
+        case JDTEST: sql = "SELECT [Answer] FROM [JDTEST] WHERE [JDTestID]=%d"; break;
+        case TKTEST: sql = "SELECT [Answer] FROM [TKTEST] WHERE [TKTestID]=%d"; break;
+        case BTEST: sql = "SELECT [A],[B],[C],[D],[E],[F],'' FROM [BTEST] WHERE [BTestID]=%d"; options = 6; break;
+        default: break;
+      }
+      if (!sql.empty()) {
+        auto row = GetDataSet(Format(sql.c_str(), tableID));
+        if (row->RecordCount() > 0) {
+          row->First();
+          e.Options = OptionsOf(*row, 0, options);
+          e.Answer = Trim(row->Fields(options).AsString());
+        }
       }
     }
     out.push_back(std::move(e));

@@ -107,6 +107,8 @@ std::vector<TWrongBookQuestionOutcome> OutcomesOfReplies(const std::vector<TWron
 struct TWrongBookItem {
   std::string Title;
   bool Wrong = false;  // answered wrong in the test of the last mistake
+  std::vector<std::string> Options;  // with details: "A．text" per option
+  std::string Answer;                // with details
 };
 
 /// One listed entry.
@@ -121,6 +123,10 @@ struct TWrongBookEntry {
   std::string Style;
   std::string Title;                  // the stem (a group's case text; "B型题" for BTEST)
   std::vector<TWrongBookItem> Items;  // a group's items in order; empty otherwise
+  // With details only (the printable page): the question's options ("A．text";
+  // a B group's shared ones) and its answer (single-stem questions).
+  std::vector<std::string> Options;
+  std::string Answer;
 };
 using TWrongBookEntryArr = std::vector<TWrongBookEntry>;
 
@@ -151,8 +157,9 @@ class TWrongBook : public TLanBs_Main {
 
   /// The entries of Scope (wsHistory: the questions of that test that are in
   /// the notebook) with status wbOpen, or with Removed the ones mastered or
-  /// removed by hand; by subject, chapter, style and question order.
-  TWrongBookEntryArr ListEntries(const TWrongBookScope& Scope, bool Removed, TDateTime Today);
+  /// removed by hand; by subject, chapter, style and question order. With
+  /// Details also the options and answers.
+  TWrongBookEntryArr ListEntries(const TWrongBookScope& Scope, bool Removed, TDateTime Today, bool Details = false);
   /// Open entries due on Today or before.
   int CountDue(TDateTime Today);
   /// Takes the entry out by hand / puts it back (RestoreByHand). An id the

@@ -135,7 +135,7 @@ json ExportCSV(TApiContext& Ctx) {
 
 json PrintPage(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmWrongBook>();
-  return {{"html", WrongBookPrintPage(form->Rows, form->Today)}};
+  return {{"html", WrongBookPrintPage(form->PrintRows(), form->Today)}};
 }
 
 // "今日复习 N 题" of the main page: today's due entries as one test.

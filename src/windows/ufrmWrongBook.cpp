@@ -116,7 +116,15 @@ std::string WrongBookPrintPage(const TWrongBookEntryArr& Entries, TDateTime Toda
     chapter = e.Chapter;
     const TWrongBookRowTexts t = WrongBookRowTexts(e, Today);
     body += Format("<div class=\"entry\"><p class=\"title\">%d．%s</p>", ++no, HTMLEncode(t.Title));
-    for (const std::string& item : t.Items) body += "<p class=\"item\">" + HTMLEncode(item) + "</p>";
+    for (const std::string& option : e.Options) body += "<p class=\"opt\">" + HTMLEncode(option) + "</p>";
+    std::string answers = e.Answer;
+    for (size_t i = 0; i < e.Items.size(); ++i) {
+      body += "<p class=\"item\">" + HTMLEncode(t.Items[i]) + "</p>";
+      for (const std::string& option : e.Items[i].Options) body += "<p class=\"opt item\">" + HTMLEncode(option) + "</p>";
+      if (!e.Items[i].Answer.empty())
+        answers += Format("%s（%d）%s", answers.empty() ? "" : "；", static_cast<int>(i + 1), e.Items[i].Answer);
+    }
+    if (!answers.empty()) body += "<p class=\"answer\">" + HTMLEncode("答案：" + answers) + "</p>";
     body += "<p class=\"meta\">" + HTMLEncode(t.Style + "　" + t.WrongNum + "　最后答错 " + t.LastWrong) +
             "</p><div class=\"space\"></div></div>\n";
   }
@@ -124,7 +132,8 @@ std::string WrongBookPrintPage(const TWrongBookEntryArr& Entries, TDateTime Toda
   return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>错题本</title><style>"
          "body{font:15px/1.6 sans-serif;margin:2em;color:#000;background:#fff}h1{font-size:22px}"
          "h2{font-size:18px;border-bottom:1px solid #888;margin-top:1.4em}h3{font-size:16px;margin:.8em 0 .4em}"
-         ".entry{break-inside:avoid;margin:.6em 0}.title{margin:0}.item{margin:0 0 0 2em}"
+         ".entry{break-inside:avoid;margin:.6em 0}.title{margin:0}.item{margin:0 0 0 2em}.opt{margin:0 0 0 1em}"
+         ".opt.item{margin-left:3em}.answer{margin:.2em 0 0;font-size:13px;color:#333}"
          ".meta{margin:.1em 0;color:#555;font-size:13px}.space{height:3em;border-bottom:1px dashed #bbb}"
          "@media print{.hint{display:none}}</style></head><body><h1>错题本</h1><p class=\"hint\">按 Ctrl+P 打印本页。</p>\n" +
          body + "</body></html>";
@@ -172,6 +181,10 @@ void TfrmWrongBook::Reload() {
 void TfrmWrongBook::Refilter() {
   Rows = FilterEntries(FAll, CurrentSbjID(), CurrentCptID());
   ItemIndex = -1;
+}
+
+TWrongBookEntryArr TfrmWrongBook::PrintRows() {
+  return FilterEntries(TWrongBook().ListEntries({}, ShowRemoved, Today, true), CurrentSbjID(), CurrentCptID());
 }
 
 void TfrmWrongBook::cboSubjectChange(int Index) {

@@ -58,7 +58,8 @@ std::string ParseMasteryCount(const std::string& Text, int& Count);
 /// its quotes doubled; a group's items follow its stem on lines of their own.
 std::string WrongBookCSV(const TWrongBookEntryArr& Entries, TDateTime Today);
 /// A printable page of the entries (HTML, texts escaped), by subject and
-/// chapter, with an empty line to write under each entry.
+/// chapter: stem, options, a group's items with theirs, the answers, and
+/// room to write under each entry.
 std::string WrongBookPrintPage(const TWrongBookEntryArr& Entries, TDateTime Today);
 
 // ---------------------------------------------------------------------------
@@ -103,6 +104,9 @@ class TfrmWrongBook : public TfrmBaseModalForm {
   void btnRetakeClick();
   /// Today's due entries as a test "今日复习"; aborts with NothingDueMessage.
   void btnReviewClick();
+  /// The listed entries read again with their options and answers, for the
+  /// printable page.
+  TWrongBookEntryArr PrintRows();
   /// Stores the mastery count of the edit (aborts with the range message),
   /// then reads the notebook again.
   void btnMasteryClick(const std::string& Text);

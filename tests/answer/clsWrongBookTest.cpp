@@ -201,6 +201,13 @@ TEST(WrongBookStore, SavedTestsFillAndEmptyTheNotebook) {
     EXPECT_EQ(book.CountDue(Day0), 0);
     EXPECT_EQ(book.CountDue(Day0 + 1), 3);
     EXPECT_EQ(Listed(book.ListEntries({TWrongBookScope::wsDue, 0}, false, Day0 + 1)), "1,4,5");
+    // With details, for the printable page: options and answers.
+    const TWrongBookEntryArr detailed = book.ListEntries(all, false, Day0, true);
+    EXPECT_EQ(detailed[0].Options, (std::vector<std::string>{"A．甲", "B．乙"}));
+    EXPECT_EQ(detailed[0].Answer, "A");
+    EXPECT_EQ(detailed[2].Items[1].Options, (std::vector<std::string>{"A．甲", "B．乙"}));
+    EXPECT_EQ(detailed[2].Items[1].Answer, "B");
+    EXPECT_TRUE(open[0].Options.empty()) << "the list reads no more than it shows";
   }
   // Two more tests, each right on 1 and the group: they leave; 4 stays.
   Save(1, {Single(1, "A"), Item(1, "A", "A"), Item(2, "B", "B")});

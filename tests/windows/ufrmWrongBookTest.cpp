@@ -111,7 +111,13 @@ TEST(WrongBookWindow, CSVIsUtf8WithItsMarkAndQuotesWhereNeeded) {
             "\xEF\xBB\xBF科目,章节,题型,试题,错误次数,最后答错,下次复习\r\n"
             "甲科,一章,单选题,题干,2,2026-03-08,2026-03-12\r\n"
             "甲科,一章,单选题,\"他说\"\"对,错\"\"\n（1）小题　✗\",2,2026-03-08,2026-03-12\r\n");
+  plain.Options = {"A．甲", "B．乙"};
+  plain.Answer = "B";
+  quoted.Items[0].Answer = "C";
   const std::string page = WrongBookPrintPage({plain, quoted}, Today);
+  EXPECT_NE(page.find("<p class=\"opt\">A．甲</p>"), std::string::npos);
+  EXPECT_NE(page.find("答案：B"), std::string::npos);
+  EXPECT_NE(page.find("答案：（1）C"), std::string::npos);
   EXPECT_NE(page.find("<h2>甲科</h2>"), std::string::npos);
   EXPECT_NE(page.find("他说&quot;对,错&quot;"), std::string::npos) << "bank texts are escaped";
 }
