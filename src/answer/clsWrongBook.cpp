@@ -244,7 +244,11 @@ void TWrongBook::RestoreEntry(int AllTestID, TDateTime Today) {
 
 int TWrongBook::CountDue(TDateTime Today) {
   const int mastery = MasteryCount();
-  auto rows = GetDataSet(std::string("SELECT ") + StateColumns + " FROM [WrongBook]");
+  // Only questions the bank still holds (a renewed bank may have dropped
+  // some): the count is what today's review test will show.
+  auto rows = GetDataSet(
+      "SELECT W.[AllTestID],W.[WrongNum],W.[RightStreak],W.[Box],W.[DueDate],W.[LastWrong],W.[LastWrongHistoryID],"
+      "W.[LastHistoryID],W.[Removed] FROM [WrongBook] W INNER JOIN [AllTest] A ON A.[AllTestID]=W.[AllTestID]");
   int count = 0;
   for (rows->First(); !rows->Eof(); rows->Next())
     if (IsReviewDue(ReadStateRow(*rows, 0), mastery, Today)) ++count;

@@ -160,7 +160,7 @@ class TWrongBook : public TLanBs_Main {
   /// removed by hand; by subject, chapter, style and question order. With
   /// Details also the options and answers.
   TWrongBookEntryArr ListEntries(const TWrongBookScope& Scope, bool Removed, TDateTime Today, bool Details = false);
-  /// Open entries due on Today or before.
+  /// Open entries due on Today or before whose question the bank holds.
   int CountDue(TDateTime Today);
   /// Takes the entry out by hand / puts it back (RestoreByHand). An id the
   /// notebook does not hold does nothing.

@@ -200,6 +200,9 @@ TEST(WrongBookStore, SavedTestsFillAndEmptyTheNotebook) {
     EXPECT_EQ(open[0].State.WrongNum, 1);
     EXPECT_EQ(book.CountDue(Day0), 0);
     EXPECT_EQ(book.CountDue(Day0 + 1), 3);
+    ExecOnFile(bank.DbFileName(), "INSERT INTO WrongBook VALUES (99,1,0,1,'2026-01-11','2026-01-10 09:00:00',1,1,'FALSE')");
+    EXPECT_EQ(book.CountDue(Day0 + 1), 3) << "a question the bank no longer holds is not counted";
+    EXPECT_EQ(Listed(book.ListEntries(all, false, Day0)), "1,4,5");
     EXPECT_EQ(Listed(book.ListEntries({TWrongBookScope::wsDue, 0}, false, Day0 + 1)), "1,4,5");
     // With details, for the printable page: options and answers.
     const TWrongBookEntryArr detailed = book.ListEntries(all, false, Day0, true);
