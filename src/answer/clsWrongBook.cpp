@@ -324,7 +324,9 @@ TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Re
       auto items = GetDataSet(itemSQL);
       for (items->First(); !items->Eof(); items->Next()) {
         const auto w = wrong.find(items->Fields(0).AsInteger());
-        TWrongBookItem item{Trim(items->Fields(1).AsString()), w != wrong.end() && w->second};
+        TWrongBookItem item;
+        item.Title = Trim(items->Fields(1).AsString());
+        item.Wrong = w != wrong.end() && w->second;
         if (Details) {
           item.Answer = Trim(items->Fields(2).AsString());
           if (type == A3TEST) item.Options = OptionsOf(*items, 3, 6);

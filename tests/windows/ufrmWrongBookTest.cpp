@@ -27,6 +27,13 @@ TWrongBookEntry Entry(int ID, int SbjID, const char* Subject, int CptID, const c
   return e;
 }
 
+TWrongBookItem Item(const char* Title, bool Wrong) {
+  TWrongBookItem i;
+  i.Title = Title;
+  i.Wrong = Wrong;
+  return i;
+}
+
 }  // namespace
 
 TEST(WrongBookWindow, RowTexts) {
@@ -52,7 +59,7 @@ TEST(WrongBookWindow, RowTexts) {
     EXPECT_EQ(t.LastWrong, "2026-03-08") << c.What;
   }
   TWrongBookEntry group = Entry(5, 1, "科目", 1, "章", "病例");
-  group.Items = {{"小题一", false}, {"小题二", true}};
+  group.Items = {Item("小题一", false), Item("小题二", true)};
   EXPECT_EQ(WrongBookRowTexts(group, Today).Items, (std::vector<std::string>{"（1）小题一", "（2）小题二　✗"}));
 }
 
@@ -105,7 +112,7 @@ TEST(WrongBookWindow, MasteryCountIsAWholeNumberFromOneToNine) {
 TEST(WrongBookWindow, CSVIsUtf8WithItsMarkAndQuotesWhereNeeded) {
   TWrongBookEntry plain = Entry(1, 1, "甲科", 1, "一章", "题干");
   TWrongBookEntry quoted = Entry(2, 1, "甲科", 1, "一章", "他说\"对,错\"");
-  quoted.Items = {{"小题", true}};
+  quoted.Items = {Item("小题", true)};
   const std::string csv = WrongBookCSV({plain, quoted}, Today);
   EXPECT_EQ(csv,
             "\xEF\xBB\xBF科目,章节,题型,试题,错误次数,最后答错,下次复习\r\n"
