@@ -47,7 +47,7 @@ TEST(WrongBookRules, EachTestMovesTheEntryAlongTheSchedule) {
     int WrongNum, Streak, Box, DueDay;
     TWrongBookStatus Status;  // with the default mastery count 2
   } cases[] = {
-      {"right before any mistake: not listed", {"R0"}, 0, 0, 1, -Day0, wbNotListed},
+      {"right before any mistake: not listed", {"R0"}, 0, 0, 1, 0, wbNotListed},
       {"a mistake: box 1, due the next day", {"W0"}, 1, 0, 1, 1, wbOpen},
       {"the same test counted twice counts once", {"W0", "="}, 1, 0, 1, 1, wbOpen},
       {"one right answer: box 2, two days on", {"W0", "R1"}, 1, 1, 2, 3, wbOpen},
@@ -61,7 +61,9 @@ TEST(WrongBookRules, EachTestMovesTheEntryAlongTheSchedule) {
     EXPECT_EQ(s.WrongNum, c.WrongNum) << c.What;
     EXPECT_EQ(s.RightStreak, c.Streak) << c.What;
     EXPECT_EQ(s.Box, c.Box) << c.What;
-    if (c.WrongNum > 0) EXPECT_DOUBLE_EQ(s.DueDate, Day0 + c.DueDay) << c.What;
+    if (c.WrongNum > 0) {
+      EXPECT_DOUBLE_EQ(s.DueDate, Day0 + c.DueDay) << c.What;
+    }
     EXPECT_EQ(WrongBookStatusOf(s, DefaultMasteryCount), c.Status) << c.What;
   }
 }
