@@ -10,6 +10,7 @@
 #include "shell/clsGlobe.h"
 #include "shell/clsHash.h"
 #include "shell/prg.h"
+#include "storage/clsLearnerDataVersion.h"
 #include "storage/clsTestStyle.h"
 #include "testbuild/PageURL.h"
 #include "testbuild/clsCreateTest.h"
@@ -289,6 +290,7 @@ int TDealTest::SaveTest(const TTestHistoryRec& Rec, const TTestUserReplyArr& Rep
       ExecSQL(Format("UPDATE [UserSetting] SET [LastCptID]=%d", Rec.CptID));
     }
     Commit();
+    LearnerDataChanged();
     return historyID;
   } catch (...) {
     Rollback();

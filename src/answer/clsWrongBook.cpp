@@ -9,6 +9,7 @@
 #include "shell/prg.h"
 #include "storage/clsBankSchema.h"
 #include "storage/clsLanDataSet.h"
+#include "storage/clsLearnerDataVersion.h"
 #include "storage/clsTestStyle.h"
 #include "testbuild/clsTestAllTest.h"
 
@@ -173,7 +174,10 @@ bool TWrongBook::EnsureTablesOn(TLanBs_Base& Db) {
     for (const std::string& sql : NotebookTableSQL()) Db.ExecSQL(sql);
     for (const auto& [id, state] : DeriveFromReplies(Db))
       if (state.WrongNum > 0) WriteStateOn(Db, state);
-    if (own) Db.Commit();
+    if (own) {
+      Db.Commit();
+      LearnerDataChanged();
+    }
   } catch (...) {
     if (own) Db.Rollback();
     throw;
@@ -214,6 +218,7 @@ void TWrongBook::SetMasteryCount(int Count) {
     ExecSQL("DELETE FROM [WrongBookSetting]");
     ExecSQL(Format("INSERT INTO [WrongBookSetting] ([MasteryCount]) VALUES (%d)", Count));
     Commit();
+    LearnerDataChanged();
   } catch (...) {
     Rollback();
     throw;
@@ -227,7 +232,10 @@ TWrongBookState TWrongBook::ReadState(int AllTestID) {
   return ReadStateRow(*rows, 0);
 }
 
-void TWrongBook::WriteState(const TWrongBookState& State) { WriteStateOn(*this, State); }
+void TWrongBook::WriteState(const TWrongBookState& State) {
+  WriteStateOn(*this, State);
+  LearnerDataChanged();
+}
 
 void TWrongBook::RemoveEntry(int AllTestID) {
   TWrongBookState s = ReadState(AllTestID);

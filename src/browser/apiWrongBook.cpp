@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/prg.h"
+#include "storage/clsLearnerDataVersion.h"
 #include "testbuild/PageURL.h"
 #include "windows/ufrmWrongBook.h"
 
@@ -153,13 +154,40 @@ json RetakeHistory(TApiContext& Ctx) {
   return TestOf(RetakeWrongOfTest(static_cast<int>(id)));
 }
 
-json ReviewCaption(TApiContext&) { return {{"text", TodayReviewText(TWrongBook().CountDue(Date()))}}; }
+// The main page's count, read again only when the learner's data changed
+// (or the day did): the main view asks after every command, and a command
+// that changed nothing must not touch the bank.
+struct TReviewCache {
+  uint64_t Version = 0;
+  TDateTime Day = -1;
+  std::string Text;
+};
+TReviewCache& ReviewCache() {
+  static TReviewCache cache;
+  return cache;
+}
+
+std::string CountedReviewText() {
+  TReviewCache& cache = ReviewCache();
+  const uint64_t version = LearnerDataVersion();
+  const TDateTime day = Date();
+  if (cache.Version != version || cache.Day != day) {
+    cache.Text = TodayReviewText(TWrongBook().CountDue(day));
+    // The notebook may have created its tables just now: that counted as a
+    // change, and the count read includes it.
+    cache.Version = LearnerDataVersion();
+    cache.Day = day;
+  }
+  return cache.Text;
+}
+
+json ReviewCaption(TApiContext&) { return {{"text", CountedReviewText()}}; }
 
 }  // namespace
 
 std::string MainPageTodayReview() {
   try {
-    return TodayReviewText(TWrongBook().CountDue(Date()));
+    return CountedReviewText();
   } catch (const std::exception&) {
     // The main page opens even when the notebook cannot be read (a bank
     // opened read-only); the link then says what it does without a count.

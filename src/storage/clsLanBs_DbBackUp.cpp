@@ -10,6 +10,7 @@
 #include "storage/clsBankSchema.h"
 #include "storage/clsLanBs_Main.h"
 #include "storage/clsLanDataSet.h"
+#include "storage/clsLearnerDataVersion.h"
 #include "storage/clsTestStyle.h"
 #include "storage/clsTestUserSetting.h"
 
@@ -227,6 +228,7 @@ void TLanBs_DbBackUp::Restore() {
     Rollback();
     throw;
   }
+  LearnerDataChanged();
   ExecSQL("DETACH DATABASE MainDb");
 
   // The data are restored and committed by now; a vacuum that cannot run

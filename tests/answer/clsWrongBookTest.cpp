@@ -9,6 +9,7 @@
 #include "answer/clsDealTest.h"
 #include "answer/clsWrongBook.h"
 #include "shell/prg.h"
+#include "storage/clsLearnerDataVersion.h"
 #include "support/FixtureBank.h"
 #include "support/TestHelpers.h"
 
@@ -215,8 +216,10 @@ TEST(WrongBookStore, SavedTestsFillAndEmptyTheNotebook) {
     EXPECT_TRUE(open[0].Options.empty()) << "the list reads no more than it shows";
   }
   // Two more tests, each right on 1 and the group: they leave; 4 stays.
+  const uint64_t version = LearnerDataVersion();
   Save(1, {Single(1, "A"), Item(1, "A", "A"), Item(2, "B", "B")});
   Save(3, {Single(1, "A"), Single(4, "B"), Item(1, "A", "A"), Item(2, "B", "B")});
+  EXPECT_EQ(LearnerDataVersion(), version + 2) << "each saved test counts as a change";
   {
     TWrongBook book;
     EXPECT_EQ(Listed(book.ListEntries(all, false, Day0 + 3)), "4");

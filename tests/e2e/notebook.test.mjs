@@ -210,12 +210,16 @@ test('a chapter half wrong fills the notebook; two right re-takes empty it', asy
     await book.locator('#chkRemoved').check();
     await until(async () => (await listed(app)).join() === first.wrong.join(), 'listed as mastered');
     assert.deepEqual(await book.locator('.wb-row .wb-due').allTextContents(), first.wrong.map(() => '已掌握'));
-    await book.locator('#btnCancel').click();
 
     // Today's review: entries due today open as one test from the main page.
+    // One entry is made due by hand; saving the mastery count (a change the
+    // program counts) lets the main page read the notebook again.
     sql(app, `UPDATE WrongBook SET RightStreak=0, Box=1, DueDate='2000-01-01' WHERE AllTestID=${first.wrong[0]}`);
-    await app.clickCommand('mnuHistory');
-    await app.page.locator('.lv-form[data-form="TfrmHistory"] #btnCancel').click();
+    await book.locator('#edtMastery').fill('2');
+    await book.locator('#btnMastery').click();
+    assert.equal((await app.readBox()).text, '已保存：答对2次后移出错题本。');
+    await app.answerBox('确定');
+    await book.locator('#btnCancel').click();
     const main = await app.mainFrame();
     await until(async () => (await main.textContent('#lnkTodayReview')) === '今日复习 1 题', 'the main page counts the due entry');
     await app.clickCommand('lnkTodayReview');

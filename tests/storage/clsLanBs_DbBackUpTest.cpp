@@ -13,6 +13,7 @@
 #include "shell/prg.h"
 #include "storage/clsBankSchema.h"
 #include "storage/clsLanDataSet.h"
+#include "storage/clsLearnerDataVersion.h"
 #include "storage/clsTestStyle.h"
 #include "support/FixtureBank.h"
 #include "support/TempBank.h"
@@ -239,7 +240,9 @@ TEST_F(DbBackUpTest, NotebookTravelsAndAnOlderFileLeavesItToBeDerivedAgain) {
   EXPECT_EQ(ValueOn(BibFile(), "SELECT AllTestID||'/'||WrongNum||'/'||DueDate FROM WrongBook"), "2/3/2024-03-05");
 
   Bank.Exec("DELETE FROM WrongBook; UPDATE WrongBookSetting SET MasteryCount=5;");
+  const uint64_t version = LearnerDataVersion();
   RestoreLearnerData(BibFile());
+  EXPECT_GT(LearnerDataVersion(), version) << "figures derived from the learner's data are read again";
   EXPECT_EQ(Bank.Value("SELECT AllTestID||'/'||RightStreak||'/'||Removed FROM WrongBook"), "2/1/FALSE");
   EXPECT_EQ(Bank.Value("SELECT MasteryCount FROM WrongBookSetting"), "3");
 
