@@ -111,16 +111,16 @@ TfrmTest::TfrmTest() { Caption = WindowCaption; }
 TfrmTest::~TfrmTest() = default;
 
 void TfrmTest::FormCreate() {
-  assert(!FContainer && "ufrmTest: a window is created once");
+  assert(!container_ && "ufrmTest: a window is created once");
   // The window is maximised: the base step's size limit does not apply.
-  FContainer = std::make_unique<TWBContainer>(&WebBrowser1);
-  FContainer->OwnPopupMenu = true;
+  container_ = std::make_unique<TWBContainer>(&WebBrowser1);
+  container_->OwnPopupMenu = true;
   ApplyCopyAllowed();
 }
 
 void TfrmTest::ApplyCopyAllowed() {
-  if (!FContainer) return;
-  FContainer->SelectionOn = CopyAllowed;
+  if (!container_) return;
+  container_->SelectionOn = CopyAllowed;
   WebBrowser1.PopupMenu.clear();
   if (CopyAllowed) {
     WebBrowser1.PopupMenu.push_back({"复制", "Ctrl+C", "copy"});
@@ -136,7 +136,7 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
 
   if (!PostData.empty()) {
     tmrTestTimeEnabled = false;
-    FMarked.reset();
+    marked_.reset();
     TDealTest deal;
     TTestUserReplyArr replies = deal.ParseReplies(PostData);
     TPageOp colour = Op(poColourMarkers);
@@ -145,7 +145,7 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
     nav.Results = deal.SummariseByStyle(replies);
     nav.ResultPage = deal.BuildResultHTML(nav.Results);
     assert(!nav.Results.empty() && "ufrmTest: the result always ends in its total row");
-    FMarked = TMarkedTest{std::move(replies), nav.Results.back()};
+    marked_ = TMarkedTest{std::move(replies), nav.Results.back()};
     nav.Marked = true;
     nav.Cancel = true;
     return nav;
@@ -194,15 +194,15 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
 }
 
 int TfrmTest::SaveMarkedTest() {
-  if (!FMarked) return 0;
-  const TTestResultRec& total = FMarked->Total;
+  if (!marked_) return 0;
+  const TTestResultRec& total = marked_->Total;
   CurrentTest.TestNum = total.TestCount;
   CurrentTest.RightTestNum = total.TestCount_Right;
   CurrentTest.Score = total.AllScore;
   CurrentTest.UserScore = total.UserScore;
   TDealTest deal;
-  const int historyID = deal.SaveTest(CurrentTest, FMarked->Replies);
-  FMarked.reset();
+  const int historyID = deal.SaveTest(CurrentTest, marked_->Replies);
+  marked_.reset();
   return historyID;
 }
 

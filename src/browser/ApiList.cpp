@@ -14,7 +14,9 @@
 #include "browser/apiSetHTMLSetting.h"
 #include "browser/apiSimulateExam.h"
 #include "browser/apiTest.h"
+#include "browser/apiTestFind.h"
 #include "browser/apiTestInfo.h"
+#include "browser/apiUserSetting.h"
 
 void RegisterAllOperations(TApiRegistry& Registry) {
   RegisterMainOperations(Registry);
@@ -28,6 +30,8 @@ void RegisterAllOperations(TApiRegistry& Registry) {
   RegisterHistoryOperations(Registry);
   RegisterTestInfoOperations(Registry);
   RegisterSimulateExamOperations(Registry);
+  RegisterUserSettingOperations(Registry);
   RegisterFavStarOperations(Registry);
+  RegisterTestFindOperations(Registry);
   RegisterReportTestErrorOperations(Registry);
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/UContainer.h"
+#include "shell/UContainer.h"
 #include "shell/ufrmBaseForm.h"
 
 /// One command word of the main page and the entry operation it runs.
@@ -88,5 +88,5 @@ class TfrmMain : public TfrmBaseForm {
   std::string LocalPath = "/menu/";  // the URL of Menu/ put into the page
 
  private:
-  std::unique_ptr<TWBContainer> FContainer;
+  std::unique_ptr<TWBContainer> container_;
 };
