@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PKGS=(build-essential cmake pkg-config
-      libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libgumbo-dev libfontconfig-dev
+      libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libgumbo-dev libfontconfig-dev libcli11-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       sqlite3 chromium fonts-noto-cjk desktop-file-utils nodejs npm)
 # `make fuzz` alone needs clang and its libFuzzer runtime.

@@ -229,14 +229,14 @@ bool IsRightByScore(double Score, double UserScore) {
 // ---------------------------------------------------------------------------
 
 TDealTest::TDealTest()
-    : FGetHTMLID(std::make_unique<TCreateTest_GetHTMLID>()),
-      FTestStyle(std::make_unique<TTestStyle>()) {}
+    : getHTMLID_(std::make_unique<TCreateTest_GetHTMLID>()),
+      testStyle_(std::make_unique<TTestStyle>()) {}
 
 TDealTest::~TDealTest() = default;
 
 TTestUserReplyArr TDealTest::ParseReplies(const std::string& PostData) {
   TTestUserReplyArr replies = ParsePostedReplies(PostData);
-  ScoreReplyArr(replies, [this](int id) { return FTestStyle->GetStyleScore(id); });
+  ScoreReplyArr(replies, [this](int id) { return testStyle_->GetStyleScore(id); });
   return replies;
 }
 
@@ -244,11 +244,11 @@ TReplyColourArr TDealTest::ColourReplies(const TTestUserReplyArr& Replies,
                                          const std::string& RightColor,
                                          const std::string& WrongColor) {
   return ColourReplyArr(Replies, RightColor, WrongColor,
-                        [this](int id) { return FTestStyle->GetStyleType(id); });
+                        [this](int id) { return testStyle_->GetStyleType(id); });
 }
 
 TTestResultArr TDealTest::SummariseByStyle(const TTestUserReplyArr& Replies) {
-  return SummariseReplyArr(Replies, [this](int id) { return FTestStyle->GetStyleName(id); });
+  return SummariseReplyArr(Replies, [this](int id) { return testStyle_->GetStyleName(id); });
 }
 
 std::string TDealTest::BuildResultHTML(const TTestResultArr& Results) {

@@ -118,6 +118,6 @@ class TDealTest : public TLanBs_Main {
   int SaveTest(const TTestHistoryRec& Rec, const TTestUserReplyArr& Replies);
 
  private:
-  std::unique_ptr<TCreateTest_GetHTMLID> FGetHTMLID;
-  std::unique_ptr<TTestStyle> FTestStyle;
+  std::unique_ptr<TCreateTest_GetHTMLID> getHTMLID_;
+  std::unique_ptr<TTestStyle> testStyle_;
 };

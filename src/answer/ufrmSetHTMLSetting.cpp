@@ -196,7 +196,7 @@ void TfrmSetHTMLSetting::FormCreate(const TArrString& FontNames, const std::stri
 }
 
 void TfrmSetHTMLSetting::ShowSettings(const TTestHtmlSetting& S) {
-  FShownFamily = S.FontFamily;
+  shownFamily_ = S.FontFamily;
   const std::string family = FirstFontFamily(S.FontFamily);
   cbbFontsItemIndex = -1;
   for (size_t i = 0; i < cbbFonts.size(); ++i) {
@@ -216,7 +216,7 @@ TTestHtmlSetting TfrmSetHTMLSetting::CollectSettings() const {
   if (cbbFontsItemIndex >= 0 && cbbFontsItemIndex < static_cast<int>(cbbFonts.size()))
     s.FontFamily = CssFontFamilyName(cbbFonts[cbbFontsItemIndex]) + ",serif";
   else
-    s.FontFamily = FShownFamily;
+    s.FontFamily = shownFamily_;
   s.FontColor = "#" + ColorToHtml(shpFontColor);
   s.BackgroundColor = "#" + ColorToHtml(shpBackColor);
   s.FontSize = Trim(edtFontSize) + "px";

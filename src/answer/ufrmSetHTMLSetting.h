@@ -128,5 +128,5 @@ class TfrmSetHTMLSetting : public TfrmBaseModalForm {
   TReadingLook Look;         // the look OK saved
 
  private:
-  std::string FShownFamily;  // FontFamily of the last ShowSettings
+  std::string shownFamily_;  // FontFamily of the last ShowSettings
 };

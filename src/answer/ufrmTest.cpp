@@ -113,16 +113,16 @@ TfrmTest::TfrmTest() { Caption = WindowCaption; }
 TfrmTest::~TfrmTest() = default;
 
 void TfrmTest::FormCreate() {
-  assert(!FContainer && "ufrmTest: a window is created once");
+  assert(!container_ && "ufrmTest: a window is created once");
   // The window is maximised: the base step's size limit does not apply.
-  FContainer = std::make_unique<TWBContainer>(&WebBrowser1);
-  FContainer->OwnPopupMenu = true;
+  container_ = std::make_unique<TWBContainer>(&WebBrowser1);
+  container_->OwnPopupMenu = true;
   ApplyCopyAllowed();
 }
 
 void TfrmTest::ApplyCopyAllowed() {
-  if (!FContainer) return;
-  FContainer->SelectionOn = CopyAllowed;
+  if (!container_) return;
+  container_->SelectionOn = CopyAllowed;
   WebBrowser1.PopupMenu.clear();
   if (CopyAllowed) {
     WebBrowser1.PopupMenu.push_back({"复制", "Ctrl+C", "copy"});
@@ -158,7 +158,7 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
 
   if (!PostData.empty()) {
     tmrTestTimeEnabled = false;
-    FMarked.reset();
+    marked_.reset();
     TDealTest deal;
     TTestUserReplyArr replies = deal.ParseReplies(PostData);
     TPageOp colour = Op(poColourMarkers);
@@ -167,8 +167,8 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
     nav.Results = deal.SummariseByStyle(replies);
     nav.ResultPage = deal.BuildResultHTML(nav.Results);
     assert(!nav.Results.empty() && "ufrmTest: the result always ends in its total row");
-    FLastWrong = WrongQuestionsOf(replies);
-    FMarked = TMarkedTest{std::move(replies), nav.Results.back()};
+    lastWrong_ = WrongQuestionsOf(replies);
+    marked_ = TMarkedTest{std::move(replies), nav.Results.back()};
     nav.Marked = true;
     nav.Cancel = true;
     return nav;
@@ -217,25 +217,25 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
 }
 
 std::shared_ptr<TfrmTest> TfrmTest::RetakeWrongOfMarking() {
-  if (FLastWrong.empty()) ShowInfoAndAbort(NothingWrongMessage);
+  if (lastWrong_.empty()) ShowInfoAndAbort(NothingWrongMessage);
   TTestHistoryRec rec;
   rec.Caption = WrongRetakeCaption;
   rec.CptID = NoChapterID;
   rec.OldHistoryID = NoHistoryID;
   rec.TestKind = tkWrongBook;
-  return ShowTestModal(TCreateTest_FavTest().CreateTest(FLastWrong), rec, true);
+  return ShowTestModal(TCreateTest_FavTest().CreateTest(lastWrong_), rec, true);
 }
 
 int TfrmTest::SaveMarkedTest() {
-  if (!FMarked) return 0;
-  const TTestResultRec& total = FMarked->Total;
+  if (!marked_) return 0;
+  const TTestResultRec& total = marked_->Total;
   CurrentTest.TestNum = total.TestCount;
   CurrentTest.RightTestNum = total.TestCount_Right;
   CurrentTest.Score = total.AllScore;
   CurrentTest.UserScore = total.UserScore;
   TDealTest deal;
-  const int historyID = deal.SaveTest(CurrentTest, FMarked->Replies);
-  FMarked.reset();
+  const int historyID = deal.SaveTest(CurrentTest, marked_->Replies);
+  marked_.reset();
   return historyID;
 }
 

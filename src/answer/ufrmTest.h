@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "answer/clsDealTest.h"
-#include "browser/UContainer.h"
+#include "shell/UContainer.h"
 #include "shell/dtTest.h"
 #include "shell/ufrmBaseForm.h"
 #include "storage/clsLanDb_SQLite.h"
@@ -170,7 +170,7 @@ class TfrmTest : public TfrmBaseForm {
   /// new docked test use it; pages loaded afterwards follow it).
   void ApplyCopyAllowed();
   /// Whether FormCreate has run (the browser host exists).
-  bool IsCreated() const { return FContainer != nullptr; }
+  bool IsCreated() const { return container_ != nullptr; }
 
   /// Every navigation of the page. ReplyEndTime and ReplyDate <- now. With
   /// posted data (the submission of form1, the raw urlencoded body) the test
@@ -196,13 +196,13 @@ class TfrmTest : public TfrmBaseForm {
   /// marking still waits).
   static std::string SaveFailedText(const ESQLiteException& E);
   /// Whether a marked test waits for SaveMarkedTest.
-  bool HasMarkedTest() const { return FMarked.has_value(); }
+  bool HasMarkedTest() const { return marked_.has_value(); }
   /// Drops a marking that waits (a new test replaces it).
-  void ForgetMarkedTest() { FMarked.reset(); }
+  void ForgetMarkedTest() { marked_.reset(); }
   /// The questions the latest marking found wrong (a group once, when any
   /// item is wrong or blank; questions left blank whole are not counted, as
   /// in the notebook), in page order. Kept after saving.
-  const TFavTestArr& WrongOfLastMarking() const { return FLastWrong; }
+  const TFavTestArr& WrongOfLastMarking() const { return lastWrong_; }
   /// "错题重做" of the result window: those questions as a new test window
   /// "错题重做" (TestKind tkWrongBook, groups whole). Aborts with
   /// NothingWrongMessage when there are none. Returns the window.
@@ -263,9 +263,9 @@ class TfrmTest : public TfrmBaseForm {
     TTestUserReplyArr Replies;
     TTestResultRec Total;
   };
-  std::unique_ptr<TWBContainer> FContainer;
-  std::optional<TMarkedTest> FMarked;
-  TFavTestArr FLastWrong;
+  std::unique_ptr<TWBContainer> container_;
+  std::optional<TMarkedTest> marked_;
+  TFavTestArr lastWrong_;
 };
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/UContainer.h"
+#include "shell/UContainer.h"
 #include "shell/ufrmBaseModalForm.h"
 
 class TfrmTest_Result : public TfrmBaseModalForm {

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+
 #include "browser/ApiList.h"
 #include "browser/clsBrowserLaunch.h"
 #include "browser/clsStartupPage.h"
@@ -29,45 +31,27 @@ struct TAppOptions {
   std::vector<std::string> PageArgs;
 };
 
-static void Usage() {
-  std::fprintf(stderr,
-               "usage: lorvane [--home DIR] [--port N] [--no-browser]\n"
-               "       lorvane [--home DIR] page (--chapter ID | --history ID | --exam S:N,...)\n");
-}
-
-// False (after printing why) when the command line is not understood.
-static bool ParseOptions(int argc, char** argv, TAppOptions& Opt) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--home" && i + 1 < argc) {
-      Opt.Home = argv[++i];
-    } else if (a.rfind("--home=", 0) == 0) {
-      Opt.Home = a.substr(7);
-    } else if (a == "--no-browser") {
-      Opt.NoBrowser = true;
-    } else if (a == "--port" && i + 1 < argc) {
-      if (!TryStrToInt(argv[++i], Opt.Port) || Opt.Port < 0 || Opt.Port > 65535) {
-        std::fprintf(stderr, "lorvane: bad port '%s'\n", argv[i]);
-        return false;
-      }
-    } else if (a == "page") {
-      // The rest belongs to the page command; --home may still follow.
-      Opt.Page = true;
-      for (++i; i < argc; ++i) {
-        std::string p = argv[i];
-        if (p == "--home" && i + 1 < argc) Opt.Home = argv[++i];
-        else Opt.PageArgs.push_back(p);
-      }
-    } else if (a == "-h" || a == "--help") {
-      Usage();
-      std::exit(0);
-    } else {
-      std::fprintf(stderr, "lorvane: unknown option '%s'\n", a.c_str());
-      Usage();
-      return false;
-    }
+// Reads the command line into Opt. Returns -1 to go on, else the exit status
+// (0 after --help, 2 after a line that is not understood, with the reason and
+// the usage printed).
+static int ParseOptions(int argc, char** argv, TAppOptions& Opt) {
+  CLI::App app{"知行题苑: practise for a written exam from a question bank.", "lorvane"};
+  app.add_option("--home", Opt.Home, "installation folder (default: the learner's data folder)");
+  app.add_option("--port", Opt.Port, "port on 127.0.0.1 (default: a free one)")->check(CLI::Range(0, 65535));
+  app.add_flag("--no-browser", Opt.NoBrowser, "only print the address, open no window");
+  CLI::App* page = app.add_subcommand(
+      "page", "print a test page and end: --chapter ID | --history ID | --exam S:N,... [--range R]");
+  // The page command reads its own options; --home still belongs here.
+  page->allow_extras()->fallthrough();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);  // prints the help, or the fault and the usage
+    return status == 0 ? 0 : 2;
   }
-  return true;
+  Opt.Page = page->parsed();
+  if (Opt.Page) Opt.PageArgs = page->remaining();
+  return -1;
 }
 
 // Blocks SIGINT and SIGTERM in every thread started from here on, so that
@@ -109,7 +93,7 @@ static bool OpenWindow(const std::string& Address) {
 
 int main(int argc, char** argv) {
   TAppOptions opt;
-  if (!ParseOptions(argc, argv, opt)) return 2;
+  if (const int status = ParseOptions(argc, argv, opt); status >= 0) return status;
 
   sigset_t stopSignals;
   BlockStopSignals(stopSignals);

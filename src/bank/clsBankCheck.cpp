@@ -14,6 +14,7 @@
 
 #include "bank/clsBankStmt.h"
 #include "shell/clsEncryptDataBase.h"
+#include "shell/prg.h"
 #include "shell/uEncrypt.h"
 #include "storage/clsBankSchema.h"
 #include "storage/clsLanDb_SQLite.h"

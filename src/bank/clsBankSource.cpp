@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
+
+#include "shell/prg.h"
 
 namespace fs = std::filesystem;
 
@@ -22,42 +22,6 @@ std::string FormatBankFault(const TBankFault& F, const std::string& Prefix) {
   if (!F.Entry.empty()) out += F.Entry + ": ";
   out += F.Fault;
   return out;
-}
-
-bool IsValidUtf8(const std::string& Text, size_t* BadOffset) {
-  const auto* s = reinterpret_cast<const unsigned char*>(Text.data());
-  size_t n = Text.size();
-  for (size_t i = 0; i < n;) {
-    unsigned char c = s[i];
-    size_t len = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07;
-    }
-    bool ok = len != 0 && i + len <= n;
-    for (size_t k = 1; ok && k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (ok) {
-      static const uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-      ok = cp >= minimum[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (!ok) {
-      if (BadOffset) *BadOffset = i;
-      return false;
-    }
-    i += len;
-  }
-  return true;
 }
 
 std::string AnswerLetterFault(const std::string& Answer, const std::string Options[], bool Multiple, char Last,
@@ -108,41 +72,10 @@ std::vector<TImageMark> FindImageMarks(const std::string& Text) {
 
 static const char* const OptionLetters[BankOptionCount] = {"A", "B", "C", "D", "E", "F"};
 
-static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-static std::string TrimBlanks(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-static bool EqualsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
+// A positive decimal number of at most nine digits (ids, style numbers).
 static bool ParsePositiveInt(const std::string& s, int& v) {
-  if (s.empty() || s.size() > 9) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  v = std::stoi(s);
-  return v > 0;
-}
-
-static bool ReadWholeFile(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return !in.bad();
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  return TryStrToInt(s, v) && v > 0;
 }
 
 // Lines without their ends (LF, CR LF or CR); a leading byte-order mark is dropped.
@@ -231,7 +164,9 @@ bool TBankSourceReader::LoadText(const std::string& rel, std::string& text) {
     Fault(rel, 0, "", "file not found");
     return false;
   }
-  if (!ReadWholeFile(p, text)) {
+  try {
+    text = LoadFileBytes(p.string());
+  } catch (const EInOutError&) {
     Fault(rel, 0, "", "cannot be read");
     return false;
   }
@@ -249,23 +184,23 @@ std::vector<TBankIniSection> TBankSourceReader::ParseIni(const std::string& text
   bool skipping = false;  // inside a section whose header was faulty
   for (size_t i = 0; i < lines.size(); ++i) {
     int lineNo = static_cast<int>(i) + 1;
-    std::string t = TrimBlanks(lines[i]);
+    std::string t = Trim(lines[i]);
     if (t.empty() || t[0] == ';') continue;
     if (t[0] == '[') {
       size_t close = t.find(']');
-      std::string rest = close == std::string::npos ? "" : TrimBlanks(t.substr(close + 1));
+      std::string rest = close == std::string::npos ? "" : Trim(t.substr(close + 1));
       if (close == std::string::npos || (!rest.empty() && rest[0] != ';')) {
         Fault("bank.ini", lineNo, t, "a section header is \"[Kind id]\"");
         skipping = true;
         continue;
       }
-      std::string head = TrimBlanks(t.substr(1, close - 1));
+      std::string head = Trim(t.substr(1, close - 1));
       size_t blank = head.find_first_of(" \t");
       std::string kind = head.substr(0, blank);
-      std::string id = blank == std::string::npos ? "" : TrimBlanks(head.substr(blank));
+      std::string id = blank == std::string::npos ? "" : Trim(head.substr(blank));
       const char* known = nullptr;
       for (const char* k : SectionKinds)
-        if (EqualsNoCase(kind, k)) known = k;
+        if (SameText(kind, k)) known = k;
       if (!known) {
         Fault("bank.ini", lineNo, "[" + head + "]",
               "unknown section (AppInfo, Source, Subject, Style, Chapter or Info)");
@@ -284,7 +219,7 @@ std::vector<TBankIniSection> TBankSourceReader::ParseIni(const std::string& text
       continue;
     }
     sections.back().Keys.push_back(
-        {TrimBlanks(t.substr(0, eq)), TrimBlanks(StripIniComment(t.substr(eq + 1))), lineNo});
+        {Trim(t.substr(0, eq)), Trim(StripIniComment(t.substr(eq + 1))), lineNo});
   }
   return sections;
 }
@@ -295,7 +230,7 @@ void TBankSourceReader::TakeKeys(const TBankIniSection& s, const std::vector<std
                                       const std::vector<std::string>& required,
                                       std::map<std::string, const TBankIniKey*>& out) {
   for (const TBankIniKey& k : s.Keys) {
-    auto it = std::find_if(allowed.begin(), allowed.end(), [&](const std::string& a) { return EqualsNoCase(a, k.Name); });
+    auto it = std::find_if(allowed.begin(), allowed.end(), [&](const std::string& a) { return SameText(a, k.Name); });
     if (it == allowed.end()) {
       std::string list;
       for (const auto& a : allowed) list += (list.empty() ? "" : ", ") + a;
@@ -366,8 +301,8 @@ void TBankSourceReader::ReadSections(const std::vector<TBankIniSection>& section
       bool enabled = true;
       if (k.count("Enabled")) {
         std::string e = value("Enabled");
-        if (EqualsNoCase(e, "TRUE")) enabled = true;
-        else if (EqualsNoCase(e, "FALSE")) enabled = false;
+        if (SameText(e, "TRUE")) enabled = true;
+        else if (SameText(e, "FALSE")) enabled = false;
         else Fault("bank.ini", line("Enabled"), label, "Enabled must be TRUE or FALSE, not \"" + e + "\"");
       }
       bank.Subjects.push_back({id, value("Name"), enabled});
@@ -448,9 +383,9 @@ void TBankSourceReader::ReadSections(const std::vector<TBankIniSection>& section
     if (s.Kind != "Chapter") continue;
     for (const TBankIniKey& k : s.Keys) {
       int ref = 0;
-      if (EqualsNoCase(k.Name, "Source") && ParsePositiveInt(k.Value, ref) && !sources.count(ref))
+      if (SameText(k.Name, "Source") && ParsePositiveInt(k.Value, ref) && !sources.count(ref))
         Fault("bank.ini", k.Line, s.Label(), "unknown source " + k.Value);
-      if (EqualsNoCase(k.Name, "Subject") && ParsePositiveInt(k.Value, ref) && !subjects.count(ref))
+      if (SameText(k.Name, "Subject") && ParsePositiveInt(k.Value, ref) && !subjects.count(ref))
         Fault("bank.ini", k.Line, s.Label(), "unknown subject " + k.Value);
     }
   }
@@ -500,7 +435,7 @@ static bool SplitKeyLine(const std::string& line, std::string& key, std::string&
   if (line.compare(p, 1, ":") == 0) p += 1;
   else if (line.compare(p, 3, "\xEF\xBC\x9A") == 0) p += 3;  // "："
   else return false;
-  value = TrimBlanks(line.substr(p));
+  value = Trim(line.substr(p));
   return true;
 }
 
@@ -582,10 +517,10 @@ void TBankSourceReader::ReadChapterFile(TBankChapterRec& chapter) {
   for (size_t i = 0; i < lines.size(); ++i) {
     int lineNo = static_cast<int>(i) + 1;
     const std::string& raw = lines[i];
-    std::string t = TrimBlanks(raw);
+    std::string t = Trim(raw);
     if (t.empty()) continue;
     if (raw[0] == ';') continue;
-    if (IsBlank(raw[0])) {
+    if (static_cast<unsigned char>(raw[0]) <= ' ') {
       if (!open) {
         Fault(file, lineNo, entries.empty() ? "" : entryLabel(), "indented line continues no value");
         continue;
@@ -596,7 +531,7 @@ void TBankSourceReader::ReadChapterFile(TBankChapterRec& chapter) {
     }
     open = nullptr;
     if (raw.compare(0, 2, "==") == 0) {
-      entries.push_back({lineNo, TrimBlanks(raw.substr(2)), {lineNo, {}}, {}});
+      entries.push_back({lineNo, Trim(raw.substr(2)), {lineNo, {}}, {}});
       block = &entries.back().Head;
       continue;
     }
@@ -617,7 +552,7 @@ void TBankSourceReader::ReadChapterFile(TBankChapterRec& chapter) {
     }
     const char* canon = nullptr;
     for (const char* k : ChapterKeys)
-      if (EqualsNoCase(key, k)) canon = k;
+      if (SameText(key, k)) canon = k;
     if (!canon) {
       Fault(file, lineNo, entries.empty() ? "" : entryLabel(), "unknown key \"" + key + "\"");
       continue;

@@ -120,6 +120,3 @@ struct TImageMark {
 /// page, so callers report it.
 std::vector<TImageMark> FindImageMarks(const std::string& Text);
 
-/// True when Text is valid UTF-8; BadOffset receives the offset of the first
-/// invalid byte otherwise.
-bool IsValidUtf8(const std::string& Text, size_t* BadOffset = nullptr);

@@ -14,7 +14,9 @@
 #include "browser/apiSetHTMLSetting.h"
 #include "browser/apiSimulateExam.h"
 #include "browser/apiTest.h"
+#include "browser/apiTestFind.h"
 #include "browser/apiTestInfo.h"
+#include "browser/apiUserSetting.h"
 #include "browser/apiWrongBook.h"
 
 void RegisterAllOperations(TApiRegistry& Registry) {
@@ -29,7 +31,9 @@ void RegisterAllOperations(TApiRegistry& Registry) {
   RegisterHistoryOperations(Registry);
   RegisterTestInfoOperations(Registry);
   RegisterSimulateExamOperations(Registry);
+  RegisterUserSettingOperations(Registry);
   RegisterFavStarOperations(Registry);
+  RegisterTestFindOperations(Registry);
   RegisterReportTestErrorOperations(Registry);
   RegisterWrongBookOperations(Registry);
 }

@@ -58,7 +58,7 @@ json Overwrite(TApiContext& Ctx) {
 
 json OK(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmBackData>();
-  const bool upload = Ctx.Args.contains("upload") && Ctx.Bool("upload");
+  const bool upload = Ctx.Has("upload") && Ctx.Bool("upload");
   if (!upload) {
     form->ClearUploadedFile();
     form->edtFileName = Ctx.Str("edtFileName");

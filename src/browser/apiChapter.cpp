@@ -2,6 +2,7 @@
 // clicks and the docked test's events handed to TfrmChapter.
 #include "browser/apiChapter.h"
 
+#include <climits>
 #include <memory>
 
 #include "testbuild/PageURL.h"
@@ -60,10 +61,9 @@ json ChapterState(TApiContext& Ctx) { return State(*Ctx.Form<TfrmChapter>()); }
 json ChapterMouseDown(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmChapter>();
   TChapterNode* node = nullptr;
-  auto it = Ctx.Args.find("node");
-  if (it != Ctx.Args.end() && !it->is_null()) {
-    if (!it->is_number_integer()) throw EApiBadRequest("参数node不是整数");
-    node = form->TreeView1.Find(it->get<int>());
+  // No node (null or absent): the press was outside every node.
+  if (Ctx.Has("node") && !Ctx.Get("node").is_null()) {
+    node = form->TreeView1.Find(static_cast<int>(Ctx.IntIn("node", INT_MIN, INT_MAX)));
     // A node of a tree that has been refilled since: as outside every node.
   }
   const long long button = Ctx.Int("button");

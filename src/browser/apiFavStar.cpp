@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "browser/apiTestFind.h"
 #include "testbuild/PageURL.h"
 #include "windows/ufrmTest_Star.h"
 
@@ -13,9 +12,7 @@ const char* const FavScript = "js/views/frmTest_Fav.js";
 const char* const StarScript = "js/views/frmTest_Star.js";
 
 int IndexArg(TApiContext& Ctx, const char* Name) {
-  const long long v = Ctx.Int(Name);
-  if (v < -1 || v > 1000000) throw EApiBadRequest(std::string("参数") + Name + "超出范围");
-  return static_cast<int>(v);
+  return static_cast<int>(Ctx.IntIn(Name, -1, 1000000));
 }
 
 json State(const TfrmMarkedList& Form) {
@@ -124,5 +121,4 @@ void RegisterFavStarOperations(TApiRegistry& Registry) {
   Registry.Add("favStar.unmark", ListUnmark);
   Registry.Add("favStar.unmarkyes", ListUnmarkYes);
   Registry.Add("favStar.ok", ListOK);
-  RegisterTestFindOperations(Registry);
 }

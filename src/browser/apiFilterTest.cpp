@@ -1,6 +1,7 @@
 // apiFilterTest: the filter dialog over HTTP.
 #include "browser/apiFilterTest.h"
 
+#include <climits>
 #include <memory>
 
 #include "shell/prg.h"
@@ -17,21 +18,10 @@ json FilterTestOK(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmFilterTest>();
   const long long range = Ctx.Int("rgTestRange");
   form->rgTestRangeItemIndex = range < -1 || range >= TestRangeCount ? -1 : static_cast<int>(range);
-  auto list = Ctx.Args.find("lvStyleRange");
-  if (list == Ctx.Args.end() || !list->is_array() || list->size() != form->Styles.size())
-    throw EApiBadRequest("参数lvStyleRange与题型列表不符");
-  for (size_t i = 0; i < list->size(); ++i) {
-    if (!(*list)[i].is_boolean()) throw EApiBadRequest("参数lvStyleRange只能是逻辑值");
-    form->lvStyleRangeChecked[i] = (*list)[i].get<bool>();
-  }
+  const std::vector<bool> checked = Ctx.BoolList("lvStyleRange", form->Styles.size());
+  for (size_t i = 0; i < checked.size(); ++i) form->lvStyleRangeChecked[i] = checked[i];
   form->btnOKClick();
   return {{"ModalResult", static_cast<int>(form->ModalResult)}, {"filter", TestFilterToJson(form->Filter)}};
-}
-
-long long IntField(const json& Value, const char* Name) {
-  auto it = Value.find(Name);
-  if (it == Value.end() || !it->is_number_integer()) throw EApiBadRequest(Format("过滤条件的%s缺失或不是整数", Name));
-  return it->get<long long>();
 }
 
 }  // namespace
@@ -59,21 +49,19 @@ json TestFilterToJson(const TTestFilter& Filter) {
 }
 
 TTestFilter TestFilterFromJson(const json& Value) {
-  if (!Value.is_object()) throw EApiBadRequest("过滤条件不是对象");
+  const TApiArgs in(Value, "过滤条件");
+  in.MustBeObject();
   TTestFilter filter;
-  const long long range = IntField(Value, "TestRang");
-  if (range < 0 || range > trFav) throw EApiBadRequest("过滤条件的试题范围无效");
-  const long long options = IntField(Value, "Options");
-  if (options < 0 || (options & ~static_cast<long long>(toTestRang | toStyle)) != 0)
-    throw EApiBadRequest("过滤条件的开关无效");
+  const long long range = in.IntIn("TestRang", 0, trFav);
+  const long long options = in.Int("Options");
+  if (options < 0 || (options & ~static_cast<long long>(toTestRang | toStyle)) != 0) in.Refuse("Options", "无效");
   filter.TestRang = static_cast<uint8_t>(range);
   filter.Options = static_cast<uint8_t>(options);
-  auto styles = Value.find("Styles");
-  if (styles == Value.end() || !styles->is_array()) throw EApiBadRequest("过滤条件的题型缺失");
-  for (const json& s : *styles) {
-    if (!s.is_object()) throw EApiBadRequest("过滤条件的题型不是对象");
+  for (const json& s : in.List("Styles")) {
+    const TApiArgs style(s, "过滤条件的题型");
+    style.MustBeObject();
     TTestStyleRec rec;
-    rec.StyleID = static_cast<int>(IntField(s, "StyleID"));
+    rec.StyleID = static_cast<int>(style.IntIn("StyleID", INT_MIN, INT_MAX));
     auto name = s.find("Style");
     if (name != s.end() && name->is_string()) rec.Style = name->get<std::string>();
     auto score = s.find("Score");

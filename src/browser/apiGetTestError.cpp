@@ -12,8 +12,7 @@ namespace {
 const char* const ViewScript = "js/views/frmGetTestError.js";
 
 json GetTestErrorReport(TApiContext& Ctx) {
-  const long long id = Ctx.Int("AllTestID");
-  if (id < INT_MIN || id > INT_MAX) throw EApiBadRequest("参数AllTestID超出范围");
+  const long long id = Ctx.IntIn("AllTestID", INT_MIN, INT_MAX);
   return {{"window", OpenErrorEntryFromTest(Ctx, static_cast<int>(id), Ctx.Str("Answer"))}};
 }
 

@@ -3,6 +3,7 @@
 // and the search handed from the dialog to the browser.
 #include "browser/apiHistory.h"
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -79,9 +80,8 @@ json HistoryToday(TApiContext& Ctx) {
 
 json HistoryRows(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmHistory>();
-  const long long first = Ctx.Int("first");
-  const long long count = Ctx.Int("count");
-  if (first < 0 || count < 0 || count > MaxRowsPerRequest) throw EApiBadRequest("参数first或count超出范围");
+  const long long first = Ctx.IntIn("first", 0, INT_MAX);
+  const long long count = Ctx.IntIn("count", 0, MaxRowsPerRequest);
   return {{"count", form->Count()},
           {"version", form->ListVersion},
           {"rows", Rows(*form, static_cast<int>(first), static_cast<int>(count))}};
@@ -150,7 +150,7 @@ json HistoryFindChange(TApiContext& Ctx) {
   else if (control == "cbbMonth")
     form->cbbMonthChange();
   else
-    throw EApiBadRequest("参数control只能是cbbYear或cbbMonth");
+    Ctx.Refuse("control", "只能是cbbYear或cbbMonth");
   return FindState(*form);
 }
 
@@ -163,9 +163,7 @@ json HistoryFindOK(TApiContext& Ctx) {
 
 json HistoryFind(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmHistory>();
-  auto option = Ctx.Args.find("option");
-  if (option == Ctx.Args.end()) throw EApiBadRequest("缺少参数option");
-  form->FindHistory(HistoryFindOptionFromJson(*option));
+  form->FindHistory(HistoryFindOptionFromJson(Ctx.Get("option")));
   return State(*form);
 }
 
@@ -182,38 +180,29 @@ json HistoryFindOptionToJson(const THistory_FindOptionRec& Option) {
 
 namespace {
 
-TDateTime DayOf(const json& Value, const char* Name) {
-  auto it = Value.find(Name);
-  if (it == Value.end() || !it->is_string()) throw EApiBadRequest(Format("查询条件的%s缺失", Name));
-  const std::string text = it->get<std::string>();
+TDateTime DayOf(const TApiArgs& In, const char* Name) {
+  const std::string text = In.Str(Name);
   int y = 0, m = 0, d = 0;
   char tail = 0;
   TDateTime day = 0;
   if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 ||
       !TryEncodeDate(y, m, d, day))
-    throw EApiBadRequest(Format("查询条件的%s不是日期", Name));
+    In.Refuse(Name, "应是日期");
   return day;
 }
 
 }  // namespace
 
 THistory_FindOptionRec HistoryFindOptionFromJson(const json& Value) {
-  if (!Value.is_object()) throw EApiBadRequest("查询条件不是对象");
+  const TApiArgs in(Value, "查询条件");
+  in.MustBeObject();
   THistory_FindOptionRec option;
-  auto options = Value.find("Options");
-  if (options == Value.end() || !options->is_number_integer()) throw EApiBadRequest("查询条件的开关缺失");
-  const long long bits = options->get<long long>();
   // A search without a condition would be a statement the database refuses.
-  if (bits < 1 || bits > (hfoCaption | hfoDate)) throw EApiBadRequest("查询条件的开关无效");
-  option.Options = static_cast<uint8_t>(bits);
-  if (option.Options & hfoCaption) {
-    auto key = Value.find("KeyWord");
-    if (key == Value.end() || !key->is_string()) throw EApiBadRequest("查询条件的关键字缺失");
-    option.KeyWord = key->get<std::string>();
-  }
+  option.Options = static_cast<uint8_t>(in.IntIn("Options", 1, hfoCaption | hfoDate));
+  if (option.Options & hfoCaption) option.KeyWord = in.Str("KeyWord");
   if (option.Options & hfoDate) {
-    option.FirstDay = DayOf(Value, "FirstDay");
-    option.LastDay = DayOf(Value, "LastDay");
+    option.FirstDay = DayOf(in, "FirstDay");
+    option.LastDay = DayOf(in, "LastDay");
   }
   return option;
 }

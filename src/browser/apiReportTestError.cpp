@@ -46,7 +46,7 @@ json State(const TfrmReportTestError& Form) {
 // The list addressed by "window", with the selection the view sends ("row").
 std::shared_ptr<TfrmReportTestError> ListForm(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmReportTestError>();
-  if (Ctx.Args.contains("row")) {
+  if (Ctx.Has("row")) {
     const long long row = Ctx.Int("row");
     form->ItemIndex = row < 0 || row >= static_cast<long long>(form->Reports.size()) ? -1 : static_cast<int>(row);
   }

@@ -18,20 +18,12 @@ const char* const ViewScript = "js/views/frmSetHTMLSetting.js";
 std::string ColourText(TColor Color) { return "#" + ColorToHtml(Color); }
 
 // A colour of the view's colour chooser: exactly "#" and six hex digits.
-TColor ColourArg(const json& Controls, const char* Name) {
-  auto it = Controls.find(Name);
-  if (it == Controls.end() || !it->is_string()) throw EApiBadRequest(Format("参数%s缺失或不是文本", Name));
-  const std::string text = it->get<std::string>();
+TColor ColourArg(const TApiArgs& Controls, const char* Name) {
+  const std::string text = Controls.Str(Name);
   bool ok = text.size() == 7 && text[0] == '#';
   for (size_t i = 1; ok && i < text.size(); ++i) ok = std::isxdigit(static_cast<unsigned char>(text[i])) != 0;
-  if (!ok) throw EApiBadRequest(Format("参数%s不是颜色值", Name));
+  if (!ok) Controls.Refuse(Name, "应是颜色值");
   return HtmlToColor(text);
-}
-
-std::string TextArg(const json& Controls, const char* Name) {
-  auto it = Controls.find(Name);
-  if (it == Controls.end() || !it->is_string()) throw EApiBadRequest(Format("参数%s缺失或不是文本", Name));
-  return it->get<std::string>();
 }
 
 json ControlsToJson(const TfrmSetHTMLSetting& Form) {
@@ -48,24 +40,15 @@ json ControlsToJson(const TfrmSetHTMLSetting& Form) {
 
 // The view's control values into the dialog.
 void ReadControls(const TApiContext& Ctx, TfrmSetHTMLSetting& Form) {
-  auto it = Ctx.Args.find("controls");
-  if (it == Ctx.Args.end() || !it->is_object()) throw EApiBadRequest("参数controls缺失或不是对象");
-  const json& c = *it;
-  auto font = c.find("cbbFonts");
-  if (font == c.end() || !font->is_number_integer()) throw EApiBadRequest("参数cbbFonts缺失或不是整数");
-  const long long index = font->get<long long>();
-  if (index < -1 || index >= static_cast<long long>(Form.cbbFonts.size()))
-    throw EApiBadRequest("参数cbbFonts超出字体列表");
-  Form.cbbFontsItemIndex = static_cast<int>(index);
-  Form.edtFontSize = TextArg(c, "edtFontSize");
-  Form.edtLineHeight = TextArg(c, "edtLineHeight");
+  const TApiArgs c = Ctx.Object("controls");
+  Form.cbbFontsItemIndex = static_cast<int>(c.IntIn("cbbFonts", -1, static_cast<long long>(Form.cbbFonts.size()) - 1));
+  Form.edtFontSize = c.Str("edtFontSize");
+  Form.edtLineHeight = c.Str("edtLineHeight");
   Form.shpFontColor = ColourArg(c, "shpFontColor");
   Form.shpBackColor = ColourArg(c, "shpBackColor");
   for (auto [name, box] : {std::pair{"chkDarkTheme", &Form.chkDarkTheme}, std::pair{"chkLargeText", &Form.chkLargeText}}) {
-    auto b = c.find(name);
-    if (b == c.end()) continue;  // a caller that shows no look keeps the one read
-    if (!b->is_boolean()) throw EApiBadRequest(Format("参数%s不是真假值", name));
-    *box = b->get<bool>();
+    if (!c.Has(name)) continue;  // a caller that shows no look keeps the one read
+    *box = c.Bool(name);
   }
 }
 

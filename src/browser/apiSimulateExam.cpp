@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "answer/ufrmTest.h"
-#include "browser/apiUserSetting.h"
 #include "testbuild/PageURL.h"
 
 namespace {
@@ -58,15 +57,7 @@ json OpenSimulateExamSetup(TApiContext& Ctx) {
 }
 
 std::vector<bool> ReadChecks(const TApiContext& Ctx, const char* Name, size_t Count) {
-  auto list = Ctx.Args.find(Name);
-  if (list == Ctx.Args.end() || !list->is_array() || list->size() != Count)
-    throw EApiBadRequest(std::string("参数") + Name + "与列表不符");
-  std::vector<bool> checked;
-  for (const json& v : *list) {
-    if (!v.is_boolean()) throw EApiBadRequest(std::string("参数") + Name + "只能是逻辑值");
-    checked.push_back(v.get<bool>());
-  }
-  return checked;
+  return Ctx.BoolList(Name, Count);
 }
 
 json SimulateExamOK(TApiContext& Ctx) {
@@ -115,13 +106,12 @@ json StylePanelsToJson(const TStylePanels& Rows) {
 }
 
 void ReadStyleEdits(const TApiContext& Ctx, TStylePanels& Rows) {
-  auto list = Ctx.Args.find("edtStyle");
-  if (list == Ctx.Args.end() || !list->is_array() || list->size() != StylePanelCount)
-    throw EApiBadRequest("参数edtStyle应是14个文本");
+  // One entry per panel; null where the panel shows no style.
+  const json& list = Ctx.List("edtStyle", StylePanelCount);
   for (int n = 1; n <= StylePanelCount; ++n) {
-    const json& v = (*list)[n - 1];
+    const json& v = list[n - 1];
     if (v.is_null()) continue;
-    if (!v.is_string()) throw EApiBadRequest("参数edtStyle应是14个文本");
+    if (!v.is_string()) Ctx.Refuse("edtStyle", "只能是文本或空");
     Rows[n].edtStyleText = v.get<std::string>();
   }
 }
@@ -129,5 +119,4 @@ void ReadStyleEdits(const TApiContext& Ctx, TStylePanels& Rows) {
 void RegisterSimulateExamOperations(TApiRegistry& Registry) {
   Registry.Add("OpenSimulateExamSetup", OpenSimulateExamSetup);
   Registry.Add("simulateExam.ok", SimulateExamOK);
-  RegisterUserSettingOperations(Registry);
 }

@@ -151,7 +151,7 @@ json TestOpenChapter(TApiContext& Ctx) {
 json TestNavigate(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmTest>();
   std::string postData;
-  if (auto it = Ctx.Args.find("postData"); it != Ctx.Args.end() && it->is_string()) postData = it->get<std::string>();
+  if (Ctx.Has("postData") && !Ctx.Get("postData").is_null()) postData = Ctx.Str("postData");
   const TTestNavigation nav = form->WebBrowser1BeforeNavigate2(Ctx.Str("url"), postData);
   PageOps(Ctx, *form, nav.Ops);
   if (nav.Marked) {
@@ -239,24 +239,15 @@ json TestFilter(TApiContext& Ctx) {
 
 json TestApplyFilter(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmTest>();
-  auto it = Ctx.Args.find("filter");
-  if (it == Ctx.Args.end()) throw EApiBadRequest("参数filter缺失");
-  form->ApplyFilter(TestFilterFromJson(*it));
+  form->ApplyFilter(TestFilterFromJson(Ctx.Get("filter")));
   return json::object();
 }
 
 json TestFont(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmTest>();
   const std::string direction = Ctx.Str("direction");
-  if (direction != "+" && direction != "-") throw EApiBadRequest("参数direction只能是+或-");
-  auto it = Ctx.Args.find("sizes");
-  if (it == Ctx.Args.end() || !it->is_array()) throw EApiBadRequest("参数sizes缺失或不是列表");
-  TArrString sizes;
-  for (const json& s : *it) {
-    if (!s.is_string()) throw EApiBadRequest("参数sizes只能是文本");
-    sizes.push_back(s.get<std::string>());
-  }
-  return {{"sizes", form->ChangeFontSize(direction[0], sizes)}};
+  if (direction != "+" && direction != "-") Ctx.Refuse("direction", "只能是+或-");
+  return {{"sizes", form->ChangeFontSize(direction[0], Ctx.StrList("sizes"))}};
 }
 
 json TestTick(TApiContext& Ctx) {
@@ -284,8 +275,7 @@ json TestCloseYes(TApiContext& Ctx) {
 
 json StarChoose(TApiContext& Ctx) {
   auto star = Ctx.Form<TfrmTestStar>();
-  const long long tag = Ctx.Int("tag");
-  if (tag < 1 || tag > TfrmTestStar::LevelCount) throw EApiBadRequest("参数tag只能是1到5");
+  const long long tag = Ctx.IntIn("tag", 1, TfrmTestStar::LevelCount);
   star->rbOneStarClick(static_cast<int>(tag));
   Ctx.CloseForm(Ctx.Str("window"));
   // The test window may have been closed meanwhile; the rating still holds.

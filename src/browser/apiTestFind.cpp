@@ -1,6 +1,7 @@
 // apiTestFind: the search dialog and the search results over HTTP.
 #include "browser/apiTestFind.h"
 
+#include <climits>
 #include <memory>
 
 #include "browser/apiFavStar.h"
@@ -49,13 +50,8 @@ json OpenTestFind(TApiContext& Ctx) { return {{"window", OpenDialog(Ctx, "")}}; 
 json TestFindOK(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmTest_Find>();
   form->edtKeyWordText = Ctx.Str("edtKeyWord");
-  auto list = Ctx.Args.find("lvSubjectRange");
-  if (list == Ctx.Args.end() || !list->is_array() || list->size() != form->Subjects.size())
-    throw EApiBadRequest("参数lvSubjectRange与科目列表不符");
-  for (size_t i = 0; i < list->size(); ++i) {
-    if (!(*list)[i].is_boolean()) throw EApiBadRequest("参数lvSubjectRange只能是逻辑值");
-    form->lvSubjectRangeChecked[i] = (*list)[i].get<bool>();
-  }
+  const std::vector<bool> checked = Ctx.BoolList("lvSubjectRange", form->Subjects.size());
+  for (size_t i = 0; i < checked.size(); ++i) form->lvSubjectRangeChecked[i] = checked[i];
   try {
     form->btnOKClick();
   } catch (const ETestFindError& e) {
@@ -66,10 +62,8 @@ json TestFindOK(TApiContext& Ctx) {
 }
 
 json FindShowOpen(TApiContext& Ctx) {
-  auto it = Ctx.Args.find("option");
-  if (it == Ctx.Args.end()) throw EApiBadRequest("缺少参数option");
   auto form = std::make_shared<TfrmTest_FindShow>();
-  form->SetSearch(FindOptionFromJson(*it));
+  form->SetSearch(FindOptionFromJson(Ctx.Get("option")));
   form->FormCreate();
   json args = WithNotices(Ctx, State(*form));
   return {{"window", Ctx.OpenForm(form, GetMenuURL() + FindShowScript, std::move(args))}};
@@ -102,9 +96,7 @@ json FindShowFind(TApiContext& Ctx) {
 
 json FindShowSearch(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmTest_FindShow>();
-  auto it = Ctx.Args.find("option");
-  if (it == Ctx.Args.end()) throw EApiBadRequest("缺少参数option");
-  form->btnFindClick(FindOptionFromJson(*it));
+  form->btnFindClick(FindOptionFromJson(Ctx.Get("option")));
   return WithNotices(Ctx, State(*form));
 }
 
@@ -117,22 +109,18 @@ json FindOptionToJson(const TTest_FindOptionRec& Option) {
 }
 
 TTest_FindOptionRec FindOptionFromJson(const json& Value) {
-  if (!Value.is_object()) throw EApiBadRequest("查找条件不是对象");
+  const TApiArgs in(Value, "查找条件");
+  in.MustBeObject();
   TTest_FindOptionRec option;
-  auto key = Value.find("KeyWord");
-  if (key == Value.end() || !key->is_string()) throw EApiBadRequest("查找条件的关键字缺失");
-  option.KeyWord = key->get<std::string>();
-  auto options = Value.find("Options");
-  if (options == Value.end() || !options->is_number_integer() || (options->get<long long>() != 1 && options->get<long long>() != 3))
-    throw EApiBadRequest("查找条件的开关无效");
-  option.Options = static_cast<uint8_t>(options->get<long long>());
-  auto subjects = Value.find("Subjects");
-  if (subjects == Value.end() || !subjects->is_array()) throw EApiBadRequest("查找条件的科目缺失");
-  for (const json& s : *subjects) {
-    auto id = s.is_object() ? s.find("SbjID") : s.end();
-    if (!s.is_object() || id == s.end() || !id->is_number_integer()) throw EApiBadRequest("查找条件的科目无效");
+  option.KeyWord = in.Str("KeyWord");
+  const long long options = in.Int("Options");
+  if (options != 1 && options != 3) in.Refuse("Options", "只能是1或3");
+  option.Options = static_cast<uint8_t>(options);
+  for (const json& s : in.List("Subjects")) {
+    const TApiArgs subject(s, "查找条件的科目");
+    subject.MustBeObject();
     TTestSubjectRec rec;
-    rec.SbjID = id->get<int>();
+    rec.SbjID = static_cast<int>(subject.IntIn("SbjID", INT_MIN, INT_MAX));
     auto name = s.find("Subject");
     if (name != s.end() && name->is_string()) rec.Subject = name->get<std::string>();
     option.Subjects.push_back(rec);

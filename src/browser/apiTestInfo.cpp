@@ -103,15 +103,8 @@ json TestInfoNavigate(TApiContext& Ctx) {
 json TestInfoFont(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmTestInfo>();
   const std::string direction = Ctx.Str("direction");
-  if (direction != "+" && direction != "-") throw EApiBadRequest("参数direction只能是+或-");
-  auto sizes = Ctx.Args.find("sizes");
-  if (sizes == Ctx.Args.end() || !sizes->is_array()) throw EApiBadRequest("缺少参数sizes");
-  TArrString list;
-  for (const json& s : *sizes) {
-    if (!s.is_string()) throw EApiBadRequest("参数sizes只能是文字");
-    list.push_back(s.get<std::string>());
-  }
-  return {{"sizes", form->ChangeFontSize(direction[0], list)}};
+  if (direction != "+" && direction != "-") Ctx.Refuse("direction", "只能是+或-");
+  return {{"sizes", form->ChangeFontSize(direction[0], Ctx.StrList("sizes"))}};
 }
 
 json TestInfoPrint(TApiContext& Ctx) {

@@ -15,9 +15,7 @@ const char* const Script = "js/views/frmWrongBook.js";
 const char* const HelpPage = "help/html/错题本.html";
 
 int IndexArg(TApiContext& Ctx, const char* Name) {
-  const long long v = Ctx.Int(Name);
-  if (v < -1 || v > 1000000) throw EApiBadRequest(std::string("参数") + Name + "超出范围");
-  return static_cast<int>(v);
+  return static_cast<int>(Ctx.IntIn(Name, -1, 1000000));
 }
 
 json Choices(const std::vector<TWrongBookChoice>& List) {
@@ -124,7 +122,7 @@ json Review(TApiContext& Ctx) {
 json Mastery(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmWrongBook>();
   const std::string text = Ctx.Str("text");
-  if (text.size() > 100) throw EApiBadRequest("参数text过长");
+  if (text.size() > 100) Ctx.Refuse("text", "过长");
   form->btnMasteryClick(text);
   return Reply(*form);
 }
@@ -149,8 +147,7 @@ json OpenTodayReview(TApiContext& Ctx) {
 // "错题重做" of a saved test (result or history window): its questions that
 // are still in the notebook.
 json RetakeHistory(TApiContext& Ctx) {
-  const long long id = Ctx.Int("history");
-  if (id < 1 || id > 2147483647) throw EApiBadRequest("参数history超出范围");
+  const long long id = Ctx.IntIn("history", 1, 2147483647);
   return TestOf(RetakeWrongOfTest(static_cast<int>(id)));
 }
 

@@ -6,7 +6,7 @@
 #include <cassert>
 #include <cstdio>
 
-#include "browser/UContainer.h"
+#include "shell/UContainer.h"
 #include "browser/clsPageStore.h"
 #include "shell/prg.h"
 #include "shell/ufrmProgress.h"
@@ -90,25 +90,6 @@ bool TFormStore::WasDropped(const std::string& Id) const {
 
 // --- TApiContext ------------------------------------------------------------
 
-std::string TApiContext::Str(const char* Name) const {
-  auto it = Args.find(Name);
-  if (it == Args.end() || !it->is_string()) throw EApiBadRequest(Format("参数%s缺失或不是文本", Name));
-  return it->get<std::string>();
-}
-
-long long TApiContext::Int(const char* Name) const {
-  auto it = Args.find(Name);
-  if (it == Args.end() || !it->is_number_integer())
-    throw EApiBadRequest(Format("参数%s缺失或不是整数", Name));
-  return it->get<long long>();
-}
-
-bool TApiContext::Bool(const char* Name) const {
-  auto it = Args.find(Name);
-  if (it == Args.end() || !it->is_boolean()) throw EApiBadRequest(Format("参数%s缺失或不是逻辑值", Name));
-  return it->get<bool>();
-}
-
 std::string TApiContext::OpenForm(std::shared_ptr<TfrmBaseForm> Form, const std::string& Script,
                                   json FormArgs) {
   const TfrmBaseForm& f = *Form;
@@ -121,14 +102,14 @@ std::string TApiContext::OpenForm(std::shared_ptr<TfrmBaseForm> Form, const std:
                  {"modal", f.IsModalForm()},
                  {"maximized", f.WindowState == wsMaximized},
                  {"args", std::move(FormArgs)}};
-  std::string id = FForms.Keep(std::move(Form));
+  std::string id = forms_.Keep(std::move(Form));
   action["window"] = id;
   Actions.push_back(std::move(action));
   return id;
 }
 
 void TApiContext::CloseForm(const std::string& WindowId) {
-  FForms.Drop(WindowId);
+  forms_.Drop(WindowId);
   Actions.push_back({{"kind", "closeform"}, {"window", WindowId}});
 }
 

@@ -30,16 +30,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "browser/UNulContainer.h"
+#include "browser/clsApiArgs.h"
+#include "shell/UNulContainer.h"
 #include "shell/ufrmBaseForm.h"
 
 using json = nlohmann::json;
 
 /// Bad arguments of an operation: answered with 400 and the message.
-class EApiBadRequest : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 /// The windows kept by the server between requests, under an id the view
 /// sends back ("window" in the arguments). Used only under the operation lock.
@@ -86,24 +83,27 @@ class TFormStore {
   unsigned next_ = 0;
 };
 
-/// The one operation being run: its arguments and what it tells the view.
-class TApiContext {
- public:
-  explicit TApiContext(json AArgs, TFormStore& Forms) : Args(std::move(AArgs)), FForms(Forms) {}
-
+/// Holds the arguments before the reader that looks at them is made.
+struct TApiArgsHolder {
   const json Args;  // always an object
+};
 
-  /// An argument; EApiBadRequest when it is missing or of another type.
-  std::string Str(const char* Name) const;
-  long long Int(const char* Name) const;
-  bool Bool(const char* Name) const;
+/// The one operation being run: its arguments (read with the TApiArgs
+/// functions: Ctx.Str("url"), Ctx.IntIn("tag", 1, 5) ...) and what it tells
+/// the view.
+class TApiContext : public TApiArgsHolder, public TApiArgs {
+ public:
+  explicit TApiContext(json AArgs, TFormStore& Forms)
+      : TApiArgsHolder{std::move(AArgs)}, TApiArgs(Args), forms_(Forms) {}
+  TApiContext(const TApiContext&) = delete;
+  TApiContext& operator=(const TApiContext&) = delete;
   /// The window an operation addresses (argument "window"); EApiBadRequest
   /// when there is none of that class (closed, or never opened).
   template <class T>
   std::shared_ptr<T> Form() const {
     const std::string id = Str("window");
-    auto f = FForms.Find<T>(id);
-    if (!f) throw EApiBadRequest(FForms.MissingMessage(id));
+    auto f = forms_.Find<T>(id);
+    if (!f) throw EApiBadRequest(forms_.MissingMessage(id));
     return f;
   }
 
@@ -115,7 +115,7 @@ class TApiContext {
   /// Closes a kept window (its view closes too).
   void CloseForm(const std::string& WindowId);
   /// Forgets a kept window whose view has closed itself.
-  void ForgetForm(const std::string& WindowId) { FForms.Drop(WindowId); }
+  void ForgetForm(const std::string& WindowId) { forms_.Drop(WindowId); }
   /// Opens URL in a new browser tab, without a link back to the program.
   void OpenURL(const std::string& URL);
   /// A plain message box (not ShowInfo's "提示": the caption is given).
@@ -134,7 +134,7 @@ class TApiContext {
   bool StopRequested = false;
 
  private:
-  TFormStore& FForms;
+  TFormStore& forms_;
 };
 
 using TApiHandler = std::function<json(TApiContext&)>;

@@ -182,19 +182,6 @@ std::string NormaliseCharset(const std::string& Label) {
 
 namespace {
 
-bool ValidUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = s[i];
-    const size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-    if (n == 9 || i + n >= s.size() + (n == 0 ? 1 : 0)) return false;
-    for (size_t k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 // The value of "charset=" in Text (a header or a meta tag), "" when none.
 std::string CharsetParam(const std::string& Text) {
   const std::string l = Lower(Text);
@@ -230,7 +217,7 @@ std::string PageCharset(const std::string& ContentType, const std::string& Body)
     }
   }
   if (!cs.empty()) return NormaliseCharset(cs);
-  return ValidUtf8(Body) ? "UTF-8" : "GBK";
+  return IsValidUtf8(Body) ? "UTF-8" : "GBK";
 }
 
 namespace {

@@ -11,7 +11,6 @@
 #include "feedback/clsReportTestError.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
-#include "windows/ufrmBackData.h"
 
 // --- The export file -------------------------------------------------------------
 
@@ -32,9 +31,11 @@ std::string IniValue(const std::string& Value) {
   return out;
 }
 
-// The lines of an INI file, changed key by key as the platform's profile
-// writer does. Works on the file's bytes: sections and keys are ASCII, and
-// GBK never uses '=' as a second byte.
+// The lines of an INI file, changed key by key: a key (any case) is replaced
+// where it stands, a missing key goes after the last line of its section and
+// a missing section at the end, so the rest of the file stays as it was.
+// Works on the file's bytes: sections and keys are ASCII, and GBK never uses
+// '=' as a second byte.
 class TIniLines {
  public:
   explicit TIniLines(const std::string& Bytes) {
@@ -243,11 +244,11 @@ void TfrmReportTestError::btnExportCheck() const {
 }
 
 std::string TfrmReportTestError::DefaultExportFileName() {
-  return ExpandBackUpPath("~/") + SaveDialogFileName + "." + SaveDialogDefaultExt;
+  return ExpandUserPath("~/") + SaveDialogFileName + "." + SaveDialogDefaultExt;
 }
 
 std::string TfrmReportTestError::CheckExportFileName(const std::string& Typed) const {
-  std::string name = ExpandBackUpPath(Typed);
+  std::string name = ExpandUserPath(Typed);
   if (name.empty() || name.front() != '/') ShowInfoAndAbort(BadExportFileMessage);
   if (name.back() == '/' || DirectoryExists(name))
     name = IncludeTrailingPathDelimiter(name) + SaveDialogFileName + "." + SaveDialogDefaultExt;

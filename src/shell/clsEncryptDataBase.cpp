@@ -19,8 +19,9 @@ const unsigned char LockedDbHeader[16] = {'L', 'o', 'r', 'v', 'a', 'n', 'e', 0x1
 static bool WriteHeader(const std::string& FileName, const unsigned char* Header) {
   int fd = ::open(FileName.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
-  // A file marked read-only counts as locked even for a user (root) who may
-  // write it anyway, as the read-only attribute does on the original platform.
+  // A file without any write permission counts as locked even for a user
+  // (root) who could write it anyway: the learner marked it read-only, and
+  // the program must not change what they protected.
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
     ::close(fd);

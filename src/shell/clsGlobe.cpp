@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
-#include "shell/clsAppInfo.h"
 #include "shell/clsEncryptDataBase.h"
 #include "shell/prg.h"
 
@@ -21,8 +21,8 @@ static constexpr const char* kDbLockedMessage =
 
 TGlobe::TGlobe(const std::string& AppPath_) {
   AppPath = IncludeTrailingPathDelimiter(AppPath_);
-  // Nothing is registered on this platform; the checks stay so a failing
-  // registration would still be reported the way users know.
+  // RegisterComServer always succeeds; the checks stay so that a helper
+  // that could not be set up is reported with the message learners know.
   if (!RegisterComServer(AppPath + "jscript.dll")) ShowInfo("jscript.dll控件失败");
   if (!RegisterComServer(AppPath + "MIDAS.DLL")) ShowInfoAndAbort("注册MIDAS.DLL控件失败");
   DbFileName = AppPath + "Data/Maindb.db";
@@ -100,14 +100,15 @@ static bool TakeInstanceLock(const std::string& FileName, int& Fd) {
   return false;
 }
 
-bool InitGlobe(const std::string& HomeOverride) {
+bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo) {
+  assert(ReadInfo && "start-up needs the reader of AppInfo");
   DoneGlobe();
   Globe = new TGlobe(FindAppPath(HomeOverride));
   if (!UnlockDbHeader(Globe->DbFileName)) ShowInfoAndAbort(kDbLockedMessage);
   Globe->started_ = true;
 
   TAppInfoRec info;
-  ReadAppInfo(info);
+  ReadInfo(info);
   Globe->AppInfo = info;
 
   Globe->AlreadyRunning = TakeInstanceLock(

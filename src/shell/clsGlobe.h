@@ -5,6 +5,12 @@
 
 #include "shell/dtTest.h"
 
+/// Reads the one row of AppInfo of the bank Globe names into the record. The
+/// bank's table classes live in the layer above this one, so start-up is
+/// handed the reader (ReadAppInfo of storage/clsAppInfo.h) instead of
+/// reaching up for it.
+using TAppInfoReader = void (*)(TAppInfoRec& Rec);
+
 class TGlobe {
  public:
   // Fills the paths from AppPath (a trailing "/" is added when missing).
@@ -28,7 +34,7 @@ class TGlobe {
   std::string Title() const { return AppInfo.AppName + AppInfo.AppVersion; }
 
  private:
-  friend bool InitGlobe(const std::string&);
+  friend bool InitGlobe(const std::string&, TAppInfoReader);
   bool started_ = false;  // set by InitGlobe once the header is unlocked
   int lockFd_ = -1;       // the instance lock (flock), -1 when none
 };
@@ -45,7 +51,7 @@ std::string FindAppPath(const std::string& HomeOverride = "");
 // 2. UnlockDbHeader(DbFileName); false -> throws EInfoAbort
 //    ("数据库被锁定，软件运行失败，请重启电脑或重新安装软件。"); nothing is
 //    re-locked at DoneGlobe in that case.
-// 3. ReadAppInfo into Globe->AppInfo (0 rows: ShowInfo and empty info; more
+// 3. ReadInfo (ReadAppInfo) into Globe->AppInfo (0 rows: ShowInfo and empty info; more
 //    than 1 row: EInfoAbort with the count — the instance lock is skipped;
 //    DoneGlobe still re-locks).
 // 4. Instance lock: flock(LOCK_EX|LOCK_NB) on InstanceLockFileName(...),
@@ -53,7 +59,7 @@ std::string FindAppPath(const std::string& HomeOverride = "");
 // Returns true on success. Every failure is thrown as EInfoAbort (the caller
 // prints its message, calls DoneGlobe and exits non-zero); database errors
 // propagate as their own exceptions.
-bool InitGlobe(const std::string& HomeOverride = "");
+bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo);
 
 // Deletes Globe (re-locking the header as ~TGlobe says) and sets it to nullptr.
 void DoneGlobe();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <mutex>
@@ -318,23 +319,43 @@ struct IconvHandle {
 };
 }  // namespace
 
-// Length of the UTF-8 sequence at p (1..4), or 0 when it is not valid UTF-8.
+// Length of the UTF-8 sequence at p (1..4), or 0 when it is not valid UTF-8
+// (overlong forms, surrogates and values past U+10FFFF are not).
 static size_t Utf8SeqLen(const unsigned char* p, size_t avail) {
-  unsigned char c = p[0];
-  size_t n;
+  const unsigned char c = p[0];
   if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF)
+  size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
     n = 2;
-  else if (c >= 0xE0 && c <= 0xEF)
+  } else if (c >= 0xE0 && c <= 0xEF) {
     n = 3;
-  else if (c >= 0xF0 && c <= 0xF4)
+    if (c == 0xE0) lo = 0xA0;  // below: overlong
+    if (c == 0xED) hi = 0x9F;  // above: surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
     n = 4;
-  else
+    if (c == 0xF0) lo = 0x90;  // below: overlong
+    if (c == 0xF4) hi = 0x8F;  // above: past U+10FFFF
+  } else {
     return 0;
-  if (avail < n) return 0;
-  for (size_t k = 1; k < n; ++k)
+  }
+  if (avail < n || p[1] < lo || p[1] > hi) return 0;
+  for (size_t k = 2; k < n; ++k)
     if ((p[k] & 0xC0) != 0x80) return 0;
   return n;
+}
+
+bool IsValidUtf8(const std::string& Text, size_t* BadOffset) {
+  const auto* s = reinterpret_cast<const unsigned char*>(Text.data());
+  for (size_t i = 0; i < Text.size();) {
+    const size_t n = Utf8SeqLen(s + i, Text.size() - i);
+    if (n == 0) {
+      if (BadOffset) *BadOffset = i;
+      return false;
+    }
+    i += n;
+  }
+  return true;
 }
 
 // Converts through iconv; bytes it cannot take are handed to onBad, which
@@ -629,13 +650,17 @@ TColor HtmlToColor(const std::string& Text) {
 // Files
 // ---------------------------------------------------------------------------
 
-std::string LoadTextFile(const std::string& FileName) {
+std::string LoadFileBytes(const std::string& FileName) {
   std::ifstream f(FileName, std::ios::binary);
   if (!f || DirectoryExists(FileName)) throw EInOutError("无法打开文件：" + FileName);
   std::ostringstream ss;
   ss << f.rdbuf();
   if (f.bad()) throw EInOutError("读取文件失败：" + FileName);
-  const std::string data = ss.str();
+  return ss.str();
+}
+
+std::string LoadTextFile(const std::string& FileName) {
+  const std::string data = LoadFileBytes(FileName);
   std::string out;
   out.reserve(data.size() + data.size() / 16 + 2);
   size_t i = 0;
@@ -684,6 +709,18 @@ std::string ExtractFileName(const std::string& FileName) {
 std::string IncludeTrailingPathDelimiter(const std::string& Dir) {
   if (Dir.empty() || Dir.back() == '/') return Dir;
   return Dir + "/";
+}
+
+std::string HomeFolder() {
+  const char* home = ::getenv("HOME");
+  return home && *home ? IncludeTrailingPathDelimiter(home) : std::string("/");
+}
+
+std::string ExpandUserPath(const std::string& Text) {
+  const std::string path = Trim(Text);
+  if (path == "~") return HomeFolder();
+  if (path.rfind("~/", 0) == 0) return HomeFolder() + path.substr(2);
+  return path;
 }
 
 bool RegisterComServer(const std::string&) { return true; }

@@ -1,5 +1,6 @@
 // prg: text, date and template utilities, message boxes and the
-// silent abort. All texts are UTF-8 (platform.md).
+// silent abort. Every text inside the program is UTF-8; GBK appears only
+// where a count or a file is defined in its bytes (Utf8ToGbk, GbkLength).
 #pragma once
 
 #include <cstdint>
@@ -37,13 +38,15 @@ class EInfoAbort : public EAbort {
   std::string msg_;
 };
 
-// The platform's conversion error (StrToInt, TextToDateTime, HtmlToColor ...).
+// A text that is not the number, date or colour it should be (StrToInt,
+// TextToDateTime, HtmlToColor ...); its message names the text.
 class EConvertError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// The platform's input/output error (LoadTextFile, SaveTextFile ...).
+// A file that cannot be read or written (LoadTextFile, SaveTextFile ...);
+// its message names the file and the cause.
 class EInOutError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -154,7 +157,8 @@ void AppendLine(std::string& Text, const std::string& Line);
 // $FFFFFFFF = -1). Nothing may follow the digits.
 bool IsInteger(const std::string& Text);
 
-// Delphi-like helpers used across the program.
+// Text helpers used across the program; "blank" is any byte <= ' ', and
+// case rules touch ASCII letters only, so Chinese text passes unchanged.
 std::string Trim(const std::string& Text);       // removes bytes <= ' ' at both ends
 std::string TrimLeft(const std::string& Text);
 std::string TrimRight(const std::string& Text);
@@ -181,6 +185,11 @@ double StrToFloat(const std::string& Text);
 // 1, a Chinese character 2. A character GBK cannot hold counts 2 (as a
 // replacement character would); invalid UTF-8 bytes count 1 each.
 size_t GbkLength(const std::string& Utf8);
+/// True when Text is UTF-8 by the letter of the standard: no overlong
+/// forms, no surrogates, nothing past U+10FFFF, no cut-off sequence.
+/// Otherwise BadOffset (when given) receives the offset of the first byte
+/// that is not.
+bool IsValidUtf8(const std::string& Text, size_t* BadOffset = nullptr);
 // UTF-8 -> GBK; characters GBK cannot hold become "?".
 std::string Utf8ToGbk(const std::string& Utf8);
 // GBK -> UTF-8; invalid bytes become U+FFFD.
@@ -235,6 +244,8 @@ TColor HtmlToColor(const std::string& Text);
 // Every line (split at LF, CR LF or CR), the last included, is followed by
 // CR LF. Empty file -> "". Missing file -> EInOutError.
 std::string LoadTextFile(const std::string& FileName);
+// The file's bytes exactly as stored. EInOutError when it cannot be read.
+std::string LoadFileBytes(const std::string& FileName);
 // Creates or overwrites the file with exactly Text. EInOutError on failure.
 void SaveTextFile(const std::string& Text, const std::string& FileName);
 bool FileExists(const std::string& FileName);  // regular file
@@ -244,6 +255,12 @@ std::string ExtractFilePath(const std::string& FileName);
 std::string ExtractFileName(const std::string& FileName);
 // Appends "/" unless the text is empty or already ends with one.
 std::string IncludeTrailingPathDelimiter(const std::string& Dir);
+/// The learner's home folder ($HOME, "/" when unset), with a trailing "/".
+std::string HomeFolder();
+/// A path as the learner types it: blanks trimmed, a leading "~" or "~/"
+/// stands for HomeFolder(). Nothing else is expanded.
+std::string ExpandUserPath(const std::string& Text);
 
-// Nothing to register on Linux (platform.md): returns true, does nothing.
+// Start-up asks for two helper components by file name; the program needs
+// neither, so this only reports success.
 bool RegisterComServer(const std::string& FileName);

@@ -43,11 +43,11 @@ TfrmMain::TfrmMain() {
 TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::FormCreate() {
-  FContainer = std::make_unique<TWBContainer>(&WebBrowser1);
-  FContainer->OwnPopupMenu = true;
-  FContainer->ScrollBarsOn = false;
-  FContainer->Border3DOn = false;
-  FContainer->SelectionOn = false;
+  container_ = std::make_unique<TWBContainer>(&WebBrowser1);
+  container_->OwnPopupMenu = true;
+  container_->ScrollBarsOn = false;
+  container_->Border3DOn = false;
+  container_->SelectionOn = false;
 
   assert(Globe && "ufrmMain: start-up must have created Globe");
   const std::string title = Globe->Title();

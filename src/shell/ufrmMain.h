@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/UContainer.h"
+#include "shell/UContainer.h"
 #include "shell/ufrmBaseForm.h"
 
 /// One command word of the main page and the entry operation it runs.
@@ -92,5 +92,5 @@ class TfrmMain : public TfrmBaseForm {
   std::string TodayReview = "今日复习";  // the caption of the review link (the web layer counts the due ones)
 
  private:
-  std::unique_ptr<TWBContainer> FContainer;
+  std::unique_ptr<TWBContainer> container_;
 };

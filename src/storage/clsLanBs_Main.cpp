@@ -23,10 +23,10 @@ TLanBs_Main::TLanBs_Main() : TLanBs_Base(MainDbFileName(), SharedMainDb) {}
 
 TMainDbShare::TMainDbShare() {
   if (SharedMainDb) return;
-  FOwn = std::make_unique<TLanBs_Base>(MainDbFileName());
-  SharedMainDb = FOwn->Handle();
+  own_ = std::make_unique<TLanBs_Base>(MainDbFileName());
+  SharedMainDb = own_->Handle();
 }
 
 TMainDbShare::~TMainDbShare() {
-  if (FOwn) SharedMainDb = nullptr;
+  if (own_) SharedMainDb = nullptr;
 }

@@ -27,5 +27,5 @@ class TMainDbShare {
   TMainDbShare& operator=(const TMainDbShare&) = delete;
 
  private:
-  std::unique_ptr<TLanBs_Base> FOwn;  // null in a nested share
+  std::unique_ptr<TLanBs_Base> own_;  // null in a nested share
 };

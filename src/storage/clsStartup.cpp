@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/clsGlobe.h"
+#include "storage/clsAppInfo.h"
 #include "shell/clsStartupReport.h"
 #include "shell/prg.h"
 #include "storage/clsAutoBackup.h"
@@ -150,7 +151,7 @@ void StartUp(const std::string& HomeOverride) {
     }
   }
   try {
-    InitGlobe(g_home);
+    InitGlobe(g_home, ReadAppInfo);
   } catch (const EInfoAbort& e) {
     if (e.Message() == kDbLockedMessage) {
       DoneGlobe();
@@ -175,7 +176,7 @@ std::string RecoverDamagedBank() {
     ShowInfoAndAbort("没有可以用来恢复的备份。");
   const std::string db = g_home + "Data/Maindb.db";
   const std::string aside = RecoverBank(db, r.ShippedDb, r.Backup);
-  InitGlobe(g_home);
+  InitGlobe(g_home, ReadAppInfo);
   r.Fault = TStartupFault::None;
   r.FaultMessage.clear();
   return aside;

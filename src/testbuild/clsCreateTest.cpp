@@ -184,7 +184,7 @@ std::vector<int> DrawAtRandom(std::vector<int> IDs, int Count, std::mt19937_64& 
 // ---------------------------------------------------------------------------
 
 TCreateTest::TCreateTest()
-    : FTestImages(std::make_unique<TTestImages>()), FGetHTMLID(std::make_unique<TCreateTest_GetHTMLID>()) {}
+    : testImages_(std::make_unique<TTestImages>()), getHTMLID_(std::make_unique<TCreateTest_GetHTMLID>()) {}
 
 TCreateTest::~TCreateTest() = default;
 
@@ -252,7 +252,7 @@ std::string TCreateTest::BuildTestBlock(const std::string& ColorID, const std::s
 }
 
 std::string TCreateTest::BuildAnswerInput(const TItemNameInfoRec& Info, const std::string& Answer) const {
-  return FillTemplate(AnswerInputTemplate, {{"[AnswerID]", FGetHTMLID->GetAnswerID(Info)},
+  return FillTemplate(AnswerInputTemplate, {{"[AnswerID]", getHTMLID_->GetAnswerID(Info)},
                                             {"[Answer]", AttributeEncode(Answer)}});
 }
 
@@ -264,8 +264,8 @@ std::string TCreateTest::BuildToolBar(const TItemNameInfoRec& Info, const std::s
   // bytes of the 8-bit text the report is stored and sent in.
   std::string Report = GbkLength(Answer) > 50 ? std::string("文字过长......") : Answer;
   return FillTemplate(ToolBarTemplate, {{"[AllTestID]", Trim(IntToStr(Info.AllTestID))},
-                                        {"[AnswerID]", FGetHTMLID->GetAnswerID(Info)},
-                                        {"[ShowAnswerID]", FGetHTMLID->GetShowButtonID(Info)},
+                                        {"[AnswerID]", getHTMLID_->GetAnswerID(Info)},
+                                        {"[ShowAnswerID]", getHTMLID_->GetShowButtonID(Info)},
                                         {"[AnswerDisplay]", HTMLEncode(Display)},
                                         {"[AnswerReport]", AttributeEncode(Report)}});
 }
@@ -302,7 +302,7 @@ std::string TCreateTest::RenderSingleQuestion(int AllTestID, int ImgID, const st
   std::string Title = FormatMainTitle(MainTitle, Num.TestNo);
   ++Num.TestNo;
   TItemNameInfoRec Info{AllTestID, NoChildTable, NoChildTableID, Num.StyleID};
-  std::string ReplyName = FGetHTMLID->GetReplyID(Info);
+  std::string ReplyName = getHTMLID_->GetReplyID(Info);
   std::string Inputs;
   switch (Kind) {
     case aiRadio: Inputs = BuildChoiceItems(Options, ReplyName, siRadio); break;
@@ -314,7 +314,7 @@ std::string TCreateTest::RenderSingleQuestion(int AllTestID, int ImgID, const st
     ReplaceImages(Title);
     ReplaceImages(Inputs);
   }
-  std::string Out = BuildTestBlock(FGetHTMLID->GetColorID(Info), Title, Inputs);
+  std::string Out = BuildTestBlock(getHTMLID_->GetColorID(Info), Title, Inputs);
   std::string ToolBar = BuildToolBar(Info, Answer, Explain);
   // Answers and explanations may show pictures too.
   if (ImgID > 0) ReplaceImages(ToolBar);
@@ -329,7 +329,7 @@ std::string TCreateTest::FinishSection(const std::string& Body, TTestNumberRec& 
   return Header + Body;
 }
 
-void TCreateTest::ReplaceImages(std::string& HTML) const { FTestImages->ReplaceImages(HTML); }
+void TCreateTest::ReplaceImages(std::string& HTML) const { testImages_->ReplaceImages(HTML); }
 
 std::string TCreateTest::JoinOptionList(const TReplyItemArr& Items) const {
   std::string Out;

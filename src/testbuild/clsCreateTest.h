@@ -76,7 +76,7 @@ class TCreateTest : public TLanBs_Main {
   TCreateTest();
   ~TCreateTest() override;
 
-  TCreateTest_GetHTMLID& GetHTMLID() { return *FGetHTMLID; }
+  TCreateTest_GetHTMLID& GetHTMLID() { return *getHTMLID_; }
 
   /// Number, "．", escaped title: "3．a&lt;b".
   std::string FormatMainTitle(const std::string& Title, int TestNo) const;
@@ -144,8 +144,8 @@ class TCreateTest : public TLanBs_Main {
   static std::string TextField(TLanDataSet& Data, const char* Name);
   /// The rows of SQL in order, ReadRow(Data, Rec) filling one record from the
   /// current row. With a Progress caption each row is reported as a step.
-  template <class TRec, class FReadRow>
-  std::vector<TRec> ReadRows(const std::string& SQL, FReadRow ReadRow, const char* Progress = nullptr) {
+  template <class TRec, class readRow_>
+  std::vector<TRec> ReadRows(const std::string& SQL, readRow_ ReadRow, const char* Progress = nullptr) {
     std::vector<TRec> Rows;
     auto Data = GetDataSet(SQL);
     int Count = Data->RecordCount();
@@ -158,8 +158,8 @@ class TCreateTest : public TLanBs_Main {
   }
   /// ReadRows over a select head: the AllTest columns and the explanation
   /// every head carries, then the type's own columns by ReadOwnColumns.
-  template <class TRec, class FReadRow>
-  std::vector<TRec> ReadQuestions(const std::string& SQL, const char* Progress, FReadRow ReadOwnColumns) {
+  template <class TRec, class readRow_>
+  std::vector<TRec> ReadQuestions(const std::string& SQL, const char* Progress, readRow_ ReadOwnColumns) {
     auto ReadRow = [&](TLanDataSet& Data, TRec& T) {
       T.AllTestID = Data.FieldByName("AllTestID").AsInteger();
       T.EplID = Data.FieldByName("AllTest_EplID").AsInteger();
@@ -175,8 +175,8 @@ class TCreateTest : public TLanBs_Main {
   /// candidates are shuffled whole and read in that order until Count are
   /// found: one whose question row is missing is skipped, so the questions
   /// that exist are still drawn uniformly.
-  template <class FRead>
-  auto ReadDrawnTests(const char* Head, const TStyleNumRec& StyleNum, const std::string& Extra, FRead Read) {
+  template <class read_>
+  auto ReadDrawnTests(const char* Head, const TStyleNumRec& StyleNum, const std::string& Extra, read_ Read) {
     decltype(Read(std::string())) Rows;
     if (StyleNum.Count == 0) return Rows;
     std::vector<int> Order = DrawRandomIDs(StyleNum.StyleID, Extra);
@@ -223,9 +223,9 @@ class TCreateTest : public TLanBs_Main {
   }
   /// A section of single-stem questions answered through Kind, OptionsOf(T)
   /// giving the options of a choice question. "" for no question, Num untouched.
-  template <class TRec, class FOptions>
+  template <class TRec, class options_>
   std::string RenderQuestionSection(const std::vector<TRec>& Tests, TAnswerInputKind Kind, TTestNumberRec& Num,
-                                    FOptions OptionsOf) {
+                                    options_ OptionsOf) {
     if (Tests.empty()) return "";
     std::string Body;
     for (const TRec& T : Tests)
@@ -238,8 +238,8 @@ class TCreateTest : public TLanBs_Main {
   }
   /// A section of groups drawn by RenderGroup(Group, Num). A group without
   /// items has nothing to answer and is left out; "" when none is left.
-  template <class TGroup, class FRenderGroup>
-  std::string RenderGroupSection(const std::vector<TGroup>& Groups, TTestNumberRec& Num, FRenderGroup RenderGroup) {
+  template <class TGroup, class renderGroup_>
+  std::string RenderGroupSection(const std::vector<TGroup>& Groups, TTestNumberRec& Num, renderGroup_ RenderGroup) {
     std::string Body;
     for (const TGroup& Group : Groups) {
       if (Group.Items.empty()) continue;
@@ -269,6 +269,6 @@ class TCreateTest : public TLanBs_Main {
   }
 
  private:
-  std::unique_ptr<TTestImages> FTestImages;
-  std::unique_ptr<TCreateTest_GetHTMLID> FGetHTMLID;
+  std::unique_ptr<TTestImages> testImages_;
+  std::unique_ptr<TCreateTest_GetHTMLID> getHTMLID_;
 };

@@ -4,8 +4,8 @@
 #include "shell/prg.h"
 #include "testbuild/PageURL.h"
 
-// Bytes the character starting at Pos has in GBK (a bank written for the
-// 8-bit platform counted its look-back in those bytes).
+// Bytes the character starting at Pos has in GBK: banks define the
+// look-back for a picture mark in GBK bytes, whatever encoding we hold.
 static size_t GbkCharLength(const std::string& Text, size_t Pos, size_t Len) {
   if (static_cast<unsigned char>(Text[Pos]) < 0x80) return 1;
   return GbkLength(Text.substr(Pos, Len));

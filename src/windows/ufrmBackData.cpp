@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string HomeFolder() {
-  const char* home = ::getenv("HOME");
-  return home && *home ? IncludeTrailingPathDelimiter(home) : std::string("/");
-}
-
 bool HasExtension(const std::string& FileName) {
   const std::string name = ExtractFileName(FileName);
   const size_t dot = name.rfind('.');
@@ -50,13 +45,6 @@ TBackDataMode& BackDataMode() {
 
 std::string DefaultBackUpFileName(double D) { return FormatDateCN(D) + "数据备份.bib"; }
 
-std::string ExpandBackUpPath(const std::string& Text) {
-  const std::string path = Trim(Text);
-  if (path == "~") return HomeFolder();
-  if (path.rfind("~/", 0) == 0) return HomeFolder() + path.substr(2);
-  return path;
-}
-
 TfrmBackData::TfrmBackData() : Mode(BackDataMode()) {
   Caption = Mode == bdBackUp ? BackUpCaption : RestoreCaption;
   TabSheet1Caption = Caption;
@@ -73,7 +61,7 @@ TfrmBackData::~TfrmBackData() { ClearUploadedFile(); }
 void TfrmBackData::btnSetFileClick() {
   Question.clear();
   PendingFile.clear();
-  std::string name = ExpandBackUpPath(edtFileName);
+  std::string name = ExpandUserPath(edtFileName);
   if (Mode == bdRestore) {
     if (name.empty()) ShowInfoAndAbort(BadBackUpFileMessage);
     if (name.front() != '/' || !FileExists(name)) ShowFmtAndAbort(NoFileMessage, name);
@@ -112,13 +100,13 @@ void TfrmBackData::btnOKClick() {
       ModalResult = mrOK;
       return;
     }
-    const std::string name = ExpandBackUpPath(edtFileName);
+    const std::string name = ExpandUserPath(edtFileName);
     if (name.empty() || name.front() != '/' || !FileExists(name)) ShowFmtAndAbort(NoFileMessage, name);
     edtFileName = name;
     ModalResult = mrOK;
     return;
   }
-  std::string name = ExpandBackUpPath(edtFileName);
+  std::string name = ExpandUserPath(edtFileName);
   if (name.empty() || name.back() == '/' || name.front() != '/' || !DirectoryExists(ExtractFilePath(name)))
     ShowInfoAndAbort(BadBackUpFileMessage);
   // The path field stands for a save dialog, which gives the default

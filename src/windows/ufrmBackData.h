@@ -2,8 +2,8 @@
 // backup ("数据备份") or a restore ("数据还原") of the learner's data, and
 // what the main window does with the name it returns.
 //
-// The file dialogs of the platform are a path field here: "..." checks the
-// typed path as choosing it in a file dialog would (a backup proposes a
+// The file is named in a path field: "..." checks the typed path as a
+// file chooser would (a backup proposes a
 // dated name and asks before overwriting). Beside it the learner may take
 // the backup as a download, or restore from a file sent by the browser.
 #pragma once
@@ -22,9 +22,6 @@ TBackDataMode& BackDataMode();
 
 /// "yyyy年mm月dd日数据备份.bib" of the day D.
 std::string DefaultBackUpFileName(double D);
-/// A typed path as the program reads it: blanks trimmed, a leading "~" is
-/// the home folder.
-std::string ExpandBackUpPath(const std::string& Text);
 
 /// Raised when an existing backup file cannot be deleted; shown as an error
 /// while the dialog stays open.

@@ -24,7 +24,8 @@ std::string ElapsedCaption(TDateTime Now, TDateTime Start) {
   if (Start == 0) return TfrmChapter::WindowCaption;
   // A date-time pattern shows the time of day of the difference: the
   // seconds begun are not counted, hours wrap at a day, and a clock set back
-  // shows the time part of the negative value, as the platform's does.
+  // shows the time part of the negative value (learners know the caption
+  // this way, so it is kept).
   const double diff = Now - Start;
   const long long ms = std::llround(std::fabs(diff - std::trunc(diff)) * 86400000.0);
   const long long secs = ms / 1000 % 86400;

@@ -55,8 +55,8 @@ class TChapterNode {
 
 /// The tree control TreeView1: nodes, their expansion and the selection.
 /// Expanding or collapsing a node that changes state reports it through
-/// OnExpanded / OnCollapsed, as the platform's tree does; a node without
-/// children never expands.
+/// OnExpanded / OnCollapsed (a call that changes nothing reports nothing);
+/// a node without children never expands.
 class TChapterTree {
  public:
   std::function<void(TChapterNode&)> OnExpanded;

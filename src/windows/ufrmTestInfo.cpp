@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "answer/ufrmTest.h"
-#include "browser/UContainer.h"
+#include "shell/UContainer.h"
 #include "shell/prg.h"
 #include "storage/clsTestTestInfo.h"
 #include "testbuild/PageURL.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/UNulContainer.h"
+#include "shell/UNulContainer.h"
 #include "shell/dtTest.h"
 #include "shell/ufrmBaseForm.h"
 

@@ -30,13 +30,13 @@ void TfrmTest_FindShow::SetSearch(const TTest_FindOptionRec& Option) {
 void TfrmTest_FindShow::FormCreate() { LoadResults(); }
 
 const TTestAllTest::TKeywordMatchArr& TfrmTest_FindShow::SearchMatches(TTestAllTest& AllTest) {
-  if (!FMatchesRead || FMatchesKeyWord != SearchKeyWord || FMatchesSubjects != SubjectListText) {
-    FMatches = AllTest.FindKeywordMatches(SearchKeyWord, SubjectListText);
-    FMatchesKeyWord = SearchKeyWord;
-    FMatchesSubjects = SubjectListText;
-    FMatchesRead = true;
+  if (!matchesRead_ || matchesKeyWord_ != SearchKeyWord || matchesSubjects_ != SubjectListText) {
+    matches_ = AllTest.FindKeywordMatches(SearchKeyWord, SubjectListText);
+    matchesKeyWord_ = SearchKeyWord;
+    matchesSubjects_ = SubjectListText;
+    matchesRead_ = true;
   }
-  return FMatches;
+  return matches_;
 }
 
 TTestAllTest::TKeywordMatchArr TfrmTest_FindShow::MatchesWithin(TTestAllTest& AllTest, const std::string& SbjIDs) {
@@ -55,7 +55,7 @@ TTestAllTest::TKeywordMatchArr TfrmTest_FindShow::MatchesWithin(TTestAllTest& Al
 
 void TfrmTest_FindShow::LoadResults() {
   TTestAllTest allTest;
-  FMatchesRead = false;
+  matchesRead_ = false;
   const TTestAllTest::TKeywordMatchArr& matches = SearchMatches(allTest);
   Subjects = Trim(SubjectListText).empty() ? TTestAllTest::SubjectsOfMatches(matches)
                                            : allTest.ListedSubjects(SubjectListText);

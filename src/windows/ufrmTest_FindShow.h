@@ -62,7 +62,7 @@ class TfrmTest_FindShow : public TfrmTestList {
   /// lies inside the search's subjects, else searched anew.
   TTestAllTest::TKeywordMatchArr MatchesWithin(TTestAllTest& AllTest, const std::string& SbjIDs);
 
-  TTestAllTest::TKeywordMatchArr FMatches;
-  std::string FMatchesKeyWord, FMatchesSubjects;
-  bool FMatchesRead = false;
+  TTestAllTest::TKeywordMatchArr matches_;
+  std::string matchesKeyWord_, matchesSubjects_;
+  bool matchesRead_ = false;
 };

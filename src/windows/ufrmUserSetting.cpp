@@ -17,11 +17,11 @@ TfrmUserSetting::TfrmUserSetting(const TUserSettingRec& Rec) : Setting(Rec) {
 
 void TfrmUserSetting::FormCreate() {
   PageControl1ActivePage = uspScores;
-  FShown = Setting.Styles;
-  for (size_t i = 0; i < FShown.size(); ++i) {
+  shown_ = Setting.Styles;
+  for (size_t i = 0; i < shown_.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
-    Rows.ShowStylePanel(n, FShown[i]);
-    Rows[n].edtStyleText = ScoreText(FShown[i].Score);
+    Rows.ShowStylePanel(n, shown_[i]);
+    Rows[n].edtStyleText = ScoreText(shown_[i].Score);
   }
   Rows.ArrangeStylePanels(BorderWidth, ClientWidth);
 }
@@ -31,7 +31,7 @@ TTestStyleArr TfrmUserSetting::ReadChangedScores() const {
   for (int n = 1; n <= StylePanelCount; ++n) {
     const TStylePanel& row = Rows[n];
     if (!row.Visible) continue;
-    const TTestStyleRec& held = FShown.at(n - 1);
+    const TTestStyleRec& held = shown_.at(n - 1);
     const std::string text = row.edtStyleText.empty() ? "0" : row.edtStyleText;
     double value = 0;
     try {

@@ -57,7 +57,7 @@ class TfrmUserSetting : public TfrmBaseModalForm {
 
   TUserSettingRec Setting;  // the held copy; after OK the changed styles
  private:
-  TTestStyleArr FShown;     // the styles as the rows were filled
+  TTestStyleArr shown_;     // the styles as the rows were filled
 };
 
 /// Stores what the dialog returned (only when Changed): each listed style's

@@ -166,12 +166,12 @@ void TfrmWrongBook::Reload() {
   TWrongBook book;
   MasteryCount = book.MasteryCount();
   DueCount = book.CountDue(Today);
-  FAll = book.ListEntries({}, ShowRemoved, Today);
-  Subjects = SubjectChoices(FAll);
+  all_ = book.ListEntries({}, ShowRemoved, Today);
+  Subjects = SubjectChoices(all_);
   SubjectIndex = 0;
   for (size_t i = 0; i < Subjects.size(); ++i)
     if (Subjects[i].ID == sbj) SubjectIndex = static_cast<int>(i);
-  Chapters = ChapterChoices(FAll, CurrentSbjID());
+  Chapters = ChapterChoices(all_, CurrentSbjID());
   ChapterIndex = 0;
   for (size_t i = 0; i < Chapters.size(); ++i)
     if (Chapters[i].ID == cpt) ChapterIndex = static_cast<int>(i);
@@ -179,7 +179,7 @@ void TfrmWrongBook::Reload() {
 }
 
 void TfrmWrongBook::Refilter() {
-  Rows = FilterEntries(FAll, CurrentSbjID(), CurrentCptID());
+  Rows = FilterEntries(all_, CurrentSbjID(), CurrentCptID());
   ItemIndex = -1;
 }
 
@@ -190,7 +190,7 @@ TWrongBookEntryArr TfrmWrongBook::PrintRows() {
 void TfrmWrongBook::cboSubjectChange(int Index) {
   if (Index < 0 || Index >= static_cast<int>(Subjects.size())) return;
   SubjectIndex = Index;
-  Chapters = ChapterChoices(FAll, CurrentSbjID());
+  Chapters = ChapterChoices(all_, CurrentSbjID());
   ChapterIndex = 0;
   Refilter();
 }

@@ -129,7 +129,7 @@ class TfrmWrongBook : public TfrmBaseModalForm {
 
  private:
   void Refilter();
-  TWrongBookEntryArr FAll;  // every entry of the current list (open or taken out)
+  TWrongBookEntryArr all_;  // every entry of the current list (open or taken out)
 };
 
 /// Shows Entries' questions as one test in a new test window (groups whole,

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "browser/ApiList.h"
-#include "browser/UContainer.h"
+#include "shell/UContainer.h"
 #include "browser/apiMain.h"
 #include "browser/clsApi.h"
 #include "browser/clsPageStore.h"

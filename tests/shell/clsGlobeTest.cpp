@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/clsAppInfo.h"
+#include "storage/clsAppInfo.h"
 #include "shell/clsEncryptDataBase.h"
 #include "shell/prg.h"
 #include "shell/uEncrypt.h"
@@ -111,7 +111,7 @@ TEST_F(StartUpTest, RunUnlocksTheBankAndCloseLocksItAgain) {
   AddAppInfoRow("知行题苑", "v2.1");
   ASSERT_TRUE(LockDbHeader(db));
 
-  ASSERT_TRUE(InitGlobe(home));
+  ASSERT_TRUE(InitGlobe(home, ReadAppInfo));
   EXPECT_EQ(Head(db), kStandard);
   EXPECT_EQ(Globe->AppPath, home);
   EXPECT_EQ(Globe->DbFileName, home + "Data/Maindb.db");
@@ -134,13 +134,13 @@ TEST_F(StartUpTest, SecondInstanceLeavesTheHeaderOpen) {
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
 
-  ASSERT_TRUE(InitGlobe(home));
+  ASSERT_TRUE(InitGlobe(home, ReadAppInfo));
   EXPECT_TRUE(Globe->AlreadyRunning);
   DoneGlobe();
   EXPECT_EQ(Head(db), kStandard);  // the first instance still uses the bank
 
   ::close(other);  // the first instance ends
-  ASSERT_TRUE(InitGlobe(home));
+  ASSERT_TRUE(InitGlobe(home, ReadAppInfo));
   EXPECT_FALSE(Globe->AlreadyRunning);
   DoneGlobe();
   EXPECT_EQ(Head(db), kLocked);
@@ -152,7 +152,7 @@ TEST_F(StartUpTest, ReadOnlyOrMissingBankStopsStartUp) {
   fs::permissions(db, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   try {
-    InitGlobe(home);
+    InitGlobe(home, ReadAppInfo);
     FAIL() << "no abort";
   } catch (const EInfoAbort& e) {
     EXPECT_EQ(e.Message(), "数据库被锁定，软件运行失败，请重启电脑或重新安装软件。");
@@ -162,7 +162,7 @@ TEST_F(StartUpTest, ReadOnlyOrMissingBankStopsStartUp) {
 
   fs::permissions(db, fs::perms::owner_all, fs::perm_options::add);
   fs::remove(db);
-  EXPECT_THROW(InitGlobe(home), EInfoAbort);
+  EXPECT_THROW(InitGlobe(home, ReadAppInfo), EInfoAbort);
   DoneGlobe();
   EXPECT_FALSE(fs::exists(db));
 }
@@ -172,7 +172,7 @@ TEST_F(StartUpTest, TwoAppInfoRowsStopStartUpButTheBankIsLockedAtExit) {
   AddAppInfoRow("b", "1");
   ASSERT_TRUE(LockDbHeader(db));
   try {
-    InitGlobe(home);
+    InitGlobe(home, ReadAppInfo);
     FAIL() << "no abort";
   } catch (const EInfoAbort& e) {
     EXPECT_NE(e.Message().find("记录为2"), std::string::npos);

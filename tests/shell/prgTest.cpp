@@ -189,6 +189,28 @@ TEST(GbkLength, CountsGbkBytes) {
   EXPECT_EQ(GbkToUtf8("\xD6\xD0"), "中");
 }
 
+TEST(IsValidUtf8, StrictByTheStandard) {
+  struct Case { std::string text; bool valid; size_t bad; };
+  const Case cases[] = {
+      {"", true, 0},
+      {"abc 中文 😀", true, 0},
+      {"\xF4\x8F\xBF\xBF", true, 0},        // U+10FFFF, the last
+      {"ab\xC0\xAF", false, 2},               // overlong "/"
+      {"\xE0\x80\xAF", false, 0},            // overlong, three bytes
+      {"\xF0\x80\x80\xAF", false, 0},        // overlong, four bytes
+      {"x\xED\xA0\x80", false, 1},           // a surrogate
+      {"\xF4\x90\x80\x80", false, 0},        // past U+10FFFF
+      {"中\xE4\xB8", false, 3},              // cut off at the end
+      {"\x80", false, 0},                     // a stray continuation byte
+      {"a\xFF", false, 1},
+  };
+  for (const Case& c : cases) {
+    size_t bad = 999;
+    EXPECT_EQ(IsValidUtf8(c.text, &bad), c.valid) << c.text;
+    if (!c.valid) EXPECT_EQ(bad, c.bad) << c.text;
+  }
+}
+
 class TextFileTest : public ::testing::Test {
  protected:
   std::string path = (std::filesystem::temp_directory_path() /

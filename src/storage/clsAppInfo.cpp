@@ -1,5 +1,5 @@
 // clsAppInfo: reads and decodes the one row of AppInfo.
-#include "shell/clsAppInfo.h"
+#include "storage/clsAppInfo.h"
 
 #include "shell/prg.h"
 #include "shell/uEncrypt.h"

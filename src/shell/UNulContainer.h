@@ -58,8 +58,8 @@ class TWebBrowser {
 /// border and selection. Attaches itself to the browser for its lifetime.
 class TNulWBContainer {
  public:
-  explicit TNulWBContainer(TWebBrowser* Browser) : FBrowser(Browser) {
-    assert(Browser && "browser/UNulContainer: a host needs its browser control");
+  explicit TNulWBContainer(TWebBrowser* Browser) : browser_(Browser) {
+    assert(Browser && "UNulContainer: a host needs its browser control");
     AttachClientSite(this);
   }
   virtual ~TNulWBContainer() { AttachClientSite(nullptr); }
@@ -68,15 +68,15 @@ class TNulWBContainer {
 
   /// The flags the page is shown with; read whenever a page is loaded.
   virtual TBrowserHostInfo GetHostInfo() const { return TBrowserHostInfo(); }
-  TWebBrowser* HostedBrowser() const { return FBrowser; }
+  TWebBrowser* HostedBrowser() const { return browser_; }
 
  private:
   void AttachClientSite(TNulWBContainer* Site) {
     assert((Site == this || Site == nullptr) &&
-           "browser/UNulContainer: only the host itself or none can be attached");
-    FBrowser->Host = Site;
+           "UNulContainer: only the host itself or none can be attached");
+    browser_->Host = Site;
   }
-  TWebBrowser* FBrowser;
+  TWebBrowser* browser_;
 };
 
 inline TBrowserHostInfo TWebBrowser::HostInfo() const {

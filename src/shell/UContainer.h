@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "browser/UNulContainer.h"
+#include "shell/UNulContainer.h"
 
 /// A host whose four flags the window sets right after creating it; they
 /// take effect for pages loaded afterwards.

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# check-layers.sh SRC_DIR: the folders of the program form layers, and a file
+# may include only from its own folder and the folders below it. Prints every
+# include that reaches upward (or into a folder this list does not know) and
+# exits 1 when there is one. Run as a test, so a change that tangles the
+# layers fails `make test` the day it is made.
+set -euo pipefail
+src=${1:-src}
+
+# Each folder and what it may use besides itself, lowest first.
+declare -A below=(
+  [shell]=""
+  [storage]="shell"
+  [testbuild]="shell storage"
+  [answer]="shell storage testbuild"
+  [windows]="shell storage testbuild answer"
+  [feedback]="shell storage testbuild answer windows"
+  [browser]="shell storage testbuild answer windows feedback"
+  [bank]="shell storage testbuild"
+  [app]="shell storage testbuild answer windows feedback browser bank"
+)
+
+bad=0
+for dir in "$src"/*/; do
+  folder=$(basename "$dir")
+  if [[ -z ${below[$folder]+set} ]]; then
+    echo "$dir: a folder the layer order does not name; add it to scripts/check-layers.sh"
+    bad=1
+    continue
+  fi
+  allowed=" $folder ${below[$folder]} "
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    rest=${hit#*:}
+    line=${rest%%:*}
+    text=${rest#*:}
+    target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^/"]+)\/.*/\1/' <<<"$text")
+    if [[ $allowed != *" $target "* ]]; then
+      echo "$file:$line: $folder may not include from $target:$text"
+      bad=1
+    fi
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$dir"* || true)
+done
+exit $bad
