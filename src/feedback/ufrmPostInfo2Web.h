@@ -3,9 +3,10 @@
 // "Add", fill the form and submit it in the page's charset, then read the
 // answer page — and the window "发送信息" that can show the text first.
 //
-// There is no hidden browser here: an HTTP client (cpp-httplib) fetches the
-// pages and an HTML parser (gumbo) reads them. The page's own script does not
-// run; "Add" submits the form that holds it.
+// There is no hidden browser here: clsWebSession fetches the pages,
+// clsWebForm reads them and fills the form, clsWebCharset and clsWebAddress
+// do what a browser does with charsets and links. The page's own script does
+// not run; "Add" submits the form that holds it.
 #pragma once
 
 #include <functional>
@@ -31,63 +32,6 @@ void SetPostInfoTimeOut(int Ms);
 
 inline constexpr const char* PostInfoPageMark = "信息";
 inline constexpr const char* PostInfoAcceptedMark = "信息提交成功";
-
-// ---------------------------------------------------------------------------
-// Pieces of the browser's work, kept apart from the network for tests.
-// ---------------------------------------------------------------------------
-
-/// An absolute http(s) address split up; Ok false for anything else.
-struct TWebURL {
-  bool Ok = false;
-  std::string Scheme;  // "http" or "https", lower case
-  std::string Host;    // as written (brackets of an IPv6 address kept)
-  int Port = 0;        // the scheme's default when none is written
-  std::string Target;  // path and query, at least "/"; no fragment
-  /// scheme://host[:port] as the HTTP client wants it.
-  std::string Origin() const;
-  std::string ToString() const { return Origin() + Target; }
-};
-TWebURL ParseWebURL(const std::string& URL);
-/// Ref resolved against the absolute address Base, as a link or a form's
-/// action is; the fragment is dropped. "" when the result is not http(s).
-std::string ResolveWebURL(const std::string& Base, const std::string& Ref);
-
-/// The iconv name of the page's charset: from the Content-Type header, else
-/// from a <meta> of the page's first 4096 bytes, else UTF-8 when the bytes
-/// are valid UTF-8, else GBK. GB2312 and its aliases read as GBK, as
-/// browsers do.
-std::string PageCharset(const std::string& ContentType, const std::string& Body);
-/// A charset label as iconv knows it (upper case; GB2312 family -> GBK).
-std::string NormaliseCharset(const std::string& Label);
-
-/// The text of the page (UTF-8) as its document element's innerText holds
-/// it: every text node outside script, style, noscript and template.
-std::string PageText(const std::string& Html);
-
-/// A form submission ready to send.
-struct TWebFormPost {
-  std::string Method;       // "GET" or "POST"
-  std::string URL;          // absolute; for GET with the data as its query
-  std::string ContentType;  // POST only
-  std::string Body;         // POST only
-};
-
-/// The form submission that filling "Info" with Info and "Version" with
-/// Version (UTF-8) and clicking "Add" sends from the page Html (UTF-8) at
-/// PageURL whose charset is Charset. The elements are found by id or name,
-/// ignoring case, the first in document order. The form is the one holding
-/// "Add" (else the one holding "Info"); its fields are sent as a browser
-/// would: names and values in the form's accept-charset or the page's
-/// charset (characters it cannot hold as "&#N;"), urlencoded or multipart.
-/// False with Why when an element or the form is missing or the action is
-/// not an http(s) address.
-bool BuildInfoFormPost(const std::string& Html, const std::string& PageURL, const std::string& Charset,
-                       const std::string& Info, const std::string& Version, TWebFormPost& Post,
-                       std::string& Why);
-
-/// application/x-www-form-urlencoded bytes: alphanumerics and "*-._" kept,
-/// a space as "+", everything else as %XX.
-std::string FormUrlEncode(const std::string& Bytes);
 
 // ---------------------------------------------------------------------------
 // The window and the submission

@@ -1,5 +1,5 @@
-// Tests of the web submission: addresses, charsets, the form a filled page
-// sends, and whole submissions against a publisher page served on loopback.
+// Tests of the web submission: whole submissions against a publisher page
+// served on loopback, the time-out and the cancelled wait.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -8,24 +8,10 @@
 #include <thread>
 
 #include "feedback/ufrmPostInfo2Web.h"
+#include "support/PublisherPage.h"
 #include "shell/prg.h"
 
 namespace {
-
-// A publisher's report page in GBK, as such sites serve it.
-std::string GbkReportPage(const std::string& Action = "RegInfo_Save.asp", const std::string& Method = "post") {
-  return Utf8ToGbk(
-      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-      "<title>错误信息登记</title></head><body><p>请填写错误信息</p>"
-      "<form name=\"form1\" method=\"" + Method + "\" action=\"" + Action + "\">"
-      "<input type=\"hidden\" name=\"Kind\" value=\"题库\">"
-      "<textarea name=\"Info\" rows=\"5\"></textarea>"
-      "<input type=\"text\" name=\"Version\" value=\"\">"
-      "<input type=\"checkbox\" name=\"Mail\" value=\"1\">"
-      "<input type=\"reset\" name=\"Clear\" value=\"重填\">"
-      "<input type=\"submit\" name=\"Add\" value=\"提交\">"
-      "</form></body></html>");
-}
 
 // A publisher site on a free loopback port, serving Page at the report
 // address and answering a submission with Answer(body or query).
@@ -104,107 +90,6 @@ std::string Field(const std::string& Body, const std::string& Name) {
 }
 
 }  // namespace
-
-TEST(PostInfo2Web, ResolvesAddressesAsABrowser) {
-  const std::string base = "http://site.example:8080/a/b/page.asp?x=1#top";
-  struct Case {
-    const char* Ref;
-    const char* Want;
-  };
-  const Case cases[] = {
-      {"save.asp", "http://site.example:8080/a/b/save.asp"},
-      {"../save.asp?y=2", "http://site.example:8080/a/save.asp?y=2"},
-      {"/root.asp", "http://site.example:8080/root.asp"},
-      {"?z=3", "http://site.example:8080/a/b/page.asp?z=3"},
-      {"", "http://site.example:8080/a/b/page.asp?x=1"},
-      {"//other.example/p", "http://other.example/p"},
-      {"HTTPS://Other.example/q#frag", "https://Other.example/q"},
-      {"sub\\save.asp", "http://site.example:8080/a/b/sub/save.asp"},
-      {"./../../../up.asp", "http://site.example:8080/up.asp"},
-      {"javascript:submit()", ""},
-      {"file:///etc/passwd", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ResolveWebURL(base, c.Ref), c.Want) << c.Ref;
-
-  const TWebURL u = ParseWebURL("http://user:pw@[::1]:81/x");
-  ASSERT_TRUE(u.Ok);
-  EXPECT_EQ(u.Origin(), "http://[::1]:81");
-  EXPECT_FALSE(ParseWebURL("http://host:99999/").Ok);
-  EXPECT_FALSE(ParseWebURL("ftp://host/").Ok);
-  EXPECT_EQ(ParseWebURL("http://host").Target, "/");
-}
-
-TEST(PostInfo2Web, FindsThePageCharset) {
-  struct Case {
-    std::string ContentType, Body, Want;
-  };
-  const Case cases[] = {
-      {"text/html; charset=GB2312", "", "GBK"},
-      {"text/html;charset=\"utf-8\"", "", "UTF-8"},
-      {"text/html", "<meta charset='gbk'>", "GBK"},
-      {"text/html", "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=big5\">", "BIG5"},
-      {"text/html", "<p>plain ascii</p>", "UTF-8"},
-      {"text/html", Utf8ToGbk("<p>信息</p>"), "GBK"},
-      {"text/html; charset=iso-8859-1", "", "WINDOWS-1252"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(PageCharset(c.ContentType, c.Body), c.Want) << c.ContentType << c.Body;
-}
-
-TEST(PostInfo2Web, FillsTheFormAsABrowserSendsIt) {
-  const std::string html = GbkToUtf8(GbkReportPage());
-  TWebFormPost post;
-  std::string why;
-  ASSERT_TRUE(BuildInfoFormPost(html, "http://s.example/e/TestErrInfo/RegInfo_InSert.asp", "GBK",
-                                "[错误反馈]\r\nAllTestID=7\nAnswer=A B", "LorvaneE2E2027版", post, why))
-      << why;
-  EXPECT_EQ(post.Method, "POST");
-  EXPECT_EQ(post.URL, "http://s.example/e/TestErrInfo/RegInfo_Save.asp");
-  EXPECT_EQ(post.ContentType, "application/x-www-form-urlencoded");
-  // Fields in page order; the unchecked box and the reset button are not sent,
-  // the clicked submit button is; line breaks go as CR LF.
-  EXPECT_EQ(post.Body, "Kind=" + FormUrlEncode(Utf8ToGbk("题库")) + "&Info=" +
-                           FormUrlEncode(Utf8ToGbk("[错误反馈]\r\nAllTestID=7\r\nAnswer=A B")) +
-                           "&Version=LorvaneE2E2027%B0%E6&Add=" + FormUrlEncode(Utf8ToGbk("提交")));
-  EXPECT_NE(post.Body.find("Answer%3DA+B"), std::string::npos);
-}
-
-TEST(PostInfo2Web, FormVariants) {
-  TWebFormPost post;
-  std::string why;
-  // Ids instead of names, any case; a GET form; a character GBK lacks.
-  const std::string getPage =
-      "<form action='save.asp?old=1'><input id='INFO' name='i'><input id='version' name='v'>"
-      "<button id='add'>发送</button></form><p>信息</p>";
-  ASSERT_TRUE(BuildInfoFormPost(getPage, "http://s.example/d/p.asp", "GBK", "ab\r\nc 😀", "V1", post, why)) << why;
-  EXPECT_EQ(post.Method, "GET");
-  EXPECT_EQ(post.URL, "http://s.example/d/save.asp?i=abc+%26%23128512%3B&v=V1");
-
-  // accept-charset wins over the page; multipart keeps the bytes as they are.
-  const std::string multi =
-      "<form method=post enctype='multipart/form-data' accept-charset='utf-8'>"
-      "<input type=hidden name=Info><input name=Version><input type=image name=Add src=a.gif></form>";
-  ASSERT_TRUE(BuildInfoFormPost(multi, "http://s.example/p", "GBK", "信息\nx", "V", post, why)) << why;
-  EXPECT_EQ(post.URL, "http://s.example/p");
-  ASSERT_EQ(post.ContentType.rfind("multipart/form-data; boundary=", 0), 0u);
-  EXPECT_NE(post.Body.find("name=\"Info\"\r\n\r\n信息\r\nx\r\n"), std::string::npos);
-  EXPECT_NE(post.Body.find("name=\"Add.x\"\r\n\r\n0\r\n"), std::string::npos);
-
-  struct Bad {
-    const char* Html;
-  };
-  const Bad bad[] = {
-      {"<form><input name=Info><input name=Version></form>"},                       // no Add
-      {"<input name=Info><input name=Version><input type=submit name=Add>"},        // no form
-      {"<form action='javascript:go()'><input name=Info><input name=Version><input type=submit name=Add></form>"},
-  };
-  for (const Bad& b : bad) EXPECT_FALSE(BuildInfoFormPost(b.Html, "http://s.example/p", "UTF-8", "x", "v", post, why)) << b.Html;
-}
-
-TEST(PostInfo2Web, PageTextLeavesOutScripts) {
-  EXPECT_EQ(PageText("<html><head><title>T</title><script>var s='信息';</script><style>p{}</style></head>"
-                     "<body><p>A<b>B</b></p></body></html>"),
-            "TAB");
-}
 
 TEST(PostInfo2Web, SubmitsToThePublisherInItsCharset) {
   TFakePublisher site;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "feedback/ufrmPostInfo2Web.h"
+#include "feedback/clsWebAddress.h"
+#include "feedback/clsWebCharset.h"
+#include "feedback/clsWebForm.h"
 #include "shell/prg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -18,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string charset = PageCharset(contentType, body);
   std::string html;
   try {
-    html = charset == "UTF-8" ? body : ConvertCharset(body, charset, "UTF-8");
+    html = DecodePage(body, charset);
   } catch (const EConvertError&) {
     return 0;  // a charset nobody knows: the submission fails before parsing
   }
