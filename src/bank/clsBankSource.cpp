@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "shell/clsIniText.h"
 #include "shell/prg.h"
 
 namespace fs = std::filesystem;
@@ -78,24 +79,6 @@ static bool ParsePositiveInt(const std::string& s, int& v) {
   return TryStrToInt(s, v) && v > 0;
 }
 
-// Lines without their ends (LF, CR LF or CR); a leading byte-order mark is dropped.
-static std::vector<std::string> SplitLines(std::string text) {
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  std::vector<std::string> lines;
-  std::string cur;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\n' || c == '\r') {
-      lines.push_back(std::move(cur));
-      cur.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) lines.push_back(std::move(cur));
-  return lines;
-}
 
 static int LineOfOffset(const std::string& text, size_t offset) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
@@ -122,11 +105,6 @@ struct TBankIniSection {
 static const char* const SectionKinds[] = {"AppInfo", "Source", "Subject", "Style", "Chapter", "Info"};
 
 // A value ends where a ";" follows a blank (or starts the value): the rest is a comment.
-static std::string StripIniComment(const std::string& v) {
-  for (size_t p = 0; p < v.size(); ++p)
-    if (v[p] == ';' && (p == 0 || v[p - 1] == ' ' || v[p - 1] == '\t')) return v.substr(0, p);
-  return v;
-}
 
 class TBankSourceReader {
  public:
@@ -180,21 +158,19 @@ bool TBankSourceReader::LoadText(const std::string& rel, std::string& text) {
 
 std::vector<TBankIniSection> TBankSourceReader::ParseIni(const std::string& text) {
   std::vector<TBankIniSection> sections;
-  std::vector<std::string> lines = SplitLines(text);
+  std::vector<std::string> lines = SplitTextLines(text);
   bool skipping = false;  // inside a section whose header was faulty
   for (size_t i = 0; i < lines.size(); ++i) {
     int lineNo = static_cast<int>(i) + 1;
-    std::string t = Trim(lines[i]);
-    if (t.empty() || t[0] == ';') continue;
-    if (t[0] == '[') {
-      size_t close = t.find(']');
-      std::string rest = close == std::string::npos ? "" : Trim(t.substr(close + 1));
-      if (close == std::string::npos || (!rest.empty() && rest[0] != ';')) {
-        Fault("bank.ini", lineNo, t, "a section header is \"[Kind id]\"");
+    const TIniLine l = ReadIniLine(lines[i]);
+    if (l.Kind == ilkBlank || l.Kind == ilkComment) continue;
+    if (l.Kind == ilkSection) {
+      if (!l.Closed || (!l.After.empty() && l.After[0] != ';')) {
+        Fault("bank.ini", lineNo, l.Text, "a section header is \"[Kind id]\"");
         skipping = true;
         continue;
       }
-      std::string head = Trim(t.substr(1, close - 1));
+      const std::string& head = l.Section;
       size_t blank = head.find_first_of(" \t");
       std::string kind = head.substr(0, blank);
       std::string id = blank == std::string::npos ? "" : Trim(head.substr(blank));
@@ -212,14 +188,12 @@ std::vector<TBankIniSection> TBankSourceReader::ParseIni(const std::string& text
       continue;
     }
     if (skipping) continue;
-    size_t eq = t.find('=');
-    if (sections.empty() || eq == std::string::npos) {
+    if (sections.empty() || l.Kind != ilkKey) {
       Fault("bank.ini", lineNo, sections.empty() ? "" : sections.back().Label(),
             sections.empty() ? "line outside a section" : "expected \"Key = Value\"");
       continue;
     }
-    sections.back().Keys.push_back(
-        {Trim(t.substr(0, eq)), Trim(StripIniComment(t.substr(eq + 1))), lineNo});
+    sections.back().Keys.push_back({l.Key, Trim(StripIniComment(l.Value)), lineNo});
   }
   return sections;
 }
@@ -507,7 +481,7 @@ void TBankSourceReader::ReadChapterFile(TBankChapterRec& chapter) {
   std::string text;
   if (chapter.File.empty() || !LoadText(chapter.File, text)) return;
   const std::string& file = chapter.File;
-  std::vector<std::string> lines = SplitLines(text);
+  std::vector<std::string> lines = SplitTextLines(text);
 
   // First pass: the raw entries with their keys.
   std::vector<TBankRawEntry> entries;

@@ -10,6 +10,7 @@
 #include "feedback/clsReportError.h"
 #include "feedback/clsReportTestError.h"
 #include "shell/clsGlobe.h"
+#include "shell/clsIniText.h"
 #include "shell/prg.h"
 
 // --- The export file -------------------------------------------------------------
@@ -30,75 +31,6 @@ std::string IniValue(const std::string& Value) {
   }
   return out;
 }
-
-// The lines of an INI file, changed key by key: a key (any case) is replaced
-// where it stands, a missing key goes after the last line of its section and
-// a missing section at the end, so the rest of the file stays as it was.
-// Works on the file's bytes: sections and keys are ASCII, and GBK never uses
-// '=' as a second byte.
-class TIniLines {
- public:
-  explicit TIniLines(const std::string& Bytes) {
-    std::string line;
-    for (char c : Bytes) {
-      if (c == '\n') {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines_.push_back(line);
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    if (!line.empty()) lines_.push_back(line);
-  }
-
-  void Write(const std::string& Section, const std::string& Key, const std::string& Value) {
-    const std::string entry = Key + "=" + Value;
-    const size_t sec = FindSection(Section);
-    if (sec == lines_.size()) {
-      if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.push_back("");
-      lines_.push_back("[" + Section + "]");
-      lines_.push_back(entry);
-      return;
-    }
-    size_t end = sec + 1;
-    while (end < lines_.size() && !IsSection(lines_[end])) ++end;
-    size_t lastUsed = sec;
-    for (size_t i = sec + 1; i < end; ++i) {
-      const std::string& l = lines_[i];
-      if (Trim(l).empty()) continue;
-      lastUsed = i;
-      const size_t eq = l.find('=');
-      if (eq != std::string::npos && SameText(Trim(l.substr(0, eq)), Key)) {
-        lines_[i] = entry;
-        return;
-      }
-    }
-    lines_.insert(lines_.begin() + static_cast<long>(lastUsed) + 1, entry);
-  }
-
-  std::string Text() const {
-    std::string out;
-    for (const std::string& l : lines_) out += l + "\r\n";
-    return out;
-  }
-
- private:
-  std::vector<std::string> lines_;
-
-  static bool IsSection(const std::string& Line) {
-    const std::string t = Trim(Line);
-    return !t.empty() && t[0] == '[' && t.find(']') != std::string::npos;
-  }
-  size_t FindSection(const std::string& Section) const {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      if (!IsSection(lines_[i])) continue;
-      const std::string t = Trim(lines_[i]);
-      if (SameText(Trim(t.substr(1, t.find(']') - 1)), Section)) return i;
-    }
-    return lines_.size();
-  }
-};
 
 bool HasExtension(const std::string& FileName) {
   const std::string name = ExtractFileName(FileName);
