@@ -218,12 +218,16 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
 
 std::shared_ptr<TfrmTest> TfrmTest::RetakeWrongOfMarking() {
   if (lastWrong_.empty()) ShowInfoAndAbort(NothingWrongMessage);
+  return ShowNotebookTest(lastWrong_, WrongRetakeCaption);
+}
+
+std::shared_ptr<TfrmTest> TfrmTest::ShowNotebookTest(const TFavTestArr& Tests, const std::string& Caption) {
   TTestHistoryRec rec;
-  rec.Caption = WrongRetakeCaption;
+  rec.Caption = Caption;
   rec.CptID = NoChapterID;
   rec.OldHistoryID = NoHistoryID;
   rec.TestKind = tkWrongBook;
-  return ShowTestModal(TCreateTest_FavTest().CreateTest(lastWrong_), rec, true);
+  return ShowTestModal(TCreateTest_FavTest().CreateTest(Tests), rec, true);
 }
 
 int TfrmTest::SaveMarkedTest() {

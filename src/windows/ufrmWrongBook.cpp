@@ -230,12 +230,7 @@ std::shared_ptr<TfrmTest> ShowWrongBookTest(const TWrongBookEntryArr& Entries, c
     r.StyleID = e.StyleID;
     tests.push_back(r);
   }
-  TTestHistoryRec rec;
-  rec.Caption = Caption;
-  rec.CptID = NoChapterID;
-  rec.OldHistoryID = NoHistoryID;
-  rec.TestKind = tkWrongBook;
-  return ShowTestModal(TCreateTest_FavTest().CreateTest(tests), rec, true);
+  return TfrmTest::ShowNotebookTest(tests, Caption);
 }
 
 std::shared_ptr<TfrmTest> RetakeWrongOfTest(int HistoryID) {
