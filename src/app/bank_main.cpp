@@ -54,10 +54,11 @@ static int RunSynth(const std::string& Out, long long Questions, long long Seed,
 }
 
 int main(int argc, char** argv) {
-  CLI::App app{"Builds a question bank from its readable source (docs/bank-format.md), checks a bank, or\n"
-               "generates a large one. Banks are written with the locked header unless --unlocked is given.\n"
-               "Exit status: 0 success, 1 faults found, 2 wrong usage.",
-               "lorvane-bank"};
+  CLI::App app{
+      "Builds a question bank from its readable source (docs/bank-format.md), checks a bank, or\n"
+      "generates a large one. Banks are written with the locked header unless --unlocked is given.\n"
+      "Exit status: 0 success, 1 faults found, 2 wrong usage.",
+      "lorvane-bank"};
   app.require_subcommand(1);
   std::string src, out, db, images;
   bool unlocked = false;
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
 
   CLI::App* check = app.add_subcommand("check", "print the faults of a bank (locked or not), one per line");
   check->add_option("DB", db, "the bank")->required();
-  check->add_option("--images", images, "where pictures are looked up (default: Menu/TestImages beside the DB's folder)");
+  check->add_option("--images", images,
+                    "where pictures are looked up (default: Menu/TestImages beside the DB's folder)");
 
   CLI::App* synth = app.add_subcommand("synth", "write a generated bank of N questions of all seven types");
   synth->add_option("--questions", questions, "N")->required()->check(CLI::Range(0LL, 100000000LL));
