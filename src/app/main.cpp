@@ -41,8 +41,10 @@ static int ParseOptions(int argc, char** argv, TAppOptions& Opt) {
   app.add_flag("--no-browser", Opt.NoBrowser, "only print the address, open no window");
   CLI::App* page =
       app.add_subcommand("page", "print a test page and end: --chapter ID | --history ID | --exam S:N,... [--range R]");
-  // The page command reads its own options; --home still belongs here.
-  page->allow_extras()->fallthrough();
+  // The page command reads its own options (RunPageCommand); --home may stand
+  // before or after the word page.
+  page->allow_extras();
+  page->add_option("--home", Opt.Home, "installation folder (default: the learner's data folder)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
