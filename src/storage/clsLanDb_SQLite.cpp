@@ -140,20 +140,28 @@ void TLanDb_SQLite::RaiseError(const std::string& Msg, const std::string& SQL) c
   throw ESQLiteException(Msg);
 }
 
+sqlite3_stmt* TLanDb_SQLite::PrepareBound(const char* Text, int Len, const std::string& SQL, const TArrPChar& Params,
+                                          const char** Tail) const {
+  TStmtGuard G;
+  if (sqlite3_prepare_v2(db_, Text, Len, &G.Stmt, Tail) != SQLITE_OK) RaiseError("Error executing SQL", SQL);
+  if (!G.Stmt) RaiseError("Could not prepare SQL statement", SQL);
+  const int Bindable = sqlite3_bind_parameter_count(G.Stmt);
+  for (int I = 0; I < Bindable && static_cast<size_t>(I) < Params.size(); ++I) {
+    const std::string& P = Params[static_cast<size_t>(I)];
+    sqlite3_bind_text(G.Stmt, I + 1, P.data(), static_cast<int>(P.size()), SQLITE_TRANSIENT);
+  }
+  sqlite3_stmt* Stmt = G.Stmt;
+  G.Stmt = nullptr;
+  return Stmt;
+}
+
 std::unique_ptr<TLanDataSet> TLanDb_SQLite::GetDataSet(const std::string& SQL) {
   return GetDataSetParams(SQL, TArrPChar());
 }
 
 std::unique_ptr<TLanDataSet> TLanDb_SQLite::GetDataSetParams(const std::string& SQL, const TArrPChar& Params) {
   TStmtGuard G;
-  if (sqlite3_prepare_v2(db_, SQL.c_str(), static_cast<int>(SQL.size()), &G.Stmt, nullptr) != SQLITE_OK)
-    RaiseError("Error executing SQL", SQL);
-  if (!G.Stmt) RaiseError("Could not prepare SQL statement", SQL);
-  int Bindable = sqlite3_bind_parameter_count(G.Stmt);
-  for (int I = 0; I < Bindable && static_cast<size_t>(I) < Params.size(); ++I) {
-    const std::string& P = Params[static_cast<size_t>(I)];
-    sqlite3_bind_text(G.Stmt, I + 1, P.data(), static_cast<int>(P.size()), SQLITE_TRANSIENT);
-  }
+  G.Stmt = PrepareBound(SQL.c_str(), static_cast<int>(SQL.size()), SQL, Params);
 
   int Count = sqlite3_column_count(G.Stmt);
   std::vector<int> Codes(static_cast<size_t>(Count));
@@ -241,14 +249,7 @@ void TLanDb_SQLite::ExecSQLParams(const std::string& SQL, const TArrPChar& Param
   do {
     TStmtGuard G;
     const char* Tail = nullptr;
-    if (sqlite3_prepare_v2(db_, Next, static_cast<int>(End - Next), &G.Stmt, &Tail) != SQLITE_OK)
-      RaiseError("Error executing SQL", SQL);
-    if (!G.Stmt) RaiseError("Could not prepare SQL statement", SQL);
-    int Bindable = sqlite3_bind_parameter_count(G.Stmt);
-    for (int I = 0; I < Bindable && static_cast<size_t>(I) < Params.size(); ++I) {
-      const std::string& P = Params[static_cast<size_t>(I)];
-      sqlite3_bind_text(G.Stmt, I + 1, P.data(), static_cast<int>(P.size()), SQLITE_TRANSIENT);
-    }
+    G.Stmt = PrepareBound(Next, static_cast<int>(End - Next), SQL, Params, &Tail);
     // Rows a statement returns are skipped. Every other result ends the
     // statement: with sqlite3_prepare_v2 a failing step reports its specific
     // code (SQLITE_CONSTRAINT, SQLITE_FULL ...), not only SQLITE_ERROR, and

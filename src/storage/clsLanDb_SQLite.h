@@ -8,6 +8,7 @@
 #include "storage/clsLanDb_Base.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 /// Every failure of the access layer. Messages: "Failed to open database",
 /// "Error executing SQL", "Could not prepare SQL statement", "Error executing
@@ -84,6 +85,12 @@ class TLanDb_SQLite : public TLanDb_Base {
 
  private:
   void Open(const std::string& DbFileName);
+  /// Prepares the first statement of Text[0..Len) and binds Params to its
+  /// parameters, in order, as text (extra ones are ignored, missing ones stay
+  /// NULL). Returns the statement, which the caller finalizes; *Tail (when
+  /// given) points after it. Throws ESQLiteException naming SQL on failure.
+  sqlite3_stmt* PrepareBound(const char* Text, int Len, const std::string& SQL, const TArrPChar& Params,
+                             const char** Tail = nullptr) const;
 
   sqlite3* db_ = nullptr;
   std::string fileName_;
