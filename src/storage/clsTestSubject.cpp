@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "shell/clsHash.h"
 #include "shell/prg.h"
@@ -17,6 +18,20 @@ std::unique_ptr<THash<TTestSubjectRec>> Cache;
 
 }  // namespace
 
+std::vector<TTestSubjectRec> TTestSubject::ReadAllSubjects() {
+  auto DS = GetDataSet("SELECT [SbjID],[Subject],[SortID],[Enabled] FROM [Subject] ORDER BY [SortID] ASC, [SbjID] ASC");
+  std::vector<TTestSubjectRec> Rows;
+  for (DS->First(); !DS->Eof(); DS->Next()) {
+    TTestSubjectRec R;
+    R.SbjID = DS->FieldByName("SbjID").AsInteger();
+    R.Subject = DS->FieldByName("Subject").AsString();
+    R.SortID = DS->FieldByName("SortID").AsInteger();
+    R.Enabled = DS->FieldByName("Enabled").AsBoolean();
+    Rows.push_back(std::move(R));
+  }
+  return Rows;
+}
+
 TTestSubject::~TTestSubject() { FreeCache(); }
 
 void TTestSubject::FreeCache() {
@@ -27,16 +42,11 @@ void TTestSubject::FreeCache() {
 std::string TTestSubject::GetSubjectName(int SbjID) {
   std::lock_guard<std::mutex> L(CacheLock);
   if (!Cache) {
-    auto DS =
-        GetDataSet("SELECT [SbjID],[Subject],[SortID],[Enabled] FROM [Subject] ORDER BY [SortID] ASC, [SbjID] ASC");
-    if (DS->RecordCount() > 0) {
+    std::vector<TTestSubjectRec> Rows = ReadAllSubjects();
+    if (!Rows.empty()) {
       auto H = std::make_unique<THash<TTestSubjectRec>>();
-      for (DS->First(); !DS->Eof(); DS->Next()) {
-        TTestSubjectRec R;
-        R.SbjID = DS->FieldByName("SbjID").AsInteger();
-        R.Subject = Trim(DS->FieldByName("Subject").AsString());
-        R.SortID = DS->FieldByName("SortID").AsInteger();
-        R.Enabled = DS->FieldByName("Enabled").AsBoolean();
+      for (TTestSubjectRec& R : Rows) {
+        R.Subject = Trim(R.Subject);
         H->Put(IntToStr(R.SbjID), R);
       }
       Cache = std::move(H);
@@ -48,14 +58,14 @@ std::string TTestSubject::GetSubjectName(int SbjID) {
 }
 
 void TTestSubject::GetSubjects(TTestSubjectArr& Subjects) {
-  auto DS = GetDataSet("SELECT [SbjID],[Subject] FROM [Subject] ORDER BY [Sortid] ASC, [SbjID] ASC");
-  if (DS->RecordCount() == 0) return;
+  std::vector<TTestSubjectRec> Rows = ReadAllSubjects();
+  if (Rows.empty()) return;
   Subjects.clear();
-  for (DS->First(); !DS->Eof(); DS->Next()) {
-    TTestSubjectRec R;
-    R.SbjID = DS->FieldByName("SbjID").AsInteger();
-    R.Subject = DS->FieldByName("Subject").AsString();
-    Subjects.push_back(std::move(R));
+  for (const TTestSubjectRec& R : Rows) {
+    TTestSubjectRec Short;
+    Short.SbjID = R.SbjID;
+    Short.Subject = R.Subject;
+    Subjects.push_back(std::move(Short));
   }
 }
 

@@ -32,4 +32,8 @@ class TTestSubject : public TLanBs_Main {
 
   /// Drops the process-wide cache (as freeing an instance does).
   static void FreeCache();
+
+ private:
+  /// Every row of table Subject, by SortID then SbjID, names as stored.
+  std::vector<TTestSubjectRec> ReadAllSubjects();
 };
