@@ -105,7 +105,6 @@ TfrmChapter::TfrmChapter() {
 }
 
 void TfrmChapter::FormCreate() {
-  TfrmBaseForm::FormCreate(0, 0);  // maximised: the view fills the browser
   Caption = ElapsedCaption(Now(), PracticeStartTime);
   LoadSources();
   bool found = false;
@@ -317,15 +316,7 @@ void TfrmChapter::StartChapterTest(int CptID) {
     TCreateTest_Chapter builder;
     page = builder.CreateTest(CptID);
   }
-  TTestHistoryRec rec;
-  {
-    TTestChapter chapters;
-    rec.Caption = chapters.GetChapterName(CptID);
-  }
-  rec.CptID = CptID;
-  rec.OldHistoryID = NoHistoryID;
-  rec.TestKind = tkChapter;
-  ShowTestDocked(page, rec, TestWindow, /*CopyAllowed=*/false, Handle, HostControl);
+  ShowTestDocked(page, ChapterTestRec(CptID), TestWindow, /*CopyAllowed=*/false, Handle, HostControl);
   TestCptID = CptID;
   PracticeStartTime = Now();
   LastPracticeStartTime() = PracticeStartTime;
