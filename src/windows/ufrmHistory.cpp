@@ -34,10 +34,7 @@ TfrmHistory::TfrmHistory() {
   ClientHeight = 420;
 }
 
-void TfrmHistory::FormCreate() {
-  TfrmBaseForm::FormCreate(0, 0);
-  ShowAllHistory();
-}
+void TfrmHistory::FormCreate() { ShowAllHistory(); }
 
 void TfrmHistory::Replace(TTestHistory_ShowArr NewList) {
   List = std::move(NewList);

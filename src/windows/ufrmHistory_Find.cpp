@@ -100,7 +100,6 @@ THistory_FindOptionRec BuildHistoryFindOption(const std::string& KeyWord, const 
 TfrmHistory_Find::TfrmHistory_Find() { Caption = WindowCaption; }
 
 void TfrmHistory_Find::FormCreate(const std::vector<int>& YearsWithTests, int CurrentYear) {
-  TfrmBaseModalForm::FormCreate(0, 0);
   cbbYearItems = HistoryFindYearItems(YearsWithTests, CurrentYear);
   cbbMonthItems = {FindAllText};
   for (int m = 1; m <= 12; ++m) cbbMonthItems.push_back(IntToStr(m));

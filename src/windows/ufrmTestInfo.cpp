@@ -89,7 +89,6 @@ TfrmTestInfo::TfrmTestInfo() {
 }
 
 void TfrmTestInfo::FormCreate() {
-  TfrmBaseForm::FormCreate(0, 0);
   TTestTestInfoArr infos;
   {
     TTestTestInfo reader;
