@@ -7,6 +7,8 @@
 #include "testbuild/PageURL.h"
 #include "windows/ufrmAnalyse.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const ViewScript = "js/views/frmAnalyse.js";

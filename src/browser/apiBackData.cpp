@@ -9,6 +9,8 @@
 #include "testbuild/PageURL.h"
 #include "windows/ufrmBackData.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const ViewScript = "js/views/frmBackData.js";

@@ -8,6 +8,8 @@
 #include "testbuild/PageURL.h"
 #include "windows/ufrmChapter.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const ViewScript = "js/views/frmChapter.js";

@@ -6,6 +6,8 @@
 #include "testbuild/PageURL.h"
 #include "windows/ufrmTest_Star.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const FavScript = "js/views/frmTest_Fav.js";

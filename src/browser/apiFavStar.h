@@ -27,7 +27,7 @@
 void RegisterFavStarOperations(TApiRegistry& Registry);
 
 /// The parts of a list window's state shared with the search results.
-json TestListState(const TfrmTestList& Form, const char* ListControl);
+nlohmann::json TestListState(const TfrmTestList& Form, const char* ListControl);
 /// Moves the boxes the operation has shown so far into State["notices"], so
 /// the view shows them over the list it has just drawn.
-json WithNotices(TApiContext& Ctx, json State);
+nlohmann::json WithNotices(TApiContext& Ctx, nlohmann::json State);

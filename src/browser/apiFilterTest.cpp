@@ -8,6 +8,8 @@
 #include "testbuild/PageURL.h"
 #include "windows/ufrmFilterTest.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const ViewScript = "js/views/frmFilterTest.js";

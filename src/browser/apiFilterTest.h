@@ -16,8 +16,8 @@ void RegisterFilterTestOperations(TApiRegistry& Registry);
 std::string OpenFilterDialog(TApiContext& Ctx);
 
 /// {Styles: [{StyleID, Style, Score}], TestRang, Options}.
-json TestFilterToJson(const TTestFilter& Filter);
+nlohmann::json TestFilterToJson(const TTestFilter& Filter);
 /// The record back from TestFilterToJson's form; EApiBadRequest when a field
 /// is missing or out of range (TestRang 0..4, Options only the bits of
 /// toTestRang and toStyle).
-TTestFilter TestFilterFromJson(const json& Value);
+TTestFilter TestFilterFromJson(const nlohmann::json& Value);

@@ -7,6 +7,8 @@
 #include "shell/prg.h"
 #include "testbuild/PageURL.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const ViewScript = "js/views/frmGetTestError.js";

@@ -14,6 +14,8 @@
 #include "windows/ufrmHistory.h"
 #include "windows/ufrmHistory_Find.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const ViewScript = "js/views/frmHistory.js";

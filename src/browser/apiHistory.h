@@ -39,7 +39,7 @@ void RegisterHistoryOperations(TApiRegistry& Registry);
 
 /// {KeyWord, Options, FirstDay, LastDay} (days "yyyy-mm-dd", only with the
 /// date switch).
-json HistoryFindOptionToJson(const THistory_FindOptionRec& Option);
+nlohmann::json HistoryFindOptionToJson(const THistory_FindOptionRec& Option);
 /// The record back; EApiBadRequest for a missing field, a day that is no
 /// date, or switches other than 1..3 (a search must have a condition).
-THistory_FindOptionRec HistoryFindOptionFromJson(const json& Value);
+THistory_FindOptionRec HistoryFindOptionFromJson(const nlohmann::json& Value);

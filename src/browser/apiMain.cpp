@@ -11,6 +11,8 @@
 #include "storage/clsStartup.h"
 #include "testbuild/PageURL.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 // The main window holds nothing between requests, so each one makes it

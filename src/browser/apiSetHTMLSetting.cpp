@@ -11,6 +11,8 @@
 #include "shell/prg.h"
 #include "testbuild/PageURL.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const ViewScript = "js/views/frmSetHTMLSetting.js";

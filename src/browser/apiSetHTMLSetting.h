@@ -25,10 +25,10 @@ void RegisterSetHTMLSettingOperations(TApiRegistry& Registry);
 std::string OpenDisplaySettings(TApiContext& Ctx);
 
 /// The setting as JSON: {BackgroundColor, FontFamily, FontSize, FontColor, LineHeight}.
-json HtmlSettingToJson(const TTestHtmlSetting& Setting);
+nlohmann::json HtmlSettingToJson(const TTestHtmlSetting& Setting);
 
 /// The reading look as JSON: {dark, largeText}.
-json LookToJson(const TReadingLook& Look);
+nlohmann::json LookToJson(const TReadingLook& Look);
 
 /// The font families installed on the system (fontconfig), as the list shows
 /// them (SortFontNames): every family name of every font, Chinese ones included.

@@ -30,7 +30,7 @@ void RegisterSimulateExamOperations(TApiRegistry& Registry);
 /// The fourteen rows: [{n, visible, tag, left, top, width, height,
 /// lblStyleF: {caption, left, top}, edtStyle: {text, left, width, height},
 /// lblStyleB: {caption, left, top}}].
-json StylePanelsToJson(const TStylePanels& Rows);
+nlohmann::json StylePanelsToJson(const TStylePanels& Rows);
 /// Puts the argument "edtStyle" (14 texts, null for an untouched hidden row)
 /// into the edits; EApiBadRequest when it is not such a list.
 void ReadStyleEdits(const TApiContext& Ctx, TStylePanels& Rows);

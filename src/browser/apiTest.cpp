@@ -14,6 +14,8 @@
 #include "testbuild/PageURL.h"
 #include "testbuild/clsCreateTest_Chapter.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 TApiContext& Context() {

@@ -9,6 +9,8 @@
 #include "windows/ufrmTest_Find.h"
 #include "windows/ufrmTest_FindShow.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const FindScript = "js/views/frmTest_Find.js";

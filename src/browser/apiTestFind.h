@@ -26,6 +26,6 @@
 /// rendering ("查找不到关键字=...").
 void RegisterTestFindOperations(TApiRegistry& Registry);
 
-json FindOptionToJson(const TTest_FindOptionRec& Option);
+nlohmann::json FindOptionToJson(const TTest_FindOptionRec& Option);
 /// EApiBadRequest when Value is not such an option.
-TTest_FindOptionRec FindOptionFromJson(const json& Value);
+TTest_FindOptionRec FindOptionFromJson(const nlohmann::json& Value);

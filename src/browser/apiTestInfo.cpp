@@ -10,6 +10,8 @@
 #include "testbuild/PageURL.h"
 #include "windows/ufrmTestInfo.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const ViewScript = "js/views/frmTestInfo.js";

@@ -9,6 +9,8 @@
 #include "testbuild/PageURL.h"
 #include "windows/ufrmUserSetting.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const ViewScript = "js/views/frmUserSetting.js";

@@ -9,6 +9,8 @@
 #include "testbuild/PageURL.h"
 #include "windows/ufrmWrongBook.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 const char* const Script = "js/views/frmWrongBook.js";

@@ -11,6 +11,8 @@
 #include "shell/prg.h"
 #include "shell/ufrmProgress.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 std::mutex g_operationLock;  // one operation at a time

@@ -34,8 +34,6 @@
 #include "shell/UNulContainer.h"
 #include "shell/ufrmBaseForm.h"
 
-using json = nlohmann::json;
-
 /// Bad arguments of an operation: answered with 400 and the message.
 
 /// The windows kept by the server between requests, under an id the view
@@ -83,7 +81,7 @@ class TFormStore {
 
 /// Holds the arguments before the reader that looks at them is made.
 struct TApiArgsHolder {
-  const json Args;  // always an object
+  const nlohmann::json Args;  // always an object
 };
 
 /// The one operation being run: its arguments (read with the TApiArgs
@@ -91,7 +89,7 @@ struct TApiArgsHolder {
 /// the view.
 class TApiContext : public TApiArgsHolder, public TApiArgs {
  public:
-  explicit TApiContext(json AArgs, TFormStore& Forms)
+  explicit TApiContext(nlohmann::json AArgs, TFormStore& Forms)
       : TApiArgsHolder{std::move(AArgs)}, TApiArgs(Args), forms_(Forms) {}
   TApiContext(const TApiContext&) = delete;
   TApiContext& operator=(const TApiContext&) = delete;
@@ -108,7 +106,8 @@ class TApiContext : public TApiArgsHolder, public TApiArgs {
   /// Opens Form as a window of the view: Script (a URL below Menu/js/) is
   /// the view module that renders it. The window is kept for later requests
   /// and gets an id, which is returned.
-  std::string OpenForm(std::shared_ptr<TfrmBaseForm> Form, const std::string& Script, json FormArgs = json::object());
+  std::string OpenForm(std::shared_ptr<TfrmBaseForm> Form, const std::string& Script,
+                       nlohmann::json FormArgs = nlohmann::json::object());
   /// Closes a kept window (its view closes too).
   void CloseForm(const std::string& WindowId);
   /// Forgets a kept window whose view has closed itself.
@@ -118,7 +117,7 @@ class TApiContext : public TApiArgsHolder, public TApiArgs {
   /// A plain message box (not ShowInfo's "提示": the caption is given).
   void Message(const std::string& Text, const std::string& Caption);
   /// Asks Question (是/否); on 是 the view runs YesOp with YesArgs.
-  void Ask(const std::string& Question, const std::string& YesOp, json YesArgs = json::object());
+  void Ask(const std::string& Question, const std::string& YesOp, nlohmann::json YesArgs = nlohmann::json::object());
   /// The browser shows its current page (LoadHTMLIntoBrowser calls this).
   void Load(const TWebBrowser& Browser);
   /// Ends the program once this answer is sent.
@@ -127,14 +126,14 @@ class TApiContext : public TApiArgsHolder, public TApiArgs {
   void AddMessage(const std::string& Text) { Messages.push_back(Text); }
 
   std::vector<std::string> Messages;
-  json Actions = json::array();
+  nlohmann::json Actions = nlohmann::json::array();
   bool StopRequested = false;
 
  private:
   TFormStore& forms_;
 };
 
-using TApiHandler = std::function<json(TApiContext&)>;
+using TApiHandler = std::function<nlohmann::json(TApiContext&)>;
 
 /// The explicit list of operations: name -> handler.
 class TApiRegistry {
@@ -150,7 +149,7 @@ class TApiRegistry {
 
 struct TApiReply {
   int Status = 200;
-  json Body;
+  nlohmann::json Body;
   bool StopRequested = false;
 };
 

@@ -18,6 +18,8 @@
 #include "shell/ufrmProgress.h"
 #include "testbuild/PageURL.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 std::string Canonical(const std::string& Path) {

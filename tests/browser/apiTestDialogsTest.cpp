@@ -10,6 +10,8 @@
 #include "shell/prg.h"
 #include "support/TempBank.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 class DialogOperations : public ::testing::Test {

@@ -13,6 +13,8 @@
 #include "storage/clsLanDb_SQLite.h"
 #include "support/FixtureBank.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 std::vector<std::string> Kinds(const json& Actions) {

@@ -16,6 +16,8 @@
 #include "shell/ufrmProgress.h"
 #include "support/TempBank.h"
 
+using json = nlohmann::json;
+
 namespace {
 
 struct Api {

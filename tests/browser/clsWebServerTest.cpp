@@ -17,6 +17,8 @@
 #include "shell/prg.h"
 #include "shell/ufrmProgress.h"
 
+using json = nlohmann::json;
+
 namespace fs = std::filesystem;
 
 namespace {
