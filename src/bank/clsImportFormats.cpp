@@ -1,0 +1,39 @@
+// clsImportFormats: reading the files of an import.
+#include "bank/clsImportFormats.h"
+
+#include <filesystem>
+
+#include "bank/clsImportAiken.h"
+#include "bank/clsImportCsv.h"
+#include "bank/clsImportGift.h"
+#include "bank/clsImportText.h"
+#include "shell/prg.h"
+
+bool IsImportFormat(const std::string& Format) {
+  return Format == "csv" || Format == "tsv" || Format == "gift" || Format == "aiken";
+}
+
+void ReadImportFiles(const std::string& Format, const std::vector<std::string>& Files,
+                     const TImportDefaults& Defaults, TImportSet& Set) {
+  for (const std::string& file : Files) {
+    std::string bytes;
+    try {
+      bytes = LoadFileBytes(file);
+    } catch (const std::exception&) {
+      Set.Faults.push_back({file, 0, "", "cannot be read"});
+      continue;
+    }
+    TImportText text = DecodeImportText(bytes);
+    if (!text.Ok) {
+      Set.Faults.push_back({file, text.BadLine, "", "neither UTF-8 nor GBK text (save it as UTF-8 or GBK)"});
+      continue;
+    }
+    const std::string subject = Defaults.Subject.empty() ? std::string("导入题目") : Defaults.Subject;
+    const std::string chapter =
+        Defaults.Chapter.empty() ? std::filesystem::path(file).stem().string() : Defaults.Chapter;
+    if (Format == "csv") ReadImportCsv(text.Text, ',', file, Set);
+    else if (Format == "tsv") ReadImportCsv(text.Text, '\t', file, Set);
+    else if (Format == "gift") ReadImportGift(text.Text, file, subject, chapter, Set);
+    else ReadImportAiken(text.Text, file, subject, chapter, Set);
+  }
+}
