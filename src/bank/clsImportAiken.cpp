@@ -12,10 +12,15 @@ namespace {
 bool OptionLine(const std::string& line, int& index, std::string& text) {
   if (line.size() < 2 || line[0] < 'A' || line[0] > 'Z') return false;
   size_t p = 1;
-  if (line[p] == '.' || line[p] == ')') p += 1;
-  else if (line.compare(p, 3, "、") == 0 || line.compare(p, 3, "．") == 0 || line.compare(p, 3, "）") == 0) p += 3;
-  else return false;
-  if (p < line.size() && line[p] != ' ' && line[p] != '\t') return false;
+  if (line[p] == '.' || line[p] == ')') {
+    // "A.text" could be a stem ("A.B. 型题"); the format puts a blank after.
+    p += 1;
+    if (p < line.size() && line[p] != ' ' && line[p] != '\t') return false;
+  } else if (line.compare(p, 3, "、") == 0 || line.compare(p, 3, "．") == 0 || line.compare(p, 3, "）") == 0) {
+    p += 3;  // Chinese typing puts no blank after these
+  } else {
+    return false;
+  }
   index = line[0] - 'A';
   text = Trim(line.substr(p));
   return true;
