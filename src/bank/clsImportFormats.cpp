@@ -29,8 +29,10 @@ void ReadImportFiles(const std::string& Format, const std::vector<std::string>& 
       continue;
     }
     const std::string subject = Defaults.Subject.empty() ? std::string("导入题目") : Defaults.Subject;
-    const std::string chapter =
-        Defaults.Chapter.empty() ? std::filesystem::path(file).stem().string() : Defaults.Chapter;
+    // "网络.aiken.txt" names the chapter 网络: the extensions say the format.
+    std::string name = std::filesystem::path(file).filename().string();
+    if (name.find('.') != std::string::npos && name.find('.') > 0) name = name.substr(0, name.find('.'));
+    const std::string chapter = Defaults.Chapter.empty() ? name : Defaults.Chapter;
     if (Format == "csv") ReadImportCsv(text.Text, ',', file, Set);
     else if (Format == "tsv") ReadImportCsv(text.Text, '\t', file, Set);
     else if (Format == "gift") ReadImportGift(text.Text, file, subject, chapter, Set);

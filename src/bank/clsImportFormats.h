@@ -13,7 +13,7 @@ bool IsImportFormat(const std::string& Format);
 
 /// Where questions of files that name no subject or chapter go (GIFT without
 /// $CATEGORY, Aiken): Subject, else "导入题目"; Chapter, else the file's name
-/// without its folder and extension.
+/// without its folder and from its first "." on.
 struct TImportDefaults {
   std::string Subject;
   std::string Chapter;
