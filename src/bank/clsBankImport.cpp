@@ -250,7 +250,7 @@ class TImportCatalogue {
     }
     const long long id = Max("Style", "StyleID") + 1;
     TBankStmt ins(db_, "INSERT INTO [Style] ([StyleID],[Style],[Score],[Explain],[Type],[Sortid]) VALUES (?,?,?,?,?,?)");
-    ins.Bind(1, id).Bind(2, newName).Bind(3, 1.0).Bind(4, std::string()).Bind(5, type)
+    ins.Bind(1, id).Bind(2, newName).Bind(3, 1.0).Bind(4, std::string(ImportStyleExplains[q.Q.Type])).Bind(5, type)
         .Bind(6, Max("Style", "Sortid") + 1).Exec();
     styles_.push_back({id, newName, type});
     made.push_back(newName + " (" + type + ")");

@@ -15,6 +15,17 @@
 inline constexpr const char* ImportTypeNames[ATestStyleTypeCount] = {"单选题", "案例题", "配伍题", "多选题",
                                                                      "简答题", "填空题", "判断题"};
 
+/// The section explanation of a style made for a type (the line a test page
+/// shows above the type's questions), by ATestStyleType.
+inline constexpr const char* ImportStyleExplains[ATestStyleTypeCount] = {
+    "每道题给出若干个备选答案，请从中选择一个最符合题意的答案。",
+    "先阅读一段案例，案例下设若干道考题，请为每道考题选择最合适的答案。",
+    "每组考题共用若干个备选答案，请为每道考题选择一个最匹配的答案，每个备选答案可以被选择一次、多次或不被选择。",
+    "每道题有两个或两个以上的正确答案，请选出全部正确答案。",
+    "请用简洁、有条理的文字回答问题，作答后可对照参考答案自我评判。",
+    "请在横线处填写正确的答案。",
+    "请判断每道题的说法是否正确，正确的选A，错误的选B。"};
+
 /// The type a name in a type column stands for: the names above, their short
 /// forms without "题" (单选, 多选, ...), the longer 案例分析题 / 共用题干题 /
 /// 配伍选择题 / 共用选项题, the type codes (ATEST ...) and the English words
