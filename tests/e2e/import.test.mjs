@@ -4,7 +4,7 @@
 // (answer, mark, save), and the chapter printed to PDF as a worksheet.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, writeFile as writeFileText } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -137,5 +137,46 @@ describe('an imported chapter printed as a worksheet', () => {
       await page.waitForTimeout(3000);
       await page.screenshot({ path: path.join(dir, 'import-worksheet-pdf.png') });
     }
+  });
+});
+
+describe('lorvane-bank import and export on the command line', () => {
+  let dir;
+  before(async () => {
+    dir = await mkdtemp(path.join(tmpdir(), 'lorvane-import-'));
+  });
+  after(() => rm(dir, { recursive: true, force: true }));
+
+  // { code, out, err } of one run, whatever its exit status.
+  function status(args) {
+    return new Promise((resolve) => execFile(Tool, args, (err, out, errOut) =>
+      resolve({ code: err ? err.code : 0, out, err: errOut })));
+  }
+
+  test('a bad row writes nothing unless --skip-bad; wrong usage is status 2', async () => {
+    const csv = path.join(dir, '坏.csv');
+    const db = path.join(dir, 'b.db');
+    await writeFileText(csv, '题型,科目,章节,题干,选项A,选项B,答案\n单选题,内科,呼吸,好题,甲,乙,A\n单选题,内科,呼吸,坏题,甲,乙,H\n');
+    let r = await status(['import', 'csv', csv, db]);
+    assert.equal(r.code, 1);
+    assert.equal(r.err, `${csv}:3: answer letter "H" outside A to F\n`
+      + `lorvane-bank: 1 fault(s) in 1 question(s); nothing written to ${db} (--skip-bad imports the others)\n`);
+    await assert.rejects(readFile(db));
+
+    r = await status(['import', 'csv', csv, db, '--skip-bad']);
+    assert.equal(r.code, 0);
+    assert.match(r.out, /1 question\(s\) imported/);
+    assert.match(r.out, /left out: 1 question\(s\) with faults/);
+
+    // The bank exports back to the spreadsheet columns, with a byte-order mark.
+    const out = path.join(dir, 'out.csv');
+    r = await status(['export', 'csv', db, out]);
+    assert.equal(r.code, 0);
+    const text = await readFile(out, 'utf8');
+    assert.ok(text.startsWith('\ufeff题型,题型名称,来源,科目,章节,组号,共用题干,题干,'));
+    assert.match(text, /\r\n单选题,单选题,自编题目,内科,呼吸,,,好题,甲,乙,,,,,A,,\r\n$/);
+
+    assert.equal((await status(['import', 'xlsx', csv, db])).code, 2);
+    assert.equal((await status(['import', 'csv', db])).code, 2);
   });
 });
