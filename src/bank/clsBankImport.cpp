@@ -346,6 +346,8 @@ TImportResult ImportIntoBank(const std::string& Db, const TImportSet& Set, const
   if (Options.Into) {
     fs::copy_file(Db, tmp.Path(), fs::copy_options::overwrite_existing, ec);
     if (ec) throw std::runtime_error("cannot copy " + Db + ": " + ec.message());
+    // The bank keeps who may read and write it.
+    fs::permissions(tmp.Path(), fs::status(Db, ec).permissions(), ec);
     wasLocked = HeaderLocked(tmp.Path());
     if (wasLocked && !UnlockDbHeader(tmp.Path())) throw std::runtime_error("cannot unlock a copy of " + Db);
   }

@@ -100,6 +100,21 @@ TEST_F(ImportIntoTest, QuestionsGoToTheirChapterWhichIsMadeWhenMissing) {
   EXPECT_TRUE(CheckBank(Db(), {}).empty());
 }
 
+TEST_F(ImportIntoTest, GroupsItemsAndExplanationsTakeTheNextKeys) {
+  ASSERT_TRUE(Import(Csv("题型,科目,章节,组号,共用题干,题干,选项A,选项B,答案,解析,共用解析\n"
+                         "案例题,测试科目,第2章,1,新病例,新问一,甲,乙,A,项解析,组解析\n"
+                         "案例题,测试科目,第2章,1,,新问二,甲,乙,B,,\n"))
+                  .Written);
+  EXPECT_EQ(Rows(Db(), "SELECT A3TestID,FrontTitle FROM A3TEST ORDER BY 1"),
+            (std::vector<std::string>{"1|旧病例", "2|新病例"}));
+  EXPECT_EQ(Rows(Db(), "SELECT A3TestItemID,A3TestID,MainTitle,ItemOrder,EplID,OrderID FROM A3TestItem ORDER BY 1"),
+            (std::vector<std::string>{"1|1|旧问|1|0|1", "2|2|新问一|1|2|2", "3|2|新问二|2|0|3"}));
+  EXPECT_EQ(Rows(Db(), "SELECT AllTestID,StyleID,TableID,CptID,EplID FROM AllTest WHERE AllTestID=3"),
+            (std::vector<std::string>{"3|2|2|2|3"}));
+  EXPECT_EQ(Rows(Db(), "SELECT EplID,Explain FROM Explain ORDER BY 1"),
+            (std::vector<std::string>{"1|旧解析", "2|项解析", "3|组解析"}));
+}
+
 TEST_F(ImportIntoTest, TheLearnersDataAndEveryExistingRowStayAsTheyWere) {
   std::vector<std::vector<std::string>> before;
   for (const TTableDef& t : BankTables()) before.push_back(Rows(Db(), "SELECT * FROM [" + t.Name + "] ORDER BY 1"));
