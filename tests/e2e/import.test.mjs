@@ -37,6 +37,51 @@ function node(app, text) {
   return chapterWindow(app).locator('#TreeView1 .ch-item', { has: app.page.locator(`> .ch-node .ch-text:text-is("${text}")`) });
 }
 
+// Opens the chapter at the end of Path in the chapter window, answers every
+// choice, blank and drop-down right from the answers the page carries,
+// marks the test and saves it. Returns the number of answer entries; the
+// page text is checked against Texts. Screenshots are named Shot-*.
+async function practise(app, treePath, texts, shot) {
+  await app.clickCommand('mnuChapterTest');
+  const win = chapterWindow(app);
+  await win.locator('#TreeView1 .ch-node').first().waitFor();
+  // A folder already open (the first source is, on a first opening) stays so.
+  for (const name of treePath.slice(0, -1))
+    if (await node(app, name).getAttribute('aria-expanded') !== 'true') await node(app, name).locator('> .ch-node').click();
+  await node(app, treePath.at(-1)).locator('> .ch-node').dblclick();
+  const handle = await win.locator('#Panel3 iframe#WebBrowser1').elementHandle();
+  const frame = await handle.contentFrame();
+  await frame.waitForSelector('form[name="form1"]');
+  const body = await frame.textContent('body');
+  for (const t of texts) assert.match(body, t);
+  await app.screenshot(`${shot}-chapter`);
+
+  const entries = await frame.evaluate(() => {
+    const answerOf = (name) => document.querySelector(`input[type="hidden"][name="${name.replace(/_Reply$/, '_Answer')}"]`).value;
+    const names = [...new Set([...document.querySelectorAll('input[type="radio"], input[type="checkbox"]')].map((e) => e.name))];
+    for (const name of names)
+      for (const letter of answerOf(name)) document.querySelector(`input[name="${name}"][value="${letter}"]`).click();
+    for (const select of document.querySelectorAll('select[name$="_Reply"]')) select.value = answerOf(select.name);
+    for (const text of document.querySelectorAll('input[type="text"][name$="_Reply"]')) text.value = answerOf(text.name);
+    return document.querySelectorAll('input[type="hidden"][name$="_Answer"]').length;
+  });
+  await app.screenshot(`${shot}-answered`);
+
+  await win.locator('#Panel3 #btnOK').click();
+  const result = app.page.locator('.lv-form[data-form="TfrmTest_Result"]');
+  await result.waitFor();
+  const resultFrame = await (await result.locator('iframe#WebBrowser1').elementHandle()).contentFrame();
+  await resultFrame.waitForSelector('table');
+  assert.match(await resultFrame.textContent('body'), /合计/);
+  await app.screenshot(`${shot}-result`);
+  await result.locator('#btnCancel').click();
+  assert.deepEqual(await app.readBox(), { kind: 'ask', caption: '提示', text: '是否将本次测试结果保存到历史记录中？' });
+  await app.answerBox('是');
+  await app.page.waitForFunction(() => document.querySelector('.lv-form[data-form="TfrmChapter"] .ch-item[aria-selected="true"]').dataset.picture === '4');
+  await app.screenshot(`${shot}-saved`);
+  return entries;
+}
+
 describe('an imported spreadsheet in the program', () => {
   let app;
   let report;
@@ -56,46 +101,8 @@ describe('an imported spreadsheet in the program', () => {
   });
 
   test('the imported chapter is practised: answered, marked and saved', async () => {
-    await app.clickCommand('mnuChapterTest');
-    const win = chapterWindow(app);
-    await win.locator('#TreeView1 .ch-node').first().waitFor();
-    await node(app, '自编题目').locator('> .ch-node').click();
-    await node(app, '程序设计与数据结构').locator('> .ch-node').click();
-    await node(app, '排序与查找（导入）').locator('> .ch-node').dblclick();
-    const handle = await win.locator('#Panel3 iframe#WebBrowser1').elementHandle();
-    const frame = await handle.contentFrame();
-    await frame.waitForSelector('form[name="form1"]');
-    const body = await frame.textContent('body');
-    assert.match(body, /对n个元素进行冒泡排序，最坏情况下的比较次数是/);
-    assert.match(body, /某系统需要对100万条学生成绩记录按总分从高到低排序/);
-    await app.screenshot('import-chapter');
-
-    // Every choice answered right from the answers the page carries.
-    const entries = await frame.evaluate(() => {
-      const answerOf = (name) => document.querySelector(`input[type="hidden"][name="${name.replace(/_Reply$/, '_Answer')}"]`).value;
-      const names = [...new Set([...document.querySelectorAll('input[type="radio"], input[type="checkbox"]')].map((e) => e.name))];
-      for (const name of names)
-        for (const letter of answerOf(name)) document.querySelector(`input[name="${name}"][value="${letter}"]`).click();
-      for (const select of document.querySelectorAll('select[name$="_Reply"]')) select.value = answerOf(select.name);
-      const text = document.querySelector('input[type="text"][name$="_Reply"]');
-      text.value = answerOf(text.name);
-      return document.querySelectorAll('input[type="hidden"][name$="_Answer"]').length;
-    });
-    await app.screenshot('import-answered');
-
-    await win.locator('#Panel3 #btnOK').click();
-    const result = app.page.locator('.lv-form[data-form="TfrmTest_Result"]');
-    await result.waitFor();
-    const resultFrame = await (await result.locator('iframe#WebBrowser1').elementHandle()).contentFrame();
-    await resultFrame.waitForSelector('table');
-    assert.match(await resultFrame.textContent('body'), /合计/);
-    await app.screenshot('import-result');
-    await result.locator('#btnCancel').click();
-    assert.deepEqual(await app.readBox(), { kind: 'ask', caption: '提示', text: '是否将本次测试结果保存到历史记录中？' });
-    await app.answerBox('是');
-    await app.page.waitForFunction(() => document.querySelector('.lv-form[data-form="TfrmChapter"] .ch-item[aria-selected="true"]').dataset.picture === '4');
-    await app.screenshot('import-saved');
-
+    const entries = await practise(app, ['自编题目', '程序设计与数据结构', '排序与查找（导入）'],
+      [/对n个元素进行冒泡排序，最坏情况下的比较次数是/, /某系统需要对100万条学生成绩记录按总分从高到低排序/], 'import');
     const [chapter] = await query(app.program.home, "SELECT CptID, TestedNum FROM Chapter WHERE Chapter='排序与查找（导入）'");
     assert.equal(chapter.TestedNum, 1);
     const [history] = await query(app.program.home, 'SELECT * FROM History');
@@ -103,6 +110,31 @@ describe('an imported spreadsheet in the program', () => {
     assert.equal(history.Cptid, chapter.CptID);
     assert.equal(history.TestNum, entries);
     // All but the short answer (marked by hand, left blank here) are right.
+    assert.equal(history.RightTestNum, entries - 1);
+  });
+});
+
+describe('a new bank made from quiz files alone', () => {
+  let app;
+  before(async () => {
+    app = await openProgram({
+      viewport: Viewport,
+      prepare: async (home) => {
+        const db = path.join(home, 'Data', 'Maindb.db');
+        await rm(db);
+        await run(Tool, ['import', 'gift', path.join(Root, 'bank/samples/testing.gift'), db]);
+      },
+    });
+  });
+  after(() => app.close());
+
+  test('its chapter is practised, marked and saved', async () => {
+    const entries = await practise(app, ['自编题目', '软件工程与数据库', '软件测试（导入）'],
+      [/黑盒测试主要依据的是/, /请为每种测试方法选出它所属的类别/], 'import-gift');
+    const [history] = await query(app.program.home, 'SELECT * FROM History');
+    assert.equal(history.Caption, '软件测试（导入）');
+    assert.equal(history.TestNum, entries);
+    // All but the essay (marked by hand, left blank here) are right.
     assert.equal(history.RightTestNum, entries - 1);
   });
 });
