@@ -59,9 +59,10 @@ static std::string MakeBenchHome() {
   SetGlobeForHome(Home);
   // The bench chapter holds 300 questions: 50 more from the next chapter.
   TLanBs_Main Db;
-  Db.ExecSQL(Format("UPDATE [AllTest] SET [CptID]=%d WHERE [AllTestID] IN (SELECT [AllTestID] FROM [AllTest] "
-                    "WHERE [CptID]=%d ORDER BY [AllTestID] LIMIT (300 - (SELECT COUNT(*) FROM [AllTest] WHERE [CptID]=%d)))",
-                    BenchChapter, BenchChapter + 1, BenchChapter));
+  Db.ExecSQL(
+      Format("UPDATE [AllTest] SET [CptID]=%d WHERE [AllTestID] IN (SELECT [AllTestID] FROM [AllTest] "
+             "WHERE [CptID]=%d ORDER BY [AllTestID] LIMIT (300 - (SELECT COUNT(*) FROM [AllTest] WHERE [CptID]=%d)))",
+             BenchChapter, BenchChapter + 1, BenchChapter));
   return Home;
 }
 
@@ -71,9 +72,7 @@ static std::string MakeBenchHome() {
 
 class TBareReader {
  public:
-  TBareReader() {
-    sqlite3_open_v2(Globe->DbFileName.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-  }
+  TBareReader() { sqlite3_open_v2(Globe->DbFileName.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr); }
   ~TBareReader() { sqlite3_close(db_); }
   // Every row's columns read as text; Each gets column Col of every row as int.
   void Read(const std::string& SQL, int Col = -1, const std::function<void(int)>& Each = nullptr) {
@@ -109,8 +108,12 @@ static const char* SelectHeadOf(int Type) {
 
 static std::string ItemSQL(int Type, int GroupID) {
   if (Type == A3TEST)
-    return Format("SELECT [A3TestItemID],[A3TestID],[Maintitle],[ItemOrder],[A],[B],[C],[D],[E],[F],[Answer],[ItemNum],[Imgid],[EplID],[OrderID] FROM [A3TestItem] WHERE [A3TestID]=%d ORDER BY [ItemOrder] ASC", GroupID);
-  return Format("SELECT [BTESTItemID],[BTESTID],[BTitle],[ItemOrder],[Answer],[Imgid],[EplID],[OrderID] FROM [BTESTItem] WHERE [BTESTID]=%d ORDER BY [ItemOrder] ASC", GroupID);
+    return Format(
+        "SELECT [A3TestItemID],[A3TestID],[Maintitle],[ItemOrder],[A],[B],[C],[D],[E],[F],[Answer],[ItemNum],[Imgid],[EplID],[OrderID] FROM [A3TestItem] WHERE [A3TestID]=%d ORDER BY [ItemOrder] ASC",
+        GroupID);
+  return Format(
+      "SELECT [BTESTItemID],[BTESTID],[BTitle],[ItemOrder],[Answer],[Imgid],[EplID],[OrderID] FROM [BTESTItem] WHERE [BTESTID]=%d ORDER BY [ItemOrder] ASC",
+      GroupID);
 }
 
 // The selection query of one style and, for groups, the item query per group.
@@ -211,14 +214,15 @@ static void FloorKeywordList(const std::string& SQL) {
     sqlite3_close(Db);
   }
   static const char* Titles[] = {"SELECT [MainTitle] FROM [ATEST] WHERE [ATestID]=%d",
-                                 "SELECT [FrontTitle] AS [MainTitle] FROM [A3Test] WHERE [A3TestID]=%d", nullptr,
+                                 "SELECT [FrontTitle] AS [MainTitle] FROM [A3Test] WHERE [A3TestID]=%d",
+                                 nullptr,
                                  "SELECT [MainTitle] FROM [XTEST] WHERE [XTestID]=%d",
                                  "SELECT [MainTitle] FROM [JDTEST] WHERE [JDTestID]=%d",
                                  "SELECT [MainTitle] FROM [TKTEST] WHERE [TKTestID]=%d",
                                  "SELECT [MainTitle] FROM [PDTEST] WHERE [PDTestID]=%d"};
   for (const Row& Rw : Rows) {
     int Type = TypeOf(Rw.Style);
-    if (Titles[Type]) R.Read(Format(Titles[Type], Rw.Table));
+    if (Titles[Type]) R.Read(FormatRuntime(Titles[Type], Rw.Table));
   }
 }
 

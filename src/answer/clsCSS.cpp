@@ -44,9 +44,7 @@ void WriteWholeFile(const std::string& Text, const std::string& FileName, mode_t
 
 }  // namespace
 
-std::string CleanText(const std::string& Text) {
-  return Trim(ReplaceText(Text, CRLF, ""));
-}
+std::string CleanText(const std::string& Text) { return Trim(ReplaceText(Text, CRLF, "")); }
 
 TStyleCollection ParseStyles(const std::string& Declarations) {
   TStyleCollection styles;
@@ -123,7 +121,7 @@ void TCssFile::Load() { Rules = ParseRules(LoadTextFile(FileName)); }
 
 void TCssFile::Save() {
   const std::string text = RulesToText(Rules);
-  struct stat st{};
+  struct stat st {};
   const mode_t mode = ::stat(FileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
   const std::string temp = TempFileName();
   WriteWholeFile(text, temp, mode);

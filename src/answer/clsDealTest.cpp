@@ -37,7 +37,8 @@ std::string DecodeFormPart(const std::string& Raw) {
 [[noreturn]] void RaiseUnknownItem(const std::string& Name, const std::string& Value) {
   std::string item = Name;
   if (Value != NulText) item += "=" + Value;
-  else item += "=";
+  else
+    item += "=";
   throw EDealTestError("未知格式的数据：" + item);
 }
 
@@ -45,8 +46,8 @@ std::string DecodeFormPart(const std::string& Raw) {
 TTestUserReplyRec ParseItemName(const std::string& Name, const std::string& Value) {
   const TArrString parts = SplitByChar(Name, '_');
   TTestUserReplyRec rec;
-  if (parts.size() < 6 || !TryStrToInt(parts[1], rec.AllTestID) ||
-      !TryStrToInt(parts[3], rec.ChildTableID) || !TryStrToInt(parts[4], rec.StyleID))
+  if (parts.size() < 6 || !TryStrToInt(parts[1], rec.AllTestID) || !TryStrToInt(parts[3], rec.ChildTableID) ||
+      !TryStrToInt(parts[4], rec.StyleID))
     RaiseUnknownItem(Name, Value);
   rec.ChildTableName = parts[2];
   return rec;
@@ -81,8 +82,7 @@ TTestUserReplyArr ParsePostedReplies(const std::string& PostData) {
     } else if (name.find(ReplySuffix) != std::string::npos) {
       TTestUserReplyRec rec = ParseItemName(name, value);
       rec.Reply = value;
-      if (TTestUserReplyRec* found = table.Find(ReplyKey(rec)))
-        found->Reply += value;
+      if (TTestUserReplyRec* found = table.Find(ReplyKey(rec))) found->Reply += value;
       else
         table.Put(ReplyKey(rec), rec);
     } else {
@@ -105,8 +105,7 @@ void ScoreReplyArr(TTestUserReplyArr& Replies, const std::function<double(int)>&
 bool IsAnsweredReply(const std::string& Reply) { return !Reply.empty() && Reply != NulText; }
 
 TReplyColourArr ColourReplyArr(const TTestUserReplyArr& Replies, const std::string& RightColor,
-                               const std::string& WrongColor,
-                               const std::function<ATestStyleType(int)>& StyleType) {
+                               const std::string& WrongColor, const std::function<ATestStyleType(int)>& StyleType) {
   TCreateTest_GetHTMLID ids;
   TReplyColourArr marks;
   for (const auto& r : Replies) {
@@ -128,16 +127,14 @@ TReplyColourArr ColourReplyArr(const TTestUserReplyArr& Replies, const std::stri
         info.ChildTableName = NoChildTable;
         info.ChildTableID = NoChildTableID;
         break;
-      default:
-        throw std::logic_error(Format("不能处理ATestStyleType=%d的情况", static_cast<int>(type)));
+      default: throw std::logic_error(Format("不能处理ATestStyleType=%d的情况", static_cast<int>(type)));
     }
     marks.push_back({ids.GetColorID(info), r.Reply != r.Answer ? WrongColor : RightColor});
   }
   return marks;
 }
 
-TTestResultArr SummariseReplyArr(const TTestUserReplyArr& Replies,
-                                 const std::function<std::string(int)>& StyleName) {
+TTestResultArr SummariseReplyArr(const TTestUserReplyArr& Replies, const std::function<std::string(int)>& StyleName) {
   THash<TTestResultRec> rows;
   for (const auto& r : Replies) {
     const std::string key = IntToStr(r.StyleID);
@@ -209,8 +206,8 @@ std::string AnsweredTestIDs(const TTestUserReplyArr& Replies) {
 TAllTestIDScoreArr SumScoresByTest(const TTestUserReplyArr& Replies) {
   TAllTestIDScoreArr sums;
   for (const auto& r : Replies) {
-    auto it = std::find_if(sums.begin(), sums.end(),
-                           [&](const TAllTestIDScoreRec& s) { return s.AllTestID == r.AllTestID; });
+    auto it =
+        std::find_if(sums.begin(), sums.end(), [&](const TAllTestIDScoreRec& s) { return s.AllTestID == r.AllTestID; });
     if (it == sums.end()) {
       sums.push_back({r.AllTestID, 0.0, 0.0});
       it = sums.end() - 1;
@@ -229,8 +226,7 @@ bool IsRightByScore(double Score, double UserScore) {
 // ---------------------------------------------------------------------------
 
 TDealTest::TDealTest()
-    : getHTMLID_(std::make_unique<TCreateTest_GetHTMLID>()),
-      testStyle_(std::make_unique<TTestStyle>()) {}
+    : getHTMLID_(std::make_unique<TCreateTest_GetHTMLID>()), testStyle_(std::make_unique<TTestStyle>()) {}
 
 TDealTest::~TDealTest() = default;
 
@@ -240,11 +236,9 @@ TTestUserReplyArr TDealTest::ParseReplies(const std::string& PostData) {
   return replies;
 }
 
-TReplyColourArr TDealTest::ColourReplies(const TTestUserReplyArr& Replies,
-                                         const std::string& RightColor,
+TReplyColourArr TDealTest::ColourReplies(const TTestUserReplyArr& Replies, const std::string& RightColor,
                                          const std::string& WrongColor) {
-  return ColourReplyArr(Replies, RightColor, WrongColor,
-                        [this](int id) { return testStyle_->GetStyleType(id); });
+  return ColourReplyArr(Replies, RightColor, WrongColor, [this](int id) { return testStyle_->GetStyleType(id); });
 }
 
 TTestResultArr TDealTest::SummariseByStyle(const TTestUserReplyArr& Replies) {
@@ -275,8 +269,7 @@ int TDealTest::SaveTest(const TTestHistoryRec& Rec, const TTestUserReplyArr& Rep
 
     const std::string tested = AnsweredTestIDs(Replies);
     if (!tested.empty())
-      ExecSQL(Format("UPDATE [AllTest] SET [TestedNum]=[TestedNum]+1 WHERE [AllTestID] IN (%s)",
-                     tested));
+      ExecSQL(Format("UPDATE [AllTest] SET [TestedNum]=[TestedNum]+1 WHERE [AllTestID] IN (%s)", tested));
 
     for (const auto& s : SumScoresByTest(Replies)) {
       // A question of a style worth 0 points has no rate: its mark stays.

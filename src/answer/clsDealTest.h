@@ -62,13 +62,11 @@ bool IsAnsweredReply(const std::string& Reply);
 /// types one per question. Throws std::logic_error
 /// "不能处理ATestStyleType=%d的情况" for a type outside the seven.
 TReplyColourArr ColourReplyArr(const TTestUserReplyArr& Replies, const std::string& RightColor,
-                               const std::string& WrongColor,
-                               const std::function<ATestStyleType(int)>& StyleType);
+                               const std::string& WrongColor, const std::function<ATestStyleType(int)>& StyleType);
 
 /// One row per style (ordered by the style number as text: 10 before 2),
 /// counting every entry (a group once per item), then the total "合计".
-TTestResultArr SummariseReplyArr(const TTestUserReplyArr& Replies,
-                                 const std::function<std::string(int)>& StyleName);
+TTestResultArr SummariseReplyArr(const TTestUserReplyArr& Replies, const std::function<std::string(int)>& StyleName);
 
 /// "#0.00": at least one integer digit, exactly two decimals.
 std::string FormatScore(double Value);

@@ -52,9 +52,8 @@ int AddHistoryOn(TLanBs_Base& Db, const TTestHistoryRec& Rec) {
   return id;
 }
 
-TTestHistory_ShowRec FormatHistoryShowRec(int HistoryID, const std::string& Caption,
-                                          int TestNum, TDateTime ReplyStartTime,
-                                          TDateTime ReplyEndTime, double Score,
+TTestHistory_ShowRec FormatHistoryShowRec(int HistoryID, const std::string& Caption, int TestNum,
+                                          TDateTime ReplyStartTime, TDateTime ReplyEndTime, double Score,
                                           double UserScore, TDateTime ReplyDate) {
   TTestHistory_ShowRec row;
   row.HistoryID = HistoryID;
@@ -79,14 +78,12 @@ TTestHistory_ShowRec FormatHistoryShowRec(int HistoryID, const std::string& Capt
 
 std::string BuildFindHistoryCondition(const THistory_FindOptionRec& Option) {
   std::string cond;
-  if (Option.Options & hfoCaption)
-    cond += Format(" [Caption] LIKE %s", KeywordPattern(Option.KeyWord));
+  if (Option.Options & hfoCaption) cond += Format(" [Caption] LIKE %s", KeywordPattern(Option.KeyWord));
   if (Option.Options & hfoDate) {
     if (!cond.empty()) cond += " AND ";
     const std::string first = "'" + FormatDateText(Option.FirstDay) + "'";
     const std::string last = "'" + FormatDateText(Option.LastDay) + "'";
-    if (first != last)
-      cond += Format(" DATE([ReplyDate])>=DATE(%s) AND DATE([ReplyDate])<=DATE(%s)", first, last);
+    if (first != last) cond += Format(" DATE([ReplyDate])>=DATE(%s) AND DATE([ReplyDate])<=DATE(%s)", first, last);
     else
       cond += Format(" DATE([ReplyDate])=DATE(%s)", first);
   }
@@ -98,8 +95,7 @@ int TTestHistory::GetMaxID() { return GetTableMaxID("History", "HistoryID"); }
 int TTestHistory::AddHistory(const TTestHistoryRec& Rec) { return AddHistoryOn(*this, Rec); }
 
 void TTestHistory::ReadHistory(int HistoryID, TTestHistoryRec& Rec) {
-  auto ds = GetDataSet(
-      Format("SELECT [CptID],[TestKind],[Caption] FROM [History] WHERE [HistoryID]=%d", HistoryID));
+  auto ds = GetDataSet(Format("SELECT [CptID],[TestKind],[Caption] FROM [History] WHERE [HistoryID]=%d", HistoryID));
   if (ds->Eof()) return;
   Rec.HistoryID = HistoryID;
   Rec.CptID = ds->FieldByName("CptID").AsInteger();
@@ -129,11 +125,8 @@ std::vector<int> TTestHistory::ListYears() {
   return years;
 }
 
-void TTestHistory::ListFoundHistory(const THistory_FindOptionRec& Option,
-                                    TTestHistory_ShowArr& List) {
-  FillList(Format("%s WHERE %s ORDER BY [HistoryID] DESC", ListColumns,
-                  BuildFindHistoryCondition(Option)),
-           List);
+void TTestHistory::ListFoundHistory(const THistory_FindOptionRec& Option, TTestHistory_ShowArr& List) {
+  FillList(Format("%s WHERE %s ORDER BY [HistoryID] DESC", ListColumns, BuildFindHistoryCondition(Option)), List);
 }
 
 void TTestHistory::FillList(const std::string& SQL, TTestHistory_ShowArr& List) {
@@ -143,10 +136,8 @@ void TTestHistory::FillList(const std::string& SQL, TTestHistory_ShowArr& List) 
   for (ds->First(); !ds->Eof(); ds->Next()) {
     List.push_back(FormatHistoryShowRec(
         ds->FieldByName("HistoryID").AsInteger(), ds->FieldByName("Caption").AsString(),
-        ds->FieldByName("TestNum").AsInteger(),
-        TextToDateTime(ds->FieldByName("ReplyStartTime").AsString()),
-        TextToDateTime(ds->FieldByName("ReplyEndTime").AsString()),
-        ds->FieldByName("Score").AsFloat(), ds->FieldByName("UserScore").AsFloat(),
-        TextToDateTime(ds->FieldByName("ReplyDate").AsString())));
+        ds->FieldByName("TestNum").AsInteger(), TextToDateTime(ds->FieldByName("ReplyStartTime").AsString()),
+        TextToDateTime(ds->FieldByName("ReplyEndTime").AsString()), ds->FieldByName("Score").AsFloat(),
+        ds->FieldByName("UserScore").AsFloat(), TextToDateTime(ds->FieldByName("ReplyDate").AsString())));
   }
 }

@@ -27,9 +27,8 @@ int AddHistoryOn(TLanBs_Base& Db, const TTestHistoryRec& Rec);
 /// "%4.2f%" of UserScore*100/Score; UseTime "%d分%d秒" of the time of day the
 /// duration gives (whole days dropped, hours counted as minutes); ReplyDate
 /// "yyyy年mm月dd日". A TestNum or Score of 0 gives a speed or rate of 0.
-TTestHistory_ShowRec FormatHistoryShowRec(int HistoryID, const std::string& Caption,
-                                          int TestNum, TDateTime ReplyStartTime,
-                                          TDateTime ReplyEndTime, double Score,
+TTestHistory_ShowRec FormatHistoryShowRec(int HistoryID, const std::string& Caption, int TestNum,
+                                          TDateTime ReplyStartTime, TDateTime ReplyEndTime, double Score,
                                           double UserScore, TDateTime ReplyDate);
 
 /// The WHERE condition of a history search: the caption LIKE '%keyword%'

@@ -13,9 +13,7 @@ const char* const ReplyLogInsertTemplate =
 
 // The empty text box arrives as a single NUL character (see the reply
 // parser); the log keeps it as the empty text it stands for.
-std::string StoredText(const std::string& Text) {
-  return Text == std::string(1, '\0') ? std::string() : Text;
-}
+std::string StoredText(const std::string& Text) { return Text == std::string(1, '\0') ? std::string() : Text; }
 
 }  // namespace
 
@@ -51,9 +49,7 @@ std::string BuildReplyLogInsertSQL(const TTestReplyLogRec& Rec) {
   return sql;
 }
 
-TArrPChar ReplyLogParams(const TTestReplyLogRec& Rec) {
-  return {StoredText(Rec.Answer), StoredText(Rec.Reply)};
-}
+TArrPChar ReplyLogParams(const TTestReplyLogRec& Rec) { return {StoredText(Rec.Answer), StoredText(Rec.Reply)}; }
 
 int AddReplyLogOn(TLanBs_Base& Db, const TTestReplyLogRec& Rec) {
   TTestReplyLogRec row = Rec;
@@ -82,20 +78,20 @@ void TTestReplyLog::AddReplyLogs(const TTestUserReplyArr& Replies, int HistoryID
 int TTestReplyLog::AddReplyLog(const TTestReplyLogRec& Rec) { return AddReplyLogOn(*this, Rec); }
 
 TStyleIDArr TTestReplyLog::GetStylesOfHistory(int HistoryID) {
-  auto ds = GetDataSet(
-      Format("SELECT DISTINCT A.[StyleID] FROM [AllTest] A INNER JOIN [ReplyLog] B  ON "
-             "A.[AllTestID]=B.[AllTestID] WHERE B.[HistoryID]=%d ORDER BY A.[StyleID]",
-             HistoryID));
+  auto ds =
+      GetDataSet(Format("SELECT DISTINCT A.[StyleID] FROM [AllTest] A INNER JOIN [ReplyLog] B  ON "
+                        "A.[AllTestID]=B.[AllTestID] WHERE B.[HistoryID]=%d ORDER BY A.[StyleID]",
+                        HistoryID));
   TStyleIDArr ids;
   for (ds->First(); !ds->Eof(); ds->Next()) ids.push_back(ds->Fields(0).AsInteger());
   return ids;
 }
 
 std::string TTestReplyLog::GetTestIDsOfStyle(int HistoryID, int StyleID) {
-  auto ds = GetDataSet(
-      Format("SELECT A.[AllTestID] FROM [AllTest] A INNER JOIN [ReplyLog] B  ON "
-             "A.[AllTestID]=B.[AllTestID] WHERE A.[StyleID]=%d AND B.[HistoryID]=%d",
-             StyleID, HistoryID));
+  auto ds =
+      GetDataSet(Format("SELECT A.[AllTestID] FROM [AllTest] A INNER JOIN [ReplyLog] B  ON "
+                        "A.[AllTestID]=B.[AllTestID] WHERE A.[StyleID]=%d AND B.[HistoryID]=%d",
+                        StyleID, HistoryID));
   std::string ids;
   for (ds->First(); !ds->Eof(); ds->Next()) {
     if (!ids.empty()) ids += ",";
@@ -123,15 +119,16 @@ void TTestReplyLog::GetRepliedSubjects(TTestSubjectArr& Subjects) {
 }
 
 void TTestReplyLog::GetRightRateSeries(int SbjID, TTestRightRateArr& Series) {
-  const std::string sql =
-      SbjID == -1
-          ? std::string("SELECT 1.00*SUM([UserScore]) AS [UserScore],1.00*SUM([Score]) AS "
-                        "[Score],ReplyDate FROM [History] GROUP BY [ReplyDate]")
-          : Format("SELECT 1.00*SUM(A.[UserScore]) AS [UserScore],1.00*SUM(A.[Score]) AS "
-                   "[Score],B.[ReplyDate] AS ReplyDate FROM [ReplyLog] A INNER JOIN [History] B "
-                   "ON A.[HistoryID]=B.[HistoryID] INNER JOIN [AllTest] C ON "
-                   "A.[AllTestID]=C.[AllTestID] WHERE C.[SbjID]=%d GROUP BY B.[ReplyDate]",
-                   SbjID);
+  const std::string sql = SbjID == -1
+                              ? std::string(
+                                    "SELECT 1.00*SUM([UserScore]) AS [UserScore],1.00*SUM([Score]) AS "
+                                    "[Score],ReplyDate FROM [History] GROUP BY [ReplyDate]")
+                              : Format(
+                                    "SELECT 1.00*SUM(A.[UserScore]) AS [UserScore],1.00*SUM(A.[Score]) AS "
+                                    "[Score],B.[ReplyDate] AS ReplyDate FROM [ReplyLog] A INNER JOIN [History] B "
+                                    "ON A.[HistoryID]=B.[HistoryID] INNER JOIN [AllTest] C ON "
+                                    "A.[AllTestID]=C.[AllTestID] WHERE C.[SbjID]=%d GROUP BY B.[ReplyDate]",
+                                    SbjID);
   auto ds = GetDataSet(sql);
   Series.clear();
   for (ds->First(); !ds->Eof(); ds->Next()) {

@@ -121,8 +121,7 @@ TWrongBookState ReadStateRow(TLanDataSet& Data, int First) {
 }
 
 void WriteStateOn(TLanBs_Base& Db, const TWrongBookState& S) {
-  Db.ExecSQLParams(std::string("INSERT OR REPLACE INTO [WrongBook] (") + StateColumns +
-                       ") VALUES (?,?,?,?,?,?,?,?,?)",
+  Db.ExecSQLParams(std::string("INSERT OR REPLACE INTO [WrongBook] (") + StateColumns + ") VALUES (?,?,?,?,?,?,?,?,?)",
                    {IntToStr(S.AllTestID), IntToStr(S.WrongNum), IntToStr(S.RightStreak), IntToStr(S.Box),
                     FormatDateText(S.DueDate), FormatDateTimeText(S.LastWrong), IntToStr(S.LastWrongHistoryID),
                     IntToStr(S.LastHistoryID), S.Removed ? TrueText : FalseText});
@@ -321,12 +320,17 @@ TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Re
       // the last mistake.
       const std::string itemSQL =
           type == A3TEST
-              ? Format("SELECT [A3TestItemID],[MainTitle],[Answer],[A],[B],[C],[D],[E],[F] FROM [A3TestItem] "
-                       "WHERE [A3TestID]=%d ORDER BY [ItemOrder],[A3TestItemID]", tableID)
-              : Format("SELECT [BTESTItemID],[BTitle],[Answer] FROM [BTESTItem] WHERE [BTESTID]=%d ORDER BY [ItemOrder],[BTESTItemID]", tableID);
+              ? Format(
+                    "SELECT [A3TestItemID],[MainTitle],[Answer],[A],[B],[C],[D],[E],[F] FROM [A3TestItem] "
+                    "WHERE [A3TestID]=%d ORDER BY [ItemOrder],[A3TestItemID]",
+                    tableID)
+              : Format(
+                    "SELECT [BTESTItemID],[BTitle],[Answer] FROM [BTESTItem] WHERE [BTESTID]=%d ORDER BY [ItemOrder],[BTESTItemID]",
+                    tableID);
       std::map<int, bool> wrong;
-      auto logs = GetDataSet(Format("SELECT [ChildTableID],[Score],[UserScore] FROM [ReplyLog] WHERE [HistoryID]=%d AND [AllTestID]=%d",
-                                    e.State.LastWrongHistoryID, e.State.AllTestID));
+      auto logs = GetDataSet(
+          Format("SELECT [ChildTableID],[Score],[UserScore] FROM [ReplyLog] WHERE [HistoryID]=%d AND [AllTestID]=%d",
+                 e.State.LastWrongHistoryID, e.State.AllTestID));
       for (logs->First(); !logs->Eof(); logs->Next())
         wrong[logs->Fields(0).AsInteger()] = logs->Fields(2).AsFloat() < logs->Fields(1).AsFloat();
       auto items = GetDataSet(itemSQL);
@@ -347,16 +351,28 @@ TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Re
       std::string sql;
       int options = 0;
       switch (type) {
-        case ATEST: sql = "SELECT [A],[B],[C],[D],[E],[F],[Answer] FROM [ATEST] WHERE [ATestID]=%d"; options = 6; break;
-        case XTEST: sql = "SELECT [A],[B],[C],[D],[E],[F],[Answer] FROM [XTEST] WHERE [XTestID]=%d"; options = 6; break;
-        case PDTEST: sql = "SELECT [A],[B],[Answer] FROM [PDTEST] WHERE [PDTestID]=%d"; options = 2; break;
+        case ATEST:
+          sql = "SELECT [A],[B],[C],[D],[E],[F],[Answer] FROM [ATEST] WHERE [ATestID]=%d";
+          options = 6;
+          break;
+        case XTEST:
+          sql = "SELECT [A],[B],[C],[D],[E],[F],[Answer] FROM [XTEST] WHERE [XTestID]=%d";
+          options = 6;
+          break;
+        case PDTEST:
+          sql = "SELECT [A],[B],[Answer] FROM [PDTEST] WHERE [PDTestID]=%d";
+          options = 2;
+          break;
         case JDTEST: sql = "SELECT [Answer] FROM [JDTEST] WHERE [JDTestID]=%d"; break;
         case TKTEST: sql = "SELECT [Answer] FROM [TKTEST] WHERE [TKTestID]=%d"; break;
-        case BTEST: sql = "SELECT [A],[B],[C],[D],[E],[F],'' FROM [BTEST] WHERE [BTestID]=%d"; options = 6; break;
+        case BTEST:
+          sql = "SELECT [A],[B],[C],[D],[E],[F],'' FROM [BTEST] WHERE [BTestID]=%d";
+          options = 6;
+          break;
         default: break;
       }
       if (!sql.empty()) {
-        auto row = GetDataSet(Format(sql.c_str(), tableID));
+        auto row = GetDataSet(FormatRuntime(sql, tableID));
         if (row->RecordCount() > 0) {
           row->First();
           e.Options = OptionsOf(*row, 0, options);

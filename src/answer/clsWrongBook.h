@@ -106,7 +106,7 @@ std::vector<TWrongBookQuestionOutcome> OutcomesOfReplies(const std::vector<TWron
 /// One item of a shared-stem group entry.
 struct TWrongBookItem {
   std::string Title;
-  bool Wrong = false;  // answered wrong in the test of the last mistake
+  bool Wrong = false;                // answered wrong in the test of the last mistake
   std::vector<std::string> Options;  // with details: "A．text" per option
   std::string Answer;                // with details
 };

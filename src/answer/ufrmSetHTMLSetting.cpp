@@ -40,8 +40,7 @@ TTestHtmlSetting ReadSettings(const std::string& CssFileName) {
   css.GetRule(TestBodySelector, rule);
   for (const TStyleRec& style : rule.Styles) {
     const std::string name = LowerCase(style.Name);
-    if (name == "background-color")
-      setting.BackgroundColor = style.Value;
+    if (name == "background-color") setting.BackgroundColor = style.Value;
     else if (name == "color")
       setting.FontColor = style.Value;
     else if (name == "font-size")
@@ -81,7 +80,8 @@ TReadingLook ReadLook(const std::string& CssFileName) {
     const std::string name = LowerCase(style.Name);
     const std::string value = LowerCase(style.Value);
     if (name == "--theme") look.Dark = value == "dark";
-    else if (name == "--text-size") look.LargeText = value == "large";
+    else if (name == "--text-size")
+      look.LargeText = value == "large";
   }
   return look;
 }
@@ -119,12 +119,10 @@ bool SizeInRange(const std::string& Text, int Min, int Max) {
 }  // namespace
 
 std::string ValidateSizes(const std::string& FontSize, const std::string& LineHeight) {
-  if (Trim(FontSize).empty())
-    return Format("请填写字体大小（%d到%d之间的整数）。", MinFontSize, MaxFontSize);
+  if (Trim(FontSize).empty()) return Format("请填写字体大小（%d到%d之间的整数）。", MinFontSize, MaxFontSize);
   if (!SizeInRange(FontSize, MinFontSize, MaxFontSize))
     return Format("字体大小应为%d到%d之间的整数。", MinFontSize, MaxFontSize);
-  if (Trim(LineHeight).empty())
-    return Format("请填写行间距（%d到%d之间的整数）。", MinLineHeight, MaxLineHeight);
+  if (Trim(LineHeight).empty()) return Format("请填写行间距（%d到%d之间的整数）。", MinLineHeight, MaxLineHeight);
   if (!SizeInRange(LineHeight, MinLineHeight, MaxLineHeight))
     return Format("行间距应为%d%%到%d%%之间的整数。", MinLineHeight, MaxLineHeight);
   return "";
@@ -141,9 +139,9 @@ TArrString SortFontNames(const TArrString& Names) {
     const int c = CompareText(a, b);
     return c != 0 ? c < 0 : a < b;
   });
-  list.erase(std::unique(list.begin(), list.end(),
-                         [](const std::string& a, const std::string& b) { return SameText(a, b); }),
-             list.end());
+  list.erase(
+      std::unique(list.begin(), list.end(), [](const std::string& a, const std::string& b) { return SameText(a, b); }),
+      list.end());
   return list;
 }
 

@@ -18,8 +18,8 @@ class TfrmTestStar : public TfrmBaseForm {
   static constexpr int LevelCount = 5;
   /// Captions of rbOneStar ... rbFiveStar (tags 1 ... 5).
   static constexpr const char* LevelCaptions[LevelCount] = {"☆", "☆☆", "☆☆☆", "☆☆☆☆", "☆☆☆☆☆"};
-  static constexpr const char* LevelControls[LevelCount] = {"rbOneStar", "rbTwoStar", "rbThreeStar",
-                                                            "rbFourStar", "rbFiveStar"};
+  static constexpr const char* LevelControls[LevelCount] = {"rbOneStar", "rbTwoStar", "rbThreeStar", "rbFourStar",
+                                                            "rbFiveStar"};
 
   /// Every level's click: ChosenStar <- Tag, the dialog closes with OK. A tag
   /// outside 1 ... 5 is a programming error.

@@ -57,8 +57,8 @@ static int RunSynth(const std::string& Out, long long Questions, long long Seed,
   return 0;
 }
 
-static int RunImport(const std::string& Format, std::vector<std::string> Files, const std::string& Into,
-                     bool SkipBad, bool Unlocked, const TImportDefaults& Defaults) {
+static int RunImport(const std::string& Format, std::vector<std::string> Files, const std::string& Into, bool SkipBad,
+                     bool Unlocked, const TImportDefaults& Defaults) {
   if (!IsImportFormat(Format)) {
     std::fprintf(stderr, "lorvane-bank import: unknown format \"%s\" (csv, tsv, gift or aiken)\n", Format.c_str());
     return kWrongUsage;
@@ -99,11 +99,12 @@ static int RunExport(const std::string& Format, const std::string& Db, const std
 }
 
 int main(int argc, char** argv) {
-  CLI::App app{"Builds a question bank from its readable source (docs/bank-format.md), checks a bank,\n"
-               "imports and exports questions (docs/import-export.md), or generates a large one.\n"
-               "Banks are written with the locked header unless --unlocked is given.\n"
-               "Exit status: 0 success, 1 faults found, 2 wrong usage.",
-               "lorvane-bank"};
+  CLI::App app{
+      "Builds a question bank from its readable source (docs/bank-format.md), checks a bank,\n"
+      "imports and exports questions (docs/import-export.md), or generates a large one.\n"
+      "Banks are written with the locked header unless --unlocked is given.\n"
+      "Exit status: 0 success, 1 faults found, 2 wrong usage.",
+      "lorvane-bank"};
   app.require_subcommand(1);
   std::string src, out, db, images;
   bool unlocked = false;
@@ -120,7 +121,8 @@ int main(int argc, char** argv) {
 
   CLI::App* check = app.add_subcommand("check", "print the faults of a bank (locked or not), one per line");
   check->add_option("DB", db, "the bank")->required();
-  check->add_option("--images", images, "where pictures are looked up (default: Menu/TestImages beside the DB's folder)");
+  check->add_option("--images", images,
+                    "where pictures are looked up (default: Menu/TestImages beside the DB's folder)");
 
   CLI::App* synth = app.add_subcommand("synth", "write a generated bank of N questions of all seven types");
   synth->add_option("--questions", questions, "N")->required()->check(CLI::Range(0LL, 100000000LL));
@@ -129,8 +131,9 @@ int main(int argc, char** argv) {
   synth->add_flag("--unlocked", unlocked, "write the standard SQLite header");
 
   CLI::App* import = app.add_subcommand(
-      "import", "add questions from CSV/TSV (UTF-8 or GBK), GIFT or Aiken files to a new bank or, with --into, "
-                "to an existing one (docs/import-export.md)");
+      "import",
+      "add questions from CSV/TSV (UTF-8 or GBK), GIFT or Aiken files to a new bank or, with --into, "
+      "to an existing one (docs/import-export.md)");
   import->add_option("FORMAT", format, "csv, tsv, gift or aiken")->required();
   import->add_option("FILES", files, "FILE... OUT_DB (or FILE... with --into DB)")->required();
   import->add_option("--into", into, "add to this bank instead of writing a new one");

@@ -25,7 +25,7 @@
 
 // Command-line options of lorvane.
 struct TAppOptions {
-  std::string Home;  // --home DIR: the installation folder (default: the learner's data folder)
+  std::string Home;        // --home DIR: the installation folder (default: the learner's data folder)
   bool NoBrowser = false;  // --no-browser: only print the address
   int Port = 0;            // --port N: 0 = a free port
   bool Page = false;       // "page ...": print a test page and end
@@ -40,11 +40,14 @@ static int ParseOptions(int argc, char** argv, TAppOptions& Opt) {
   app.add_option("--home", Opt.Home, "installation folder (default: the learner's data folder)");
   app.add_option("--port", Opt.Port, "port on 127.0.0.1 (default: a free one)")->check(CLI::Range(0, 65535));
   app.add_flag("--no-browser", Opt.NoBrowser, "only print the address, open no window");
-  CLI::App* page = app.add_subcommand(
-      "page", "print a test page and end: --chapter ID | --history ID | --exam S:N,... [--range R]\n"
-              "[--pdf OUT.pdf [--answers end|hidden]] (a worksheet printed to PDF)");
-  // The page command reads its own options; --home still belongs here.
-  page->prefix_command();
+  CLI::App* page =
+      app.add_subcommand("page",
+                         "print a test page and end: --chapter ID | --history ID | --exam S:N,... [--range R]\n"
+                         "[--pdf OUT.pdf [--answers end|hidden]] (a worksheet printed to PDF)");
+  // The page command reads its own options (RunPageCommand); --home may stand
+  // before or after the word page.
+  page->allow_extras();
+  page->add_option("--home", Opt.Home, "installation folder (default: the learner's data folder)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -81,8 +84,10 @@ static void RunUntilStopped(const sigset_t& Set, const TWindowWatch& Windows) {
 // Opens the window, or says on the terminal why none came up.
 static bool OpenWindow(const std::string& Address) {
   if (!HasDisplay()) {
-    std::fprintf(stderr, "lorvane: 没有图形界面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置），无法打开程序窗口。\n"
-                         "请在浏览器中打开：%s\n", Address.c_str());
+    std::fprintf(stderr,
+                 "lorvane: 没有图形界面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置），无法打开程序窗口。\n"
+                 "请在浏览器中打开：%s\n",
+                 Address.c_str());
     return false;
   }
   const TBrowserLaunch r = OpenBrowserWindow(Address, 820, 500);
@@ -104,9 +109,10 @@ int main(int argc, char** argv) {
   const TStartupReport& report = StartupReport();
 
   if (opt.Page) {
-    const int rc = report.Failed() ? 1 : RunPageCommand(opt.PageArgs, [](const std::string& Html, const std::string& Pdf) {
-      return PrintPageToPdf(Html, Pdf);
-    });
+    const int rc =
+        report.Failed() ? 1 : RunPageCommand(opt.PageArgs, [](const std::string& Html, const std::string& Pdf) {
+          return PrintPageToPdf(Html, Pdf);
+        });
     DoneGlobe();
     return rc;
   }
@@ -143,7 +149,8 @@ int main(int argc, char** argv) {
   TWindowWatch windows;
   server.SetOnWindowEvent([&windows](const std::string& Event, const std::string& Id) {
     if (Event == "bye") windows.Bye(Id, TWindowWatch::TClock::now());
-    else windows.Beat(Id, TWindowWatch::TClock::now());
+    else
+      windows.Beat(Id, TWindowWatch::TClock::now());
   });
   if (!server.Start(opt.Port)) {
     std::fprintf(stderr, "lorvane: cannot listen on 127.0.0.1:%d\n", opt.Port);
@@ -159,8 +166,7 @@ int main(int argc, char** argv) {
 
   // A start-up that failed with no window to show it in has said all it
   // can on the terminal.
-  if (window || !report.Failed() || report.Fault == TStartupFault::AppInfoCount)
-    RunUntilStopped(stopSignals, windows);
+  if (window || !report.Failed() || report.Fault == TStartupFault::AppInfoCount) RunUntilStopped(stopSignals, windows);
 
   server.Stop();
   DoneGlobe();

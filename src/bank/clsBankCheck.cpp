@@ -75,7 +75,7 @@ class TBankChecker {
   std::string images_;
   TBankFaults& faults_;
   std::map<long long, ATestStyleType> styleTypes_;  // styles of a sound type
-  std::set<std::string> reportedPictures_;         // "AllTestID/name"
+  std::set<std::string> reportedPictures_;          // "AllTestID/name"
 };
 
 bool TBankChecker::CheckSchema(sqlite3* db) {
@@ -106,9 +106,11 @@ bool TBankChecker::CheckSchema(sqlite3* db) {
 }
 
 void TBankChecker::CheckAppInfo(sqlite3* db) {
-  TBankStmt s(db, "SELECT [AppName],[AppEName],[AppVersion],[DbVersion],[ErrInfoUrl],[Email],[HomePage] FROM [AppInfo]");
+  TBankStmt s(db,
+              "SELECT [AppName],[AppEName],[AppVersion],[DbVersion],[ErrInfoUrl],[Email],[HomePage] FROM [AppInfo]");
   int rows = 0;
-  static const char* const names[] = {"AppName", "AppEName", "AppVersion", "DbVersion", "ErrInfoUrl", "Email", "HomePage"};
+  static const char* const names[] = {"AppName",    "AppEName", "AppVersion", "DbVersion",
+                                      "ErrInfoUrl", "Email",    "HomePage"};
   while (s.Step()) {
     if (++rows > 1) continue;
     for (int c = 0; c < 7; ++c) {
@@ -117,8 +119,7 @@ void TBankChecker::CheckAppInfo(sqlite3* db) {
         Fault("AppInfo", std::string(names[c]) + " does not decode to text (encoded with other codec settings?)");
     }
   }
-  if (rows != 1)
-    Fault("AppInfo", "has " + std::to_string(rows) + " rows; the program needs exactly 1");
+  if (rows != 1) Fault("AppInfo", "has " + std::to_string(rows) + " rows; the program needs exactly 1");
 }
 
 void TBankChecker::CheckCatalogue(sqlite3* db) {
@@ -135,8 +136,8 @@ void TBankChecker::CheckCatalogue(sqlite3* db) {
             "Type \"" + type + "\" is none of ATEST A3TEST BTEST XTEST JDTEST TKTEST PDTEST");
   }
   if (styles > MaxBankStyles)
-    Fault("Style", std::to_string(styles) + " styles; the score and exam dialogs hold at most " +
-                       std::to_string(MaxBankStyles));
+    Fault("Style",
+          std::to_string(styles) + " styles; the score and exam dialogs hold at most " + std::to_string(MaxBankStyles));
 
   TBankStmt c(db,
               "SELECT C.[CptID],C.[SrcID],C.[SbjID],S.[SrcID],J.[SbjID] FROM [Chapter] C "
@@ -161,7 +162,7 @@ void TBankChecker::CheckCatalogue(sqlite3* db) {
 }
 
 void TBankChecker::CheckAllTest(sqlite3* db) {
-  static const char* const keyOf[ATestStyleTypeCount] = {"ATestID", "A3TestID", "BTestID", "XTestID",
+  static const char* const keyOf[ATestStyleTypeCount] = {"ATestID",  "A3TestID", "BTestID", "XTestID",
                                                          "JDTestID", "TKTestID", "PDTestID"};
   std::unordered_set<long long> keys[ATestStyleTypeCount];
   for (int t = 0; t < ATestStyleTypeCount; ++t) {
@@ -208,15 +209,21 @@ void TBankChecker::CheckGroups(sqlite3* db) {
                                      {"BTEST", "BTEST", "BTestID", "BTESTItem", "BTESTItemID", "BTESTID"}};
   for (const TGroupKind& k : kinds) {
     std::string T = k.Table, Key = k.Key, I = k.Items, P = k.Parent;
-    TBankStmt empty(db, "SELECT A.[AllTestID],A.[TableID] FROM [AllTest] A INNER JOIN [Style] S ON "
-                        "S.[StyleID]=A.[StyleID] INNER JOIN [" + T + "] G ON G.[" + Key + "]=A.[TableID] "
-                        "WHERE TRIM(S.[Type])='" + k.Type + "' AND NOT EXISTS (SELECT 1 FROM [" + I +
-                        "] I WHERE I.[" + P + "]=G.[" + Key + "]) ORDER BY A.[AllTestID]");
+    TBankStmt empty(db,
+                    "SELECT A.[AllTestID],A.[TableID] FROM [AllTest] A INNER JOIN [Style] S ON "
+                    "S.[StyleID]=A.[StyleID] INNER JOIN [" +
+                        T + "] G ON G.[" + Key +
+                        "]=A.[TableID] "
+                        "WHERE TRIM(S.[Type])='" +
+                        k.Type + "' AND NOT EXISTS (SELECT 1 FROM [" + I + "] I WHERE I.[" + P + "]=G.[" + Key +
+                        "]) ORDER BY A.[AllTestID]");
     while (empty.Step())
       Fault("AllTest " + std::to_string(empty.Int(0)),
             std::string(k.Type) + " group " + std::to_string(empty.Int(1)) + " has no items");
-    TBankStmt orphan(db, "SELECT I.[" + std::string(k.ItemKey) + "],I.[" + P + "] FROM [" + I + "] I WHERE NOT EXISTS "
-                         "(SELECT 1 FROM [" + T + "] G WHERE G.[" + Key + "]=I.[" + P + "])");
+    TBankStmt orphan(db, "SELECT I.[" + std::string(k.ItemKey) + "],I.[" + P + "] FROM [" + I +
+                             "] I WHERE NOT EXISTS "
+                             "(SELECT 1 FROM [" +
+                             T + "] G WHERE G.[" + Key + "]=I.[" + P + "])");
     while (orphan.Step())
       Fault(I + " " + std::to_string(orphan.Int(0)),
             P + " " + std::to_string(orphan.Int(1)) + " names no " + T + " row");
@@ -291,8 +298,10 @@ void TBankChecker::CheckImages(sqlite3* db) {
   // Every text a page of the question shows, with the question's ImgID.
   std::vector<std::string> queries;
   auto typed = [](const char* type, const std::string& join) {
-    return std::string("SELECT A.[AllTestID],A.[ImgID],B.* FROM [AllTest] A INNER JOIN [Style] S ON "
-                       "S.[StyleID]=A.[StyleID] ") + join + " WHERE TRIM(S.[Type])='" + type + "'";
+    return std::string(
+               "SELECT A.[AllTestID],A.[ImgID],B.* FROM [AllTest] A INNER JOIN [Style] S ON "
+               "S.[StyleID]=A.[StyleID] ") +
+           join + " WHERE TRIM(S.[Type])='" + type + "'";
   };
   queries.push_back(typed("ATEST", "INNER JOIN [ATEST] B ON B.[ATestID]=A.[TableID]"));
   queries.push_back(typed("XTEST", "INNER JOIN [XTEST] B ON B.[XTestID]=A.[TableID]"));
@@ -303,8 +312,9 @@ void TBankChecker::CheckImages(sqlite3* db) {
   queries.push_back(typed("A3TEST", "INNER JOIN [A3TestItem] B ON B.[A3TestID]=A.[TableID]"));
   queries.push_back(typed("BTEST", "INNER JOIN [BTEST] B ON B.[BTestID]=A.[TableID]"));
   queries.push_back(typed("BTEST", "INNER JOIN [BTESTItem] B ON B.[BTESTID]=A.[TableID]"));
-  queries.push_back("SELECT A.[AllTestID],A.[ImgID],B.[Explain] FROM [AllTest] A INNER JOIN [Explain] B "
-                    "ON B.[EplID]=A.[EplID]");
+  queries.push_back(
+      "SELECT A.[AllTestID],A.[ImgID],B.[Explain] FROM [AllTest] A INNER JOIN [Explain] B "
+      "ON B.[EplID]=A.[EplID]");
   for (const std::string& sql : queries) {
     TBankStmt s(db, sql);
     while (s.Step()) {
@@ -339,8 +349,8 @@ TBankFaults CheckBank(const std::string& DbFile, const TBankCheckOptions& Option
   {
     std::ifstream in(DbFile, std::ios::binary);
     in.read(reinterpret_cast<char*>(header), 16);
-    if (in.gcount() != 16 || (std::memcmp(header, StandardDbHeader, 16) != 0 &&
-                              std::memcmp(header, LockedDbHeader, 16) != 0)) {
+    if (in.gcount() != 16 ||
+        (std::memcmp(header, StandardDbHeader, 16) != 0 && std::memcmp(header, LockedDbHeader, 16) != 0)) {
       faults.push_back({DbFile, 0, "", "neither an SQLite database nor a locked bank"});
       return faults;
     }

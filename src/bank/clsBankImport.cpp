@@ -26,13 +26,11 @@ static const char* const Letters[BankOptionCount] = {"A", "B", "C", "D", "E", "F
 
 bool ImportTypeOf(const std::string& Name, ATestStyleType& Type) {
   static const std::vector<std::pair<const char*, ATestStyleType>> names = {
-      {"单选题", ATEST},   {"单选", ATEST},     {"single", ATEST},         {"多选题", XTEST},
-      {"多选", XTEST},     {"multiple", XTEST}, {"判断题", PDTEST},        {"判断", PDTEST},
-      {"truefalse", PDTEST}, {"填空题", TKTEST}, {"填空", TKTEST},          {"fill", TKTEST},
-      {"简答题", JDTEST},  {"简答", JDTEST},    {"short", JDTEST},         {"案例题", A3TEST},
-      {"案例", A3TEST},    {"案例分析题", A3TEST}, {"共用题干题", A3TEST}, {"case", A3TEST},
-      {"配伍题", BTEST},   {"配伍", BTEST},     {"配伍选择题", BTEST},     {"共用选项题", BTEST},
-      {"matching", BTEST}};
+      {"单选题", ATEST},   {"单选", ATEST},    {"single", ATEST},      {"多选题", XTEST},      {"多选", XTEST},
+      {"multiple", XTEST}, {"判断题", PDTEST}, {"判断", PDTEST},       {"truefalse", PDTEST},  {"填空题", TKTEST},
+      {"填空", TKTEST},    {"fill", TKTEST},   {"简答题", JDTEST},     {"简答", JDTEST},       {"short", JDTEST},
+      {"案例题", A3TEST},  {"案例", A3TEST},   {"案例分析题", A3TEST}, {"共用题干题", A3TEST}, {"case", A3TEST},
+      {"配伍题", BTEST},   {"配伍", BTEST},    {"配伍选择题", BTEST},  {"共用选项题", BTEST},  {"matching", BTEST}};
   const std::string n = Trim(Name);
   for (int t = 0; t < ATestStyleTypeCount; ++t)
     if (SameText(n, ATestStyleTypeNames[t])) {
@@ -136,8 +134,9 @@ bool AddImportQuestion(TImportSet& Set, TImportQuestion Q) {
   if (Trim(Q.Subject).empty()) c.Fault(line, "missing subject");
   if (Trim(Q.Chapter).empty()) c.Fault(line, "missing chapter");
   const bool group = q.Type == A3TEST || q.Type == BTEST;
-  if (!group && !q.Case.empty()) c.Fault(line, "a shared stem is only for " + std::string(ImportTypeNames[A3TEST]) +
-                                                  " and " + ImportTypeNames[BTEST]);
+  if (!group && !q.Case.empty())
+    c.Fault(line,
+            "a shared stem is only for " + std::string(ImportTypeNames[A3TEST]) + " and " + ImportTypeNames[BTEST]);
   switch (q.Type) {
     case ATEST:
     case XTEST:
@@ -249,9 +248,15 @@ class TImportCatalogue {
       return 0;
     }
     const long long id = Max("Style", "StyleID") + 1;
-    TBankStmt ins(db_, "INSERT INTO [Style] ([StyleID],[Style],[Score],[Explain],[Type],[Sortid]) VALUES (?,?,?,?,?,?)");
-    ins.Bind(1, id).Bind(2, newName).Bind(3, 1.0).Bind(4, std::string(ImportStyleExplains[q.Q.Type])).Bind(5, type)
-        .Bind(6, Max("Style", "Sortid") + 1).Exec();
+    TBankStmt ins(db_,
+                  "INSERT INTO [Style] ([StyleID],[Style],[Score],[Explain],[Type],[Sortid]) VALUES (?,?,?,?,?,?)");
+    ins.Bind(1, id)
+        .Bind(2, newName)
+        .Bind(3, 1.0)
+        .Bind(4, std::string(ImportStyleExplains[q.Q.Type]))
+        .Bind(5, type)
+        .Bind(6, Max("Style", "Sortid") + 1)
+        .Exec();
     styles_.push_back({id, newName, type});
     made.push_back(newName + " (" + type + ")");
     return id;
@@ -327,9 +332,14 @@ void WriteNewAppInfo(sqlite3* db) {
   TBankStmt app(db,
                 "INSERT INTO [AppInfo] ([AppName],[AppEName],[AppVersion],[DbVersion],[ErrInfoUrl],[Email],"
                 "[HomePage]) VALUES (?,?,?,?,?,?,?)");
-  app.Bind(1, EncodeAppText("知行题苑·自编题库")).Bind(2, EncodeAppText("Lorvane")).Bind(3, EncodeAppText("1.0"))
-      .Bind(4, EncodeAppText("1.0")).Bind(5, EncodeAppText("")).Bind(6, EncodeAppText(""))
-      .Bind(7, EncodeAppText("")).Exec();
+  app.Bind(1, EncodeAppText("知行题苑·自编题库"))
+      .Bind(2, EncodeAppText("Lorvane"))
+      .Bind(3, EncodeAppText("1.0"))
+      .Bind(4, EncodeAppText("1.0"))
+      .Bind(5, EncodeAppText(""))
+      .Bind(6, EncodeAppText(""))
+      .Bind(7, EncodeAppText(""))
+      .Exec();
 }
 
 }  // namespace
@@ -376,7 +386,8 @@ TImportResult ImportIntoBank(const std::string& Db, const TImportSet& Set, const
         auto [src, sbj, cpt, made] = cat.Chapter(q);
         rows.Write(static_cast<int>(src), static_cast<int>(sbj), static_cast<int>(cpt), bq);
         ++r.Questions;
-        auto place = std::find_if(r.Places.begin(), r.Places.end(), [&](const TImportPlace& p) { return p.CptID == cpt; });
+        auto place =
+            std::find_if(r.Places.begin(), r.Places.end(), [&](const TImportPlace& p) { return p.CptID == cpt; });
         if (place == r.Places.end()) {
           TImportPlace p;
           p.CptID = static_cast<int>(cpt);
@@ -417,8 +428,7 @@ std::string FormatImportReport(const TImportSet& Set, const TImportResult& R, co
   if (!R.Written) {
     if ((!Set.Faults.empty() || !R.Faults.empty()) && !Options.SkipBad)
       out += "lorvane-bank: " + std::to_string(Set.Faults.size() + R.Faults.size()) + " fault(s) in " +
-             std::to_string(rejected) + " question(s); nothing written to " + Db +
-             " (--skip-bad imports the others)\n";
+             std::to_string(rejected) + " question(s); nothing written to " + Db + " (--skip-bad imports the others)\n";
     else
       out += "lorvane-bank: no question to import; nothing written to " + Db + "\n";
   } else {

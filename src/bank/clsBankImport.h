@@ -38,13 +38,13 @@ inline constexpr const char* DefaultImportSource = "自编题目";
 
 /// One question read from a file, with where it is to go.
 struct TImportQuestion {
-  std::string File;     // as given on the command line
-  int Line = 0;         // the row or line it starts on (items carry their own)
-  std::string Source;   // "" : the subject's chapter of that name in any source, else DefaultImportSource
+  std::string File;    // as given on the command line
+  int Line = 0;        // the row or line it starts on (items carry their own)
+  std::string Source;  // "" : the subject's chapter of that name in any source, else DefaultImportSource
   std::string Subject;
   std::string Chapter;
-  std::string Style;    // a style name; "" : the bank's first style of the type
-  TBankQuestion Q;      // type, texts, items; its StyleID is found when it is written
+  std::string Style;  // a style name; "" : the bank's first style of the type
+  TBankQuestion Q;    // type, texts, items; its StyleID is found when it is written
 };
 
 /// What the readers make of the files.

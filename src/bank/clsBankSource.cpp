@@ -79,7 +79,6 @@ static bool ParsePositiveInt(const std::string& s, int& v) {
   return TryStrToInt(s, v) && v > 0;
 }
 
-
 static int LineOfOffset(const std::string& text, size_t offset) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
@@ -122,7 +121,7 @@ class TBankSourceReader {
   std::vector<TBankIniSection> ParseIni(const std::string& text);
   void ReadSections(const std::vector<TBankIniSection>& sections, TBankSourceData& bank);
   void TakeKeys(const TBankIniSection& s, const std::vector<std::string>& allowed,
-                         const std::vector<std::string>& required, std::map<std::string, const TBankIniKey*>& out);
+                const std::vector<std::string>& required, std::map<std::string, const TBankIniKey*>& out);
   void ReadChapterFile(TBankChapterRec& chapter);
   void CheckUnnamedChapterFiles(const std::vector<TBankChapterRec>& chapters);
   void CheckImages(const std::string& file, int line, const std::string& entry, const std::string& text,
@@ -201,8 +200,8 @@ std::vector<TBankIniSection> TBankSourceReader::ParseIni(const std::string& text
 // Checks the keys of a section against the allowed and required names (letter
 // case ignored) and returns them by canonical name.
 void TBankSourceReader::TakeKeys(const TBankIniSection& s, const std::vector<std::string>& allowed,
-                                      const std::vector<std::string>& required,
-                                      std::map<std::string, const TBankIniKey*>& out) {
+                                 const std::vector<std::string>& required,
+                                 std::map<std::string, const TBankIniKey*>& out) {
   for (const TBankIniKey& k : s.Keys) {
     auto it = std::find_if(allowed.begin(), allowed.end(), [&](const std::string& a) { return SameText(a, k.Name); });
     if (it == allowed.end()) {
@@ -245,8 +244,7 @@ void TBankSourceReader::ReadSections(const std::vector<TBankIniSection>& section
       auto& seen = seenIds[s.Kind];
       std::string key = s.Kind == "Info" ? s.Id : std::to_string(id);
       if (seen.count(key)) {
-        Fault("bank.ini", s.Line, label,
-              "duplicate id " + key + " (first at line " + std::to_string(seen[key]) + ")");
+        Fault("bank.ini", s.Line, label, "duplicate id " + key + " (first at line " + std::to_string(seen[key]) + ")");
         continue;
       }
       seen[key] = s.Line;
@@ -276,8 +274,10 @@ void TBankSourceReader::ReadSections(const std::vector<TBankIniSection>& section
       if (k.count("Enabled")) {
         std::string e = value("Enabled");
         if (SameText(e, "TRUE")) enabled = true;
-        else if (SameText(e, "FALSE")) enabled = false;
-        else Fault("bank.ini", line("Enabled"), label, "Enabled must be TRUE or FALSE, not \"" + e + "\"");
+        else if (SameText(e, "FALSE"))
+          enabled = false;
+        else
+          Fault("bank.ini", line("Enabled"), label, "Enabled must be TRUE or FALSE, not \"" + e + "\"");
       }
       bank.Subjects.push_back({id, value("Name"), enabled});
     } else if (s.Kind == "Style") {
@@ -407,8 +407,10 @@ static bool SplitKeyLine(const std::string& line, std::string& key, std::string&
   key = line.substr(0, p);
   while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
   if (line.compare(p, 1, ":") == 0) p += 1;
-  else if (line.compare(p, 3, "\xEF\xBC\x9A") == 0) p += 3;  // "："
-  else return false;
+  else if (line.compare(p, 3, "\xEF\xBC\x9A") == 0)
+    p += 3;  // "："
+  else
+    return false;
   value = Trim(line.substr(p));
   return true;
 }
@@ -417,8 +419,7 @@ static std::string TypeName(ATestStyleType t) { return ATestStyleTypeNames[t]; }
 
 class TBankEntryChecker {
  public:
-  TBankEntryChecker(const std::string& file, TBankFaults& faults)
-      : file_(file), faults_(faults) {}
+  TBankEntryChecker(const std::string& file, TBankFaults& faults) : file_(file), faults_(faults) {}
 
   void Fault(int line, const std::string& entry, const std::string& fault) {
     faults_.push_back({file_, line, entry, fault});
@@ -451,7 +452,7 @@ class TBankEntryChecker {
 };
 
 void TBankSourceReader::CheckImages(const std::string& file, int line, const std::string& entry,
-                                const std::string& text, bool& hasImage) {
+                                    const std::string& text, bool& hasImage) {
   for (const TImageMark& m : FindImageMarks(text)) {
     if (m.Broken) {
       Fault(file, line, entry,
@@ -520,8 +521,7 @@ void TBankSourceReader::ReadChapterFile(TBankChapterRec& chapter) {
     }
     std::string key, value;
     if (!SplitKeyLine(raw, key, value)) {
-      Fault(file, lineNo, entries.empty() ? "" : entryLabel(),
-            "expected \"Key: value\", \"== STYLE_ID\" or \"--\"");
+      Fault(file, lineNo, entries.empty() ? "" : entryLabel(), "expected \"Key: value\", \"== STYLE_ID\" or \"--\"");
       continue;
     }
     const char* canon = nullptr;
@@ -614,8 +614,7 @@ void TBankSourceReader::ReadChapterFile(TBankChapterRec& chapter) {
         item.Explain = b.Value("Explain");
         if (q.Type == A3TEST) {
           for (int o = 0; o < BankOptionCount; ++o) item.Options[o] = b.Value(OptionLetters[o]);
-          check.CheckAllowed(b, itemLabel, {"Q", "A", "B", "C", "D", "E", "F", "Answer", "Explain"},
-                             "an A3TEST item");
+          check.CheckAllowed(b, itemLabel, {"Q", "A", "B", "C", "D", "E", "F", "Answer", "Explain"}, "an A3TEST item");
           for (const char* key : {"Q", "A", "B", "Answer"}) check.Require(b, itemLabel, key);
           check.CheckLetters(b, itemLabel, item.Options, true, 'F', false);
         } else {

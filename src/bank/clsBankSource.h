@@ -40,8 +40,8 @@ struct TBankQuestion {
   int Line = 0;  // the line of its "== STYLE_ID"
   int StyleID = 0;
   ATestStyleType Type = ATEST;
-  std::string Q;     // the stem; for BTEST the optional group heading
-  std::string Case;  // A3TEST: the shared case text
+  std::string Q;                         // the stem; for BTEST the optional group heading
+  std::string Case;                      // A3TEST: the shared case text
   std::string Options[BankOptionCount];  // ATEST, XTEST, PDTEST; BTEST: shared options
   std::string Answer;
   std::string Explain;
@@ -99,8 +99,7 @@ inline constexpr int MaxBankStyles = 14;
 /// result is complete only when no fault was added. Pictures named by image
 /// marks are looked up in SrcDir/images/, then in ImagesDir when it is not
 /// empty. Never throws for bad input; a file that cannot be read is a fault.
-TBankSourceData ReadBankSource(const std::string& SrcDir, const std::string& ImagesDir,
-                               TBankFaults& Faults);
+TBankSourceData ReadBankSource(const std::string& SrcDir, const std::string& ImagesDir, TBankFaults& Faults);
 
 /// The fault of the answer of a choice question, "" when it is sound: each
 /// letter within A..Last and naming a filled option (Options[0] is A),
@@ -111,7 +110,7 @@ std::string AnswerLetterFault(const std::string& Answer, const std::string Optio
 
 /// One image mark found in a text: "[name.gif]" or "[name.jpg]".
 struct TImageMark {
-  std::string Name;  // the picture's file name (the mark without its brackets)
+  std::string Name;     // the picture's file name (the mark without its brackets)
   bool Broken = false;  // a ".gif]"/".jpg]" with no "[" in the 100 bytes before it
 };
 /// Every image mark of Text, in order, found the way the test pages find
@@ -119,4 +118,3 @@ struct TImageMark {
 /// 100 bytes before it. A broken mark hides later marks of its kind on the
 /// page, so callers report it.
 std::vector<TImageMark> FindImageMarks(const std::string& Text);
-

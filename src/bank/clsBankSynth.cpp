@@ -23,8 +23,8 @@ static const char* const SynthChars[] = {
     "回", "值", "地", "址", "指", "针", "队", "列", "栈", "树", "图", "排", "序", "查", "找", "索", "引", "事",
     "务", "并", "发", "锁", "日", "志", "恢", "复", "测", "试", "需", "求", "分", "析", "维", "护", "项", "目"};
 static const char* const SynthSources[] = {"历年真题", "模拟试题", "精选习题"};
-static const char* const SynthSubjects[] = {"基础知识", "相关专业知识", "专业知识", "专业实践能力",
-                                            "计算机系统", "程序设计",   "软件工程", "数据库技术"};
+static const char* const SynthSubjects[] = {"基础知识",   "相关专业知识", "专业知识", "专业实践能力",
+                                            "计算机系统", "程序设计",     "软件工程", "数据库技术"};
 static const char* const SynthNumerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
 
 class TBankSynthText {
@@ -133,8 +133,13 @@ static TBankQuestion MakeQuestion(TBankSynthText& t, const TBankStyleRec& style)
 TBankSourceData MakeSynthBank(const TBankSynthOptions& Options) {
   TBankSynthText t(Options.Seed);
   TBankSourceData bank;
-  bank.AppInfo = {"知行题苑·合成题库", "LorvaneSynth", "合成版", "1.0", "http://127.0.0.1:8765/report",
-                  "support@example.invalid", "http://www.example.invalid/"};
+  bank.AppInfo = {"知行题苑·合成题库",
+                  "LorvaneSynth",
+                  "合成版",
+                  "1.0",
+                  "http://127.0.0.1:8765/report",
+                  "support@example.invalid",
+                  "http://www.example.invalid/"};
   int id = 0;
   for (const char* s : SynthSources) bank.Sources.push_back({++id, s});
   id = 0;
@@ -146,11 +151,14 @@ TBankSourceData MakeSynthBank(const TBankSynthOptions& Options) {
     double Score;
     int Weight;  // share of the questions, in percent
   };
-  static const TStyleSpec specs[] = {
-      {"A1型题（单句型最佳选择题）", ATEST, 1, 30},  {"A2型题（病历摘要型最佳选择题）", ATEST, 1, 12},
-      {"多项选择题", XTEST, 2, 12},                  {"判断题", PDTEST, 1, 10},
-      {"填空题", TKTEST, 1, 8},                      {"简答题", JDTEST, 5, 6},
-      {"A3型题（病例组型最佳选择题）", A3TEST, 1, 11}, {"B型题（标准配伍题）", BTEST, 1, 11}};
+  static const TStyleSpec specs[] = {{"A1型题（单句型最佳选择题）", ATEST, 1, 30},
+                                     {"A2型题（病历摘要型最佳选择题）", ATEST, 1, 12},
+                                     {"多项选择题", XTEST, 2, 12},
+                                     {"判断题", PDTEST, 1, 10},
+                                     {"填空题", TKTEST, 1, 8},
+                                     {"简答题", JDTEST, 5, 6},
+                                     {"A3型题（病例组型最佳选择题）", A3TEST, 1, 11},
+                                     {"B型题（标准配伍题）", BTEST, 1, 11}};
   id = 0;
   for (const auto& s : specs)
     bank.Styles.push_back({++id, s.Name, s.Type, s.Score, "本题型说明：" + t.Sentence(20, 60, "。")});

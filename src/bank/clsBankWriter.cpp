@@ -35,10 +35,12 @@ struct TBankInserts {
                 "INSERT INTO [AllTest] ([AllTestID],[StyleID],[TableID],[SrcID],[SbjID],[CptID],[EplID],[ImgID],"
                 "[OrderID]) VALUES (?,?,?,?,?,?,?,?,?)"),
         Explain(db, "INSERT INTO [Explain] ([EplID],[Explain]) VALUES (?,?)"),
-        ATest(db, "INSERT INTO [ATEST] ([ATestID],[MainTitle],[A],[B],[C],[D],[E],[F],[Answer],[ItemNum]) "
-                  "VALUES (?,?,?,?,?,?,?,?,?,?)"),
-        XTest(db, "INSERT INTO [XTEST] ([XTestID],[MainTitle],[A],[B],[C],[D],[E],[F],[Answer],[ItemNum]) "
-                  "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+        ATest(db,
+              "INSERT INTO [ATEST] ([ATestID],[MainTitle],[A],[B],[C],[D],[E],[F],[Answer],[ItemNum]) "
+              "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+        XTest(db,
+              "INSERT INTO [XTEST] ([XTestID],[MainTitle],[A],[B],[C],[D],[E],[F],[Answer],[ItemNum]) "
+              "VALUES (?,?,?,?,?,?,?,?,?,?)"),
         PDTest(db, "INSERT INTO [PDTEST] ([PDTestID],[MainTitle],[A],[B],[Answer]) VALUES (?,?,?,?,?)"),
         JDTest(db, "INSERT INTO [JDTEST] ([JDTestID],[MainTitle],[Answer]) VALUES (?,?,?)"),
         TKTest(db, "INSERT INTO [TKTEST] ([TKTestID],[MainTitle],[Answer]) VALUES (?,?,?)"),
@@ -46,8 +48,9 @@ struct TBankInserts {
         A3Item(db,
                "INSERT INTO [A3TestItem] ([A3TestItemID],[A3TestID],[MainTitle],[A],[B],[C],[D],[E],[F],[Answer],"
                "[ItemOrder],[ItemNum],[ImgID],[EplID],[OrderID]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        BTest(db, "INSERT INTO [BTEST] ([BTestID],[MainTitle],[A],[B],[C],[D],[E],[F],[ItemNum]) "
-                  "VALUES (?,?,?,?,?,?,?,?,?)"),
+        BTest(db,
+              "INSERT INTO [BTEST] ([BTestID],[MainTitle],[A],[B],[C],[D],[E],[F],[ItemNum]) "
+              "VALUES (?,?,?,?,?,?,?,?,?)"),
         BItem(db,
               "INSERT INTO [BTESTItem] ([BTESTItemID],[BTESTID],[BTitle],[Answer],[ItemOrder],[ImgID],[EplID],"
               "[OrderID]) VALUES (?,?,?,?,?,?,?,?)") {}
@@ -123,8 +126,13 @@ static long long WriteQuestion(TBankInserts& ins, TBankKeys& keys, int srcID, in
         ++keys.A3Item;
         ins.A3Item.Bind(1, keys.A3Item).Bind(2, tableID).Bind(3, it.Q);
         BindOptions(ins.A3Item, 4, it.Options);
-        ins.A3Item.Bind(10, it.Answer).Bind(11, ++order).Bind(12, OptionCount(it.Options))
-            .Bind(13, it.HasImage ? 1 : 0).Bind(14, epl).Bind(15, keys.A3Item).Exec();
+        ins.A3Item.Bind(10, it.Answer)
+            .Bind(11, ++order)
+            .Bind(12, OptionCount(it.Options))
+            .Bind(13, it.HasImage ? 1 : 0)
+            .Bind(14, epl)
+            .Bind(15, keys.A3Item)
+            .Exec();
       }
       break;
     }
@@ -136,8 +144,15 @@ static long long WriteQuestion(TBankInserts& ins, TBankKeys& keys, int srcID, in
       for (const TBankItem& it : q.Items) {
         long long epl = AddExplain(ins, keys, it.Explain);
         ++keys.BItem;
-        ins.BItem.Bind(1, keys.BItem).Bind(2, tableID).Bind(3, it.Q).Bind(4, it.Answer).Bind(5, ++order)
-            .Bind(6, it.HasImage ? 1 : 0).Bind(7, epl).Bind(8, keys.BItem).Exec();
+        ins.BItem.Bind(1, keys.BItem)
+            .Bind(2, tableID)
+            .Bind(3, it.Q)
+            .Bind(4, it.Answer)
+            .Bind(5, ++order)
+            .Bind(6, it.HasImage ? 1 : 0)
+            .Bind(7, epl)
+            .Bind(8, keys.BItem)
+            .Exec();
       }
       break;
     }
@@ -145,8 +160,16 @@ static long long WriteQuestion(TBankInserts& ins, TBankKeys& keys, int srcID, in
   long long epl = AddExplain(ins, keys, q.Explain);
   ++keys.AllTest;
   ++keys.Order;
-  ins.AllTest.Bind(1, keys.AllTest).Bind(2, q.StyleID).Bind(3, tableID).Bind(4, srcID).Bind(5, sbjID)
-      .Bind(6, cptID).Bind(7, epl).Bind(8, q.HasImage ? 1 : 0).Bind(9, keys.Order).Exec();
+  ins.AllTest.Bind(1, keys.AllTest)
+      .Bind(2, q.StyleID)
+      .Bind(3, tableID)
+      .Bind(4, srcID)
+      .Bind(5, sbjID)
+      .Bind(6, cptID)
+      .Bind(7, epl)
+      .Bind(8, q.HasImage ? 1 : 0)
+      .Bind(9, keys.Order)
+      .Exec();
   return keys.AllTest;
 }
 
@@ -170,15 +193,25 @@ static void WriteCatalogue(sqlite3* db, const TBankSourceData& bank) {
   TBankStmt app(db,
                 "INSERT INTO [AppInfo] ([AppName],[AppEName],[AppVersion],[DbVersion],[ErrInfoUrl],[Email],"
                 "[HomePage]) VALUES (?,?,?,?,?,?,?)");
-  app.Bind(1, EncodeAppText(a.AppName)).Bind(2, EncodeAppText(a.AppEName)).Bind(3, EncodeAppText(a.AppVersion))
-      .Bind(4, EncodeAppText(a.DbVersion)).Bind(5, EncodeAppText(a.ErrInfoUrl)).Bind(6, EncodeAppText(a.Email))
-      .Bind(7, EncodeAppText(a.HomePage)).Exec();
+  app.Bind(1, EncodeAppText(a.AppName))
+      .Bind(2, EncodeAppText(a.AppEName))
+      .Bind(3, EncodeAppText(a.AppVersion))
+      .Bind(4, EncodeAppText(a.DbVersion))
+      .Bind(5, EncodeAppText(a.ErrInfoUrl))
+      .Bind(6, EncodeAppText(a.Email))
+      .Bind(7, EncodeAppText(a.HomePage))
+      .Exec();
 
   TBankStmt style(db, "INSERT INTO [Style] ([StyleID],[Style],[Score],[Explain],[Type],[Sortid]) VALUES (?,?,?,?,?,?)");
   int sort = 0;
   for (const auto& s : bank.Styles)
-    style.Bind(1, s.StyleID).Bind(2, s.Style).Bind(3, s.Score).Bind(4, s.Explain)
-        .Bind(5, ATestStyleTypeNames[s.Type]).Bind(6, ++sort).Exec();
+    style.Bind(1, s.StyleID)
+        .Bind(2, s.Style)
+        .Bind(3, s.Score)
+        .Bind(4, s.Explain)
+        .Bind(5, ATestStyleTypeNames[s.Type])
+        .Bind(6, ++sort)
+        .Exec();
 
   TBankStmt subject(db, "INSERT INTO [Subject] ([SbjID],[Subject],[SortID],[Enabled]) VALUES (?,?,?,?)");
   sort = 0;

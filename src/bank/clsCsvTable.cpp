@@ -37,7 +37,8 @@ std::vector<TCsvRecord> ParseCsv(const std::string& Text, char Delimiter, const 
             break;
           }
           if (c == '\n') ++line;
-          else if (c == '\r' && !(p + 1 < n && Text[p + 1] == '\n')) ++line;
+          else if (c == '\r' && !(p + 1 < n && Text[p + 1] == '\n'))
+            ++line;
           field += c;
           ++p;
         }
@@ -76,8 +77,8 @@ std::vector<TCsvRecord> ParseCsv(const std::string& Text, char Delimiter, const 
 }
 
 std::string CsvField(const std::string& Value, char Delimiter) {
-  bool quote = !Value.empty() && (static_cast<unsigned char>(Value.front()) <= ' ' ||
-                                  static_cast<unsigned char>(Value.back()) <= ' ');
+  bool quote = !Value.empty() &&
+               (static_cast<unsigned char>(Value.front()) <= ' ' || static_cast<unsigned char>(Value.back()) <= ' ');
   for (char c : Value)
     if (c == Delimiter || c == '"' || c == '\n' || c == '\r') quote = true;
   if (!quote) return Value;

@@ -24,8 +24,7 @@ struct TCsvRecord {
 /// delimiter (the record is marked Bad), a quote never closed (reported at the
 /// line it opened; that record is dropped, since the rest of the file is
 /// inside it).
-std::vector<TCsvRecord> ParseCsv(const std::string& Text, char Delimiter, const std::string& File,
-                                 TBankFaults& Faults);
+std::vector<TCsvRecord> ParseCsv(const std::string& Text, char Delimiter, const std::string& File, TBankFaults& Faults);
 
 /// Value as one field of a record: quoted (inner quotes doubled) when it holds
 /// the delimiter, a quote, a line break or blanks at either end, else as it is.

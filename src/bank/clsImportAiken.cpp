@@ -33,8 +33,10 @@ bool AnswerLine(const std::string& line, std::string& answer) {
     if (line.size() < k || !SameText(line.substr(0, k), key)) continue;
     std::string rest = TrimLeft(line.substr(k));
     if (rest.compare(0, 1, ":") == 0) rest = rest.substr(1);
-    else if (rest.compare(0, 3, "：") == 0) rest = rest.substr(3);
-    else continue;
+    else if (rest.compare(0, 3, "：") == 0)
+      rest = rest.substr(3);
+    else
+      continue;
     answer = Trim(rest);
     return true;
   }
@@ -76,10 +78,10 @@ void ReadImportAiken(const std::string& Text, const std::string& File, const std
       iq.Q.Q = q.Stem;
       for (size_t o = 0; o < q.Options.size(); ++o) iq.Q.Options[o] = q.Options[o];
       iq.Q.Answer = NormalizeAnswerLetters(answer);
-      iq.Q.Type = iq.Q.Answer.size() > 1 && iq.Q.Answer.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") ==
-                                                 std::string::npos
-                      ? XTEST
-                      : ATEST;
+      iq.Q.Type =
+          iq.Q.Answer.size() > 1 && iq.Q.Answer.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos
+              ? XTEST
+              : ATEST;
       AddImportQuestion(Set, std::move(iq));
     }
     q = TAikenQuestion();

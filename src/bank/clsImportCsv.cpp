@@ -7,17 +7,30 @@
 #include "bank/clsImportText.h"
 #include "shell/prg.h"
 
-const char* const CsvColumnHeaders[CsvColumnCount] = {"题型", "题型名称", "来源",  "科目",  "章节",  "组号",
-                                                      "共用题干", "题干", "选项A", "选项B", "选项C", "选项D",
-                                                      "选项E", "选项F", "答案", "解析", "共用解析"};
+const char* const CsvColumnHeaders[CsvColumnCount] = {"题型",     "题型名称", "来源",  "科目",  "章节",    "组号",
+                                                      "共用题干", "题干",     "选项A", "选项B", "选项C",   "选项D",
+                                                      "选项E",    "选项F",    "答案",  "解析",  "共用解析"};
 
 int CsvColumnOf(const std::string& Header) {
-  static const std::vector<std::pair<const char*, int>> names = {
-      {"type", ccType},       {"类型", ccType},          {"style", ccStyle},           {"题型名", ccStyle},
-      {"source", ccSource},   {"subject", ccSubject},    {"chapter", ccChapter},       {"group", ccGroup},
-      {"分组", ccGroup},      {"case", ccCase},          {"shared stem", ccCase},      {"材料", ccCase},
-      {"stem", ccStem},       {"question", ccStem},      {"题目", ccStem},             {"answer", ccAnswer},
-      {"explanation", ccExplain}, {"explain", ccExplain}, {"group explanation", ccGroupExplain}};
+  static const std::vector<std::pair<const char*, int>> names = {{"type", ccType},
+                                                                 {"类型", ccType},
+                                                                 {"style", ccStyle},
+                                                                 {"题型名", ccStyle},
+                                                                 {"source", ccSource},
+                                                                 {"subject", ccSubject},
+                                                                 {"chapter", ccChapter},
+                                                                 {"group", ccGroup},
+                                                                 {"分组", ccGroup},
+                                                                 {"case", ccCase},
+                                                                 {"shared stem", ccCase},
+                                                                 {"材料", ccCase},
+                                                                 {"stem", ccStem},
+                                                                 {"question", ccStem},
+                                                                 {"题目", ccStem},
+                                                                 {"answer", ccAnswer},
+                                                                 {"explanation", ccExplain},
+                                                                 {"explain", ccExplain},
+                                                                 {"group explanation", ccGroupExplain}};
   std::string h = Trim(Header);
   for (int c = 0; c < CsvColumnCount; ++c)
     if (h == CsvColumnHeaders[c]) return c;
@@ -96,9 +109,10 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
     if (h.empty()) continue;
     const int c = CsvColumnOf(h);
     if (c < 0) {
-      Set.Faults.push_back({File, head.Line, "", "unknown column \"" + h +
-                                                     "\" (题型, 题型名称, 来源, 科目, 章节, 组号, 共用题干, 题干, "
-                                                     "选项A…选项F, 答案, 解析, 共用解析, or their English names)"});
+      Set.Faults.push_back({File, head.Line, "",
+                            "unknown column \"" + h +
+                                "\" (题型, 题型名称, 来源, 科目, 章节, 组号, 共用题干, 题干, "
+                                "选项A…选项F, 答案, 解析, 共用解析, or their English names)"});
       headerOk = false;
     } else if (index[c] >= 0) {
       Set.Faults.push_back({File, head.Line, "", "column \"" + h + "\" given twice"});
@@ -186,7 +200,7 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
         q.Q.Options[1] = "错误";
       }
       const std::string& a = row.V[ccAnswer];
-      q.Q.Answer = type == PDTEST                       ? TrueFalseLetter(a, q.Q.Options)
+      q.Q.Answer = type == PDTEST                     ? TrueFalseLetter(a, q.Q.Options)
                    : (type == ATEST || type == XTEST) ? ChoiceLetters(a, q.Q.Options)
                                                       : a;
       order.push_back({false, singles.size()});
@@ -218,15 +232,16 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
       continue;
     }
     if (g.Q.Q.Type != type) {
-      Set.Faults.push_back({File, rec.Line, "", "group \"" + row.V[ccGroup] + "\" started at line " +
-                                                    std::to_string(g.Q.Line) + " as " +
-                                                    ImportTypeNames[g.Q.Q.Type] + ", not " + ImportTypeNames[type]});
+      Set.Faults.push_back({File, rec.Line, "",
+                            "group \"" + row.V[ccGroup] + "\" started at line " + std::to_string(g.Q.Line) + " as " +
+                                ImportTypeNames[g.Q.Q.Type] + ", not " + ImportTypeNames[type]});
       g.Bad = true;
       continue;
     }
     if (row.V[ccStyle] != g.Q.Style) {
-      Set.Faults.push_back({File, rec.Line, "", "group \"" + row.V[ccGroup] + "\" has style \"" + g.Q.Style +
-                                                    "\" at line " + std::to_string(g.Q.Line)});
+      Set.Faults.push_back(
+          {File, rec.Line, "",
+           "group \"" + row.V[ccGroup] + "\" has style \"" + g.Q.Style + "\" at line " + std::to_string(g.Q.Line)});
       g.Bad = true;
     }
     // Values of the group: given once, repeated only unchanged.
@@ -237,8 +252,9 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
         into = v;
         g.FirstLine[col] = rec.Line;
       } else if (into != v) {
-        Set.Faults.push_back({File, rec.Line, "", std::string(what) + " differs from the group's at line " +
-                                                      std::to_string(g.FirstLine[col])});
+        Set.Faults.push_back(
+            {File, rec.Line, "",
+             std::string(what) + " differs from the group's at line " + std::to_string(g.FirstLine[col])});
         g.Bad = true;
       }
     };

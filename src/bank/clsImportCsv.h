@@ -11,8 +11,24 @@
 
 /// The columns of the file, in the order an export writes them.
 enum TCsvColumn : int {
-  ccType, ccStyle, ccSource, ccSubject, ccChapter, ccGroup, ccCase, ccStem,
-  ccA, ccB, ccC, ccD, ccE, ccF, ccAnswer, ccExplain, ccGroupExplain, CsvColumnCount
+  ccType,
+  ccStyle,
+  ccSource,
+  ccSubject,
+  ccChapter,
+  ccGroup,
+  ccCase,
+  ccStem,
+  ccA,
+  ccB,
+  ccC,
+  ccD,
+  ccE,
+  ccF,
+  ccAnswer,
+  ccExplain,
+  ccGroupExplain,
+  CsvColumnCount
 };
 
 /// The header an export writes for each column (the first of its names).

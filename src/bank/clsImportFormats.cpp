@@ -13,8 +13,8 @@ bool IsImportFormat(const std::string& Format) {
   return Format == "csv" || Format == "tsv" || Format == "gift" || Format == "aiken";
 }
 
-void ReadImportFiles(const std::string& Format, const std::vector<std::string>& Files,
-                     const TImportDefaults& Defaults, TImportSet& Set) {
+void ReadImportFiles(const std::string& Format, const std::vector<std::string>& Files, const TImportDefaults& Defaults,
+                     TImportSet& Set) {
   for (const std::string& file : Files) {
     std::string bytes;
     try {
@@ -34,8 +34,11 @@ void ReadImportFiles(const std::string& Format, const std::vector<std::string>& 
     if (name.find('.') != std::string::npos && name.find('.') > 0) name = name.substr(0, name.find('.'));
     const std::string chapter = Defaults.Chapter.empty() ? name : Defaults.Chapter;
     if (Format == "csv") ReadImportCsv(text.Text, ',', file, Set);
-    else if (Format == "tsv") ReadImportCsv(text.Text, '\t', file, Set);
-    else if (Format == "gift") ReadImportGift(text.Text, file, subject, chapter, Set);
-    else ReadImportAiken(text.Text, file, subject, chapter, Set);
+    else if (Format == "tsv")
+      ReadImportCsv(text.Text, '\t', file, Set);
+    else if (Format == "gift")
+      ReadImportGift(text.Text, file, subject, chapter, Set);
+    else
+      ReadImportAiken(text.Text, file, subject, chapter, Set);
   }
 }

@@ -22,5 +22,5 @@ struct TImportDefaults {
 /// Reads each file of Files in Format into Set, in order. A file that cannot
 /// be read, or is neither UTF-8 nor GBK, is one fault (with the line of the
 /// first unreadable byte). Never throws for bad input.
-void ReadImportFiles(const std::string& Format, const std::vector<std::string>& Files,
-                     const TImportDefaults& Defaults, TImportSet& Set);
+void ReadImportFiles(const std::string& Format, const std::vector<std::string>& Files, const TImportDefaults& Defaults,
+                     TImportSet& Set);

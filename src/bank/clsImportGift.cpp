@@ -80,7 +80,7 @@ struct TGiftAnswer {
   char Mark = '=';    // '=' right, '~' other
   double Weight = 0;  // "%50%"; 0 when not given
   bool Weighted = false;
-  std::string Text;   // raw, before the feedback
+  std::string Text;  // raw, before the feedback
   std::string Feedback;
 };
 
@@ -148,7 +148,8 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
     if (t.compare(0, 2, "//") == 0) continue;
     if (t.empty()) {
       if (depth == 0) close();
-      else cur.Text += "\n";
+      else
+        cur.Text += "\n";
       continue;
     }
     if (t.compare(0, 10, "$CATEGORY:") == 0) {
@@ -157,7 +158,8 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
       continue;
     }
     if (cur.Text.empty()) cur.Line = static_cast<int>(i) + 1;
-    else cur.Text += "\n";
+    else
+      cur.Text += "\n";
     cur.Text += lines[i];
     for (size_t p = 0; p < lines[i].size(); ++p) {
       if (lines[i][p] == '\\') {

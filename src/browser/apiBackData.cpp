@@ -101,9 +101,8 @@ json Download(TApiContext& Ctx) {
   const std::string name = DefaultBackUpFileName(Date());
   const std::string bytes = BackUpToBytes();
   Ctx.ForgetForm(Ctx.Str("window"));
-  return {{"fileName", name},
-          {"data", Base64Encode(bytes)},
-          {"message", Format(TfrmBackData::BackUpDoneMessage, name)}};
+  return {
+      {"fileName", name}, {"data", Base64Encode(bytes)}, {"message", Format(TfrmBackData::BackUpDoneMessage, name)}};
 }
 
 }  // namespace

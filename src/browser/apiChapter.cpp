@@ -13,9 +13,9 @@ namespace {
 const char* const ViewScript = "js/views/frmChapter.js";
 
 // The pictures of TreeImageList, by index (TChapterPicture).
-const char* const PictureFiles[ChapterPictureCount] = {
-    "img/tree-folder.svg", "img/tree-folder-open.svg", "img/tree-chapter.svg",
-    "img/tree-chapter-selected.svg", "img/tree-chapter-done.svg"};
+const char* const PictureFiles[ChapterPictureCount] = {"img/tree-folder.svg", "img/tree-folder-open.svg",
+                                                       "img/tree-chapter.svg", "img/tree-chapter-selected.svg",
+                                                       "img/tree-chapter-done.svg"};
 
 json NodesToJson(const TfrmChapter& Form, const std::vector<std::unique_ptr<TChapterNode>>& Nodes) {
   json list = json::array();

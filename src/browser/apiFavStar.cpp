@@ -11,9 +11,7 @@ namespace {
 const char* const FavScript = "js/views/frmTest_Fav.js";
 const char* const StarScript = "js/views/frmTest_Star.js";
 
-int IndexArg(TApiContext& Ctx, const char* Name) {
-  return static_cast<int>(Ctx.IntIn(Name, -1, 1000000));
-}
+int IndexArg(TApiContext& Ctx, const char* Name) { return static_cast<int>(Ctx.IntIn(Name, -1, 1000000)); }
 
 json State(const TfrmMarkedList& Form) {
   const TMarkedListTexts& t = Form.Texts();

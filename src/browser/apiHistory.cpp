@@ -119,8 +119,8 @@ json FindState(const TfrmHistory_Find& Form) {
 
 json FindArgs(const TfrmHistory_Find& Form) {
   json args = FindState(Form);
-  args["labels"] = {{"tab", TfrmHistory_Find::TabCaption},   {"edtCaption", TfrmHistory_Find::lblCaption},
-                    {"date", TfrmHistory_Find::lblDate},     {"cbbYear", TfrmHistory_Find::lblYear},
+  args["labels"] = {{"tab", TfrmHistory_Find::TabCaption},    {"edtCaption", TfrmHistory_Find::lblCaption},
+                    {"date", TfrmHistory_Find::lblDate},      {"cbbYear", TfrmHistory_Find::lblYear},
                     {"cbbMonth", TfrmHistory_Find::lblMonth}, {"cbbDay", TfrmHistory_Find::lblDay}};
   return args;
 }
@@ -145,8 +145,7 @@ json HistoryFindChange(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmHistory_Find>();
   ReadControls(Ctx, *form);
   const std::string control = Ctx.Str("control");
-  if (control == "cbbYear")
-    form->cbbYearChange();
+  if (control == "cbbYear") form->cbbYearChange();
   else if (control == "cbbMonth")
     form->cbbMonthChange();
   else

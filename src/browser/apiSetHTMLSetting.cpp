@@ -46,7 +46,8 @@ void ReadControls(const TApiContext& Ctx, TfrmSetHTMLSetting& Form) {
   Form.edtLineHeight = c.Str("edtLineHeight");
   Form.shpFontColor = ColourArg(c, "shpFontColor");
   Form.shpBackColor = ColourArg(c, "shpBackColor");
-  for (auto [name, box] : {std::pair{"chkDarkTheme", &Form.chkDarkTheme}, std::pair{"chkLargeText", &Form.chkLargeText}}) {
+  for (auto [name, box] :
+       {std::pair{"chkDarkTheme", &Form.chkDarkTheme}, std::pair{"chkLargeText", &Form.chkLargeText}}) {
     if (!c.Has(name)) continue;  // a caller that shows no look keeps the one read
     *box = c.Bool(name);
   }
@@ -113,9 +114,8 @@ TArrString ListSystemFontFamilies() {
 std::string OpenDisplaySettings(TApiContext& Ctx) {
   auto form = std::make_shared<TfrmSetHTMLSetting>();
   form->FormCreate(ListSystemFontFamilies(), MainCssFileName());
-  json args = {{"fonts", form->cbbFonts},
-               {"controls", ControlsToJson(*form)},
-               {"preview", GetMenuURL() + PreviewPageName}};
+  json args = {
+      {"fonts", form->cbbFonts}, {"controls", ControlsToJson(*form)}, {"preview", GetMenuURL() + PreviewPageName}};
   return Ctx.OpenForm(form, GetMenuURL() + ViewScript, std::move(args));
 }
 

@@ -14,7 +14,8 @@ const char* const ViewScript = "js/views/frmSimulateExam.js";
 json CheckList(const char* Column, int Width, const std::vector<std::string>& Captions,
                const std::vector<bool>& Checked) {
   json items = json::array();
-  for (size_t i = 0; i < Captions.size(); ++i) items.push_back({{"caption", Captions[i]}, {"checked", static_cast<bool>(Checked[i])}});
+  for (size_t i = 0; i < Captions.size(); ++i)
+    items.push_back({{"caption", Captions[i]}, {"checked", static_cast<bool>(Checked[i])}});
   return {{"column", Column}, {"columnWidth", Width}, {"items", items}};
 }
 
@@ -23,7 +24,8 @@ json State(const TfrmSimulateExam& Form) {
   for (const char* p : SimulateExamPageCaptions) pages.push_back(p);
   json ranges = json::array();
   for (int i = 0; i < TestRangButtonCount; ++i)
-    ranges.push_back({{"id", TestRangButtonNames[i]}, {"caption", TestRangButtonCaptions[i]}, {"checked", Form.rbChecked[i]}});
+    ranges.push_back(
+        {{"id", TestRangButtonNames[i]}, {"caption", TestRangButtonCaptions[i]}, {"checked", Form.rbChecked[i]}});
   std::vector<std::string> subjects, sources;
   for (const TTestSubjectRec& s : Form.Subjects) subjects.push_back(s.Subject);
   for (const TTestSourceRec& s : Form.Sources) sources.push_back(s.Source);
@@ -90,17 +92,21 @@ json StylePanelsToJson(const TStylePanels& Rows) {
   json rows = json::array();
   for (int n = 1; n <= StylePanelCount; ++n) {
     const TStylePanel& r = Rows[n];
-    rows.push_back({{"n", n},
-                    {"visible", r.Visible},
-                    {"tag", r.Tag},
-                    {"left", r.Left},
-                    {"top", r.Top},
-                    {"width", r.Width},
-                    {"height", r.Height},
-                    {"lblStyleF", {{"caption", r.lblStyleFCaption}, {"left", r.lblStyleFLeft}, {"top", r.lblStyleFTop}}},
-                    {"edtStyle", {{"text", r.edtStyleText}, {"left", r.edtStyleLeft}, {"width", r.edtStyleWidth},
-                                  {"height", r.edtStyleHeight}}},
-                    {"lblStyleB", {{"caption", r.lblStyleBCaption}, {"left", r.lblStyleBLeft}, {"top", r.lblStyleBTop}}}});
+    rows.push_back(
+        {{"n", n},
+         {"visible", r.Visible},
+         {"tag", r.Tag},
+         {"left", r.Left},
+         {"top", r.Top},
+         {"width", r.Width},
+         {"height", r.Height},
+         {"lblStyleF", {{"caption", r.lblStyleFCaption}, {"left", r.lblStyleFLeft}, {"top", r.lblStyleFTop}}},
+         {"edtStyle",
+          {{"text", r.edtStyleText},
+           {"left", r.edtStyleLeft},
+           {"width", r.edtStyleWidth},
+           {"height", r.edtStyleHeight}}},
+         {"lblStyleB", {{"caption", r.lblStyleBCaption}, {"left", r.lblStyleBLeft}, {"top", r.lblStyleBTop}}}});
   }
   return rows;
 }

@@ -28,29 +28,31 @@ json ControlJson(const char* Id, const std::string& Caption) { return {{"id", Id
 
 // What the test view renders: the button bar, left to right.
 json TestFormArgs(const TfrmTest& Form) {
-  json bar = json::array({ControlJson("Label1", "字体:"), ControlJson("btnBig", "大"),
-                          ControlJson("btnLittle", "小"), ControlJson("btnHTMLSetting", "界面设置"),
-                          ControlJson("btnPrint", "打印试题"), ControlJson("btnFilter", "试题过滤"),
-                          ControlJson("btnShowAllAnswer", Form.btnShowAllAnswerCaption),
-                          ControlJson("btnReTest", "重新答题"), ControlJson("btnOK", "批阅试题"),
-                          ControlJson("btnCancel", "退出")});
-  return {{"controls", bar}, {"docked", Form.Docked}, {"host", Form.HostHandle},
-          {"control", Form.HostControl}, {"caption", Form.Caption}};
+  json bar = json::array(
+      {ControlJson("Label1", "字体:"), ControlJson("btnBig", "大"), ControlJson("btnLittle", "小"),
+       ControlJson("btnHTMLSetting", "界面设置"), ControlJson("btnPrint", "打印试题"),
+       ControlJson("btnFilter", "试题过滤"), ControlJson("btnShowAllAnswer", Form.btnShowAllAnswerCaption),
+       ControlJson("btnReTest", "重新答题"), ControlJson("btnOK", "批阅试题"), ControlJson("btnCancel", "退出")});
+  return {{"controls", bar},
+          {"docked", Form.Docked},
+          {"host", Form.HostHandle},
+          {"control", Form.HostControl},
+          {"caption", Form.Caption}};
 }
 
 json FormArgs(const TfrmBaseForm& Form) {
   if (auto test = dynamic_cast<const TfrmTest*>(&Form)) return TestFormArgs(*test);
   if (auto result = dynamic_cast<const TfrmTest_Result*>(&Form))
-    return {{"btnOKVisible", false}, {"btnCancelCaption", TfrmTest_Result::btnCancelCaption},
+    return {{"btnOKVisible", false},
+            {"btnCancelCaption", TfrmTest_Result::btnCancelCaption},
             {"btnCancelIsDefault", true},
-            {"btnRetakeWrong", {{"caption", TfrmTest_Result::btnRetakeWrongCaption},
-                                {"visible", result->btnRetakeWrongEnabled}}}};
+            {"btnRetakeWrong",
+             {{"caption", TfrmTest_Result::btnRetakeWrongCaption}, {"visible", result->btnRetakeWrongEnabled}}}};
   if (auto star = dynamic_cast<const TfrmTestStar*>(&Form)) {
     json levels = json::array();
     for (int i = 0; i < TfrmTestStar::LevelCount; ++i)
-      levels.push_back({{"id", TfrmTestStar::LevelControls[i]},
-                        {"caption", TfrmTestStar::LevelCaptions[i]},
-                        {"tag", i + 1}});
+      levels.push_back(
+          {{"id", TfrmTestStar::LevelControls[i]}, {"caption", TfrmTestStar::LevelCaptions[i]}, {"tag", i + 1}});
     return {{"page", TfrmTestStar::PageCaption}, {"levels", levels}, {"checked", star->Checked}};
   }
   return json::object();
@@ -85,9 +87,7 @@ json OpsJson(const TPageOps& Ops) {
     json o = {{"op", PageOpName(op.Kind)}};
     switch (op.Kind) {
       case poShowAllAnswers:
-      case poHideAllAnswers:
-        o["text"] = op.Text;
-        break;
+      case poHideAllAnswers: o["text"] = op.Text; break;
       case poResetAnswers:
         o["text"] = op.Text;
         o["color"] = op.Color;
@@ -105,15 +105,10 @@ json OpsJson(const TPageOps& Ops) {
         o["markers"] = markers;
         break;
       }
-      case poSubmitForm:
-        o["form"] = op.FormName;
-        break;
-      case poPrint:
-        o["failMessage"] = op.FailMessage;
-        break;
+      case poSubmitForm: o["form"] = op.FormName; break;
+      case poPrint: o["failMessage"] = op.FailMessage; break;
       case poShowToolBars:
-      case poHideToolBars:
-        break;
+      case poHideToolBars: break;
     }
     list.push_back(std::move(o));
   }
@@ -168,14 +163,9 @@ json TestNavigate(TApiContext& Ctx) {
       star->TestWindow = form->WindowID;
       break;
     }
-    case tcReportError:
-      OpenErrorEntryFromTest(Ctx, nav.AllTestID, nav.Answer);
-      break;
-    case tcUnknown:
-      Ctx.Message(nav.Message, ApplicationTitle);
-      break;
-    default:
-      break;
+    case tcReportError: OpenErrorEntryFromTest(Ctx, nav.AllTestID, nav.Answer); break;
+    case tcUnknown: Ctx.Message(nav.Message, ApplicationTitle); break;
+    default: break;
   }
   return {{"cancel", nav.Cancel}, {"url", nav.URL}};
 }

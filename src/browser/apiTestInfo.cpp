@@ -15,9 +15,8 @@ namespace {
 const char* const ViewScript = "js/views/frmTestInfo.js";
 
 // The pictures of TreeImageList, by index (TTestInfoPicture).
-const char* const PictureFiles[TestInfoPictureCount] = {
-    "img/tree-folder.svg", "img/tree-folder-open.svg", "img/tree-chapter.svg",
-    "img/tree-chapter-selected.svg"};
+const char* const PictureFiles[TestInfoPictureCount] = {"img/tree-folder.svg", "img/tree-folder-open.svg",
+                                                        "img/tree-chapter.svg", "img/tree-chapter-selected.svg"};
 
 json NodesToJson(const TfrmTestInfo& Form, const std::vector<std::unique_ptr<TTestInfoNode>>& Nodes) {
   json list = json::array();

@@ -14,9 +14,7 @@ namespace {
 const char* const Script = "js/views/frmWrongBook.js";
 const char* const HelpPage = "help/html/错题本.html";
 
-int IndexArg(TApiContext& Ctx, const char* Name) {
-  return static_cast<int>(Ctx.IntIn(Name, -1, 1000000));
-}
+int IndexArg(TApiContext& Ctx, const char* Name) { return static_cast<int>(Ctx.IntIn(Name, -1, 1000000)); }
 
 json Choices(const std::vector<TWrongBookChoice>& List) {
   json out = json::array();
@@ -30,8 +28,14 @@ json State(const TfrmWrongBook& Form) {
   for (size_t i = 0; i < Form.Rows.size(); ++i) {
     const TWrongBookEntry& e = Form.Rows[i];
     const TWrongBookRowTexts t = WrongBookRowTexts(e, Form.Today);
-    json row = {{"no", static_cast<int>(i + 1)}, {"id", e.State.AllTestID}, {"title", t.Title}, {"items", t.Items},
-                {"style", t.Style},  {"wrong", t.WrongNum},           {"last", t.LastWrong},  {"due", t.Due}};
+    json row = {{"no", static_cast<int>(i + 1)},
+                {"id", e.State.AllTestID},
+                {"title", t.Title},
+                {"items", t.Items},
+                {"style", t.Style},
+                {"wrong", t.WrongNum},
+                {"last", t.LastWrong},
+                {"due", t.Due}};
     // A heading row before the first entry of each subject and chapter.
     if (i == 0 || e.Subject != subject || e.Chapter != chapter) row["heading"] = e.Subject + " · " + e.Chapter;
     subject = e.Subject;

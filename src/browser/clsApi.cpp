@@ -13,7 +13,7 @@
 
 namespace {
 
-std::mutex g_operationLock;                  // one operation at a time
+std::mutex g_operationLock;  // one operation at a time
 thread_local TApiContext* t_context = nullptr;
 thread_local std::unique_lock<std::mutex>* t_turn = nullptr;  // the lock the running operation holds
 
@@ -21,8 +21,10 @@ json HostInfoToJson(const TBrowserHostInfo& Info) {
   json menu = json::array();
   for (const auto& item : Info.PopupMenu)
     menu.push_back({{"caption", item.Caption}, {"shortcut", item.ShortCut}, {"command", item.Command}});
-  return {{"OwnPopupMenu", Info.OwnPopupMenu}, {"ScrollBarsOn", Info.ScrollBarsOn},
-          {"Border3DOn", Info.Border3DOn},     {"SelectionOn", Info.SelectionOn},
+  return {{"OwnPopupMenu", Info.OwnPopupMenu},
+          {"ScrollBarsOn", Info.ScrollBarsOn},
+          {"Border3DOn", Info.Border3DOn},
+          {"SelectionOn", Info.SelectionOn},
           {"PopupMenu", menu}};
 }
 
@@ -90,8 +92,7 @@ bool TFormStore::WasDropped(const std::string& Id) const {
 
 // --- TApiContext ------------------------------------------------------------
 
-std::string TApiContext::OpenForm(std::shared_ptr<TfrmBaseForm> Form, const std::string& Script,
-                                  json FormArgs) {
+std::string TApiContext::OpenForm(std::shared_ptr<TfrmBaseForm> Form, const std::string& Script, json FormArgs) {
   const TfrmBaseForm& f = *Form;
   json action = {{"kind", "open"},
                  {"form", f.ClassName()},
@@ -113,18 +114,14 @@ void TApiContext::CloseForm(const std::string& WindowId) {
   Actions.push_back({{"kind", "closeform"}, {"window", WindowId}});
 }
 
-void TApiContext::OpenURL(const std::string& URL) {
-  Actions.push_back({{"kind", "newtab"}, {"url", URL}});
-}
+void TApiContext::OpenURL(const std::string& URL) { Actions.push_back({{"kind", "newtab"}, {"url", URL}}); }
 
 void TApiContext::Message(const std::string& Text, const std::string& Caption) {
   Actions.push_back({{"kind", "message"}, {"message", Text}, {"caption", Caption}});
 }
 
 void TApiContext::Ask(const std::string& Question, const std::string& YesOp, json YesArgs) {
-  Actions.push_back({{"kind", "ask"},
-                     {"message", Question},
-                     {"yes", {{"op", YesOp}, {"args", std::move(YesArgs)}}}});
+  Actions.push_back({{"kind", "ask"}, {"message", Question}, {"yes", {{"op", YesOp}, {"args", std::move(YesArgs)}}}});
 }
 
 void TApiContext::Load(const TWebBrowser& Browser) {

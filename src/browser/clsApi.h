@@ -67,9 +67,7 @@ class TFormStore {
   /// True when Id was dropped to make room (not closed by its view).
   bool WasDropped(const std::string& Id) const;
   /// Why a window of that id cannot be found: ClosedMessage or DroppedMessage.
-  const char* MissingMessage(const std::string& Id) const {
-    return WasDropped(Id) ? DroppedMessage : ClosedMessage;
-  }
+  const char* MissingMessage(const std::string& Id) const { return WasDropped(Id) ? DroppedMessage : ClosedMessage; }
 
  private:
   struct TEntry {
@@ -110,8 +108,7 @@ class TApiContext : public TApiArgsHolder, public TApiArgs {
   /// Opens Form as a window of the view: Script (a URL below Menu/js/) is
   /// the view module that renders it. The window is kept for later requests
   /// and gets an id, which is returned.
-  std::string OpenForm(std::shared_ptr<TfrmBaseForm> Form, const std::string& Script,
-                       json FormArgs = json::object());
+  std::string OpenForm(std::shared_ptr<TfrmBaseForm> Form, const std::string& Script, json FormArgs = json::object());
   /// Closes a kept window (its view closes too).
   void CloseForm(const std::string& WindowId);
   /// Forgets a kept window whose view has closed itself.
@@ -161,8 +158,8 @@ struct TApiReply {
 /// operation lock (database work runs one operation at a time), collecting
 /// ShowInfo messages and view actions. Never throws. While it runs,
 /// ShowInfo and LoadHTMLIntoBrowser report into its context.
-TApiReply RunApiOperation(const TApiRegistry& Registry, TFormStore& Forms,
-                          const std::string& Name, const std::string& Body);
+TApiReply RunApiOperation(const TApiRegistry& Registry, TFormStore& Forms, const std::string& Name,
+                          const std::string& Body);
 
 /// Runs another operation of the registry inside the current one (same
 /// context, same lock). False when there is no such operation.

@@ -11,9 +11,7 @@ std::string TApiArgs::Label(const char* Name) const {
   return what_.empty() ? std::string("参数") + Name : what_ + "的" + Name;
 }
 
-void TApiArgs::Refuse(const char* Name, const std::string& Fault) const {
-  throw EApiBadRequest(Label(Name) + Fault);
-}
+void TApiArgs::Refuse(const char* Name, const std::string& Fault) const { throw EApiBadRequest(Label(Name) + Fault); }
 
 void TApiArgs::WrongKind(const char* Name, const char* Kind) const { Refuse(Name, std::string("应是") + Kind); }
 

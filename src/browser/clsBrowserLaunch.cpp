@@ -61,9 +61,8 @@ std::string FindOnPath(const std::string& Name, const std::string& PathVar) {
     pos = end + 1;
     if (dir.empty()) continue;  // the current folder is never searched
     const std::string file = IncludeTrailingPathDelimiter(dir) + Name;
-    struct stat st{};
-    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0)
-      return file;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0) return file;
   }
   return std::string();
 }
@@ -144,7 +143,8 @@ TLaunchOutcome LaunchAndWatch(const std::vector<std::string>& Argv, std::chrono:
       ended = true;
       break;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     if (!pipeOpen) {
       std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(50)));

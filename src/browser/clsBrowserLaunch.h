@@ -29,8 +29,8 @@ std::vector<std::vector<std::string>> BrowserCommands(const std::string& URL, in
 
 /// How one started command fared.
 struct TLaunchOutcome {
-  bool Opened = false;   // still running after the wait, or ended with 0
-  std::string Reason;    // when not opened: why (Chinese, with its last error line)
+  bool Opened = false;  // still running after the wait, or ended with 0
+  std::string Reason;   // when not opened: why (Chinese, with its last error line)
 };
 
 /// Starts Argv detached from this process (own session, default signal

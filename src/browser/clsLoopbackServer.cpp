@@ -75,9 +75,7 @@ class TLoopbackServer::TStream : public httplib::Stream {
   /// The request that has begun must be read whole within the limit.
   void StartRequest() { readDeadline_ = Clock::now() + std::chrono::milliseconds(owner_.limits_.RequestReadMs); }
 
-  bool is_readable() const override {
-    return off_ < len_ || const_cast<TStream*>(this)->Wait(POLLIN, readDeadline_);
-  }
+  bool is_readable() const override { return off_ < len_ || const_cast<TStream*>(this)->Wait(POLLIN, readDeadline_); }
   bool is_writable() const override {
     return const_cast<TStream*>(this)->Wait(POLLOUT, Clock::now() + std::chrono::milliseconds(owner_.limits_.WriteMs));
   }
@@ -120,7 +118,8 @@ class TLoopbackServer::TStream : public httplib::Stream {
     if (::poll(&now, 1, 0) > 0) return true;
     const bool reading = Events == POLLIN;
     if (!reading) owner_.SetWaiting(conn_, true, Clock::now());
-    else owner_.SetWaiting(conn_, true, {});
+    else
+      owner_.SetWaiting(conn_, true, {});
     bool ready = false;
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();

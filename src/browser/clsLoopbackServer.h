@@ -58,7 +58,7 @@ class TLoopbackServer : public httplib::Server {
  private:
   struct TConnection {
     socket_t Sock;
-    bool Waiting = false;  // blocked on its client: may be closed for a newer one
+    bool Waiting = false;                         // blocked on its client: may be closed for a newer one
     std::chrono::steady_clock::time_point Since;  // start of the current wait for the client
     bool Closed = false;
   };

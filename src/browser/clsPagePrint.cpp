@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // A temporary folder removed with the object.
 struct TTempFolder {
   std::string Path;

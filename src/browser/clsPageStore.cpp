@@ -35,9 +35,7 @@ std::optional<std::string> TPageStore::Find(const std::string& Id, bool Document
 
 std::string TPageStore::Add(const std::string& PageText) { return URLPrefix + Keep(PageText, false); }
 
-std::string TPageStore::AddDocument(const std::string& PageText) {
-  return DocumentURLPrefix + Keep(PageText, true);
-}
+std::string TPageStore::AddDocument(const std::string& PageText) { return DocumentURLPrefix + Keep(PageText, true); }
 
 std::optional<std::string> TPageStore::Get(const std::string& Id) const { return Find(Id, false); }
 
@@ -57,22 +55,20 @@ std::string InjectFrameScript(const std::string& PageText, const std::string& Sc
   const std::string tag = "<script type=\"module\" src=\"" + ScriptURL + "\"></script>";
   size_t head = PosText("<head", PageText);
   // "<header" is not the document head.
-  while (head != std::string::npos && head + 5 < PageText.size() &&
-         PageText[head + 5] != '>' && PageText[head + 5] != ' ' && PageText[head + 5] != '\t' &&
-         PageText[head + 5] != '\r' && PageText[head + 5] != '\n')
+  while (head != std::string::npos && head + 5 < PageText.size() && PageText[head + 5] != '>' &&
+         PageText[head + 5] != ' ' && PageText[head + 5] != '\t' && PageText[head + 5] != '\r' &&
+         PageText[head + 5] != '\n')
     head = PosText("<head", PageText, head + 5);
   if (head != std::string::npos) {
     size_t close = PageText.find('>', head);
-    if (close != std::string::npos)
-      return PageText.substr(0, close + 1) + tag + PageText.substr(close + 1);
+    if (close != std::string::npos) return PageText.substr(0, close + 1) + tag + PageText.substr(close + 1);
   }
   // Nothing may come before a doctype, or the page falls into quirks mode.
   size_t start = 0;
   while (start < PageText.size() && static_cast<unsigned char>(PageText[start]) <= ' ') ++start;
   if (PosText("<!doctype", PageText, start) == start) {
     size_t close = PageText.find('>', start);
-    if (close != std::string::npos)
-      return PageText.substr(0, close + 1) + tag + PageText.substr(close + 1);
+    if (close != std::string::npos) return PageText.substr(0, close + 1) + tag + PageText.substr(close + 1);
   }
   return tag + PageText;
 }

@@ -67,10 +67,9 @@ void SendBody(httplib::Response& Res, std::string Body, const char* Type) {
   // compresses a plain body whenever the browser accepts it, but never a body
   // given with its length up front.
   auto body = std::make_shared<const std::string>(std::move(Body));
-  Res.set_content_provider(body->size(), Type,
-                           [body](size_t Offset, size_t Length, httplib::DataSink& Sink) {
-                             return Sink.write(body->data() + Offset, Length);
-                           });
+  Res.set_content_provider(body->size(), Type, [body](size_t Offset, size_t Length, httplib::DataSink& Sink) {
+    return Sink.write(body->data() + Offset, Length);
+  });
 }
 
 void SendJson(httplib::Response& Res, int Status, const json& Body) {
@@ -120,8 +119,7 @@ std::string FileETag(const struct stat& St) {
 
 std::string ResolveMenuFile(const std::string& MenuPath, const std::string& RelPath) {
   if (RelPath.empty() || RelPath.front() == '/') return std::string();
-  if (RelPath.find('\0') != std::string::npos || RelPath.find('\\') != std::string::npos)
-    return std::string();
+  if (RelPath.find('\0') != std::string::npos || RelPath.find('\\') != std::string::npos) return std::string();
   size_t pos = 0;
   while (pos <= RelPath.size()) {
     size_t end = RelPath.find('/', pos);
@@ -136,7 +134,7 @@ std::string ResolveMenuFile(const std::string& MenuPath, const std::string& RelP
   // The canonical path settles symbolic links: whatever the request named,
   // only a file really inside Menu/ is served.
   if (file.empty() || file.compare(0, root.size() + 1, root + "/") != 0) return std::string();
-  struct stat st{};
+  struct stat st {};
   if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
   return file;
 }
@@ -211,14 +209,22 @@ std::string DocumentSecurityPolicy() {
 
 std::string MimeTypeOf(const std::string& FileName) {
   static const std::pair<const char*, const char*> types[] = {
-      {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},   {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"}, {".json", "application/json"},
-      {".svg", "image/svg+xml"},             {".png", "image/png"},
-      {".jpg", "image/jpeg"},                {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},                 {".bmp", "image/bmp"},
-      {".webp", "image/webp"},               {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"},              {".woff", "font/woff"},
+      {".html", "text/html; charset=utf-8"},
+      {".htm", "text/html; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".bmp", "image/bmp"},
+      {".webp", "image/webp"},
+      {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
       {".txt", "text/plain; charset=utf-8"},
   };
   const std::string lower = LowerCase(FileName);
@@ -241,9 +247,7 @@ TWebServer::TWebServer(const TApiRegistry& Registry, std::string MenuPath)
 
 TWebServer::~TWebServer() { Stop(); }
 
-std::string TWebServer::Address() const {
-  return "http://127.0.0.1:" + std::to_string(port_) + "/?key=" + secret_;
-}
+std::string TWebServer::Address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/?key=" + secret_; }
 
 bool TWebServer::Start(int Port) {
   assert(!thread_.joinable() && "clsWebServer: started twice");
@@ -296,13 +300,23 @@ bool TWebServer::Start(int Port) {
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        "<title>" + HtmlEscape(title) + "</title>"
-        "<link rel=\"icon\" href=\"" + menu + "img/logo.svg\">"
-        "<link rel=\"stylesheet\" href=\"" + menu + "css/app.css\">"
-        "<script type=\"module\" src=\"" + menu + "js/views/TfrmMain.js\"></script>"
+        "<title>" +
+        HtmlEscape(title) +
+        "</title>"
+        "<link rel=\"icon\" href=\"" +
+        menu +
+        "img/logo.svg\">"
+        "<link rel=\"stylesheet\" href=\"" +
+        menu +
+        "css/app.css\">"
+        "<script type=\"module\" src=\"" +
+        menu +
+        "js/views/TfrmMain.js\"></script>"
         // Fetched beside the view instead of after it: one round trip less
         // before the menu can be asked for.
-        "<link rel=\"modulepreload\" href=\"" + menu + "js/host.js\">"
+        "<link rel=\"modulepreload\" href=\"" +
+        menu +
+        "js/host.js\">"
         "</head><body class=\"lv-window\"></body></html>\n";
     res.set_header("Cache-Control", "no-store");
     SendBody(res, std::move(page), "text/html; charset=utf-8");
@@ -316,7 +330,7 @@ bool TWebServer::Start(int Port) {
     if (!f) return Refuse(res, 404, "没有这个文件");
     // The validator comes from the file just opened, so it names the bytes
     // sent below and not a file put in its place meanwhile.
-    struct stat st{};
+    struct stat st {};
     if (::fstat(::fileno(f), &st) != 0) {
       std::fclose(f);
       return Refuse(res, 404, "没有这个文件");
@@ -371,7 +385,10 @@ bool TWebServer::Start(int Port) {
     // the view follows a long operation.
     TProgressState p = ProgressState();
     SendJson(res, 200,
-             {{"visible", p.Visible}, {"position", p.Position}, {"max", p.Max}, {"caption", p.Caption},
+             {{"visible", p.Visible},
+              {"position", p.Position},
+              {"max", p.Max},
+              {"caption", p.Caption},
               {"cancelable", p.Cancelable && !p.Cancelled}});
   });
 

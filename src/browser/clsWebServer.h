@@ -43,7 +43,8 @@ std::string PageSecurityPolicy(int Port, const std::string& MenuURL);
 std::string DocumentSecurityPolicy();
 /// The sandbox of a document page (and of the frame that shows it): same
 /// origin, so the view can reach into it; new tabs for its links; print.
-inline constexpr const char* DocumentSandbox = "allow-same-origin allow-popups allow-popups-to-escape-sandbox allow-modals";
+inline constexpr const char* DocumentSandbox =
+    "allow-same-origin allow-popups allow-popups-to-escape-sandbox allow-modals";
 
 /// The Content-Type of a file by its extension.
 std::string MimeTypeOf(const std::string& FileName);

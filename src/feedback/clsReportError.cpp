@@ -25,9 +25,7 @@ std::string FillReportErrorSQL(const std::string& Template, const TReportErrorRe
 
 int TReportError::GetMaxID() { return GetTableMaxID("ReportError", "ReportErrorID"); }
 
-void TReportError::DeleteByID(int ID) {
-  ExecSQL(Format("DELETE FROM [ReportError] WHERE [ReportErrorID]=%d", ID));
-}
+void TReportError::DeleteByID(int ID) { ExecSQL(Format("DELETE FROM [ReportError] WHERE [ReportErrorID]=%d", ID)); }
 
 void TReportError::ReadRow(TLanDataSet& DS, TReportErrorRec& Rec) {
   Rec.ReportErrorID = DS.FieldByName("ReportErrorID").AsInteger();
@@ -88,8 +86,7 @@ void SaveErrorReport(int AllTestID, const std::string& Answer, const std::string
   rec.IsReport = IsReport;
   rec.IsExport = false;
   TReportError store;
-  if (IsNew)
-    store.InsertReport(rec);
+  if (IsNew) store.InsertReport(rec);
   else
     store.UpdateReportByAllTestID(rec, AllTestID);
 }

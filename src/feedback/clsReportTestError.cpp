@@ -15,8 +15,8 @@ bool TReportTestError::ReportOneError(int AllTestID, const std::string& Answer, 
   return SendOneError(AllTestID, Answer, RightAnswer, send, IsNew, OtherError);
 }
 
-bool TReportTestError::SendOneError(int AllTestID, const std::string& Answer, const std::string& RightAnswer,
-                                    bool Send, bool IsNew, const std::string& OtherError) {
+bool TReportTestError::SendOneError(int AllTestID, const std::string& Answer, const std::string& RightAnswer, bool Send,
+                                    bool IsNew, const std::string& OtherError) {
   bool ok = false;
   if (Send) {
     bool cancelled = false;
@@ -67,18 +67,17 @@ bool TReportTestError::PostErrorReport(int AllTestID, const std::string& Answer,
                                        const std::string& RightAnswer) {
   assert(Globe && "clsReportTestError: the application information must be read first");
   const TAppInfoRec& info = Globe->AppInfo;
-  const std::string text = BuildErrorReportText(AllTestID, Answer, info.DbVersion, info.AppVersion, info.AppEName,
-                                                OtherError, RightAnswer);
-  return PostInfoToWeb(info.ErrInfoUrl + ReportPagePath, text, info.AppEName + info.AppVersion, false) ==
-         piAccepted;
+  const std::string text =
+      BuildErrorReportText(AllTestID, Answer, info.DbVersion, info.AppVersion, info.AppEName, OtherError, RightAnswer);
+  return PostInfoToWeb(info.ErrInfoUrl + ReportPagePath, text, info.AppEName + info.AppVersion, false) == piAccepted;
 }
 
 std::string TReportTestError::BuildErrorReportText(int AllTestID, const std::string& Answer,
                                                    const std::string& DbVersion, const std::string& AppVersion,
                                                    const std::string& AppEName, const std::string& OtherError,
                                                    const std::string& RightAnswer) {
-  return "[错误反馈]\r\n" + Format("AllTestID=%d", AllTestID) + "\r\n" + Format("AppEName=%s", AppEName) +
-         "\r\n" + Format("AppVersion=%s", AppVersion) + "\r\n" + Format("DbVersion=%s", DbVersion) + "\r\n" +
+  return "[错误反馈]\r\n" + Format("AllTestID=%d", AllTestID) + "\r\n" + Format("AppEName=%s", AppEName) + "\r\n" +
+         Format("AppVersion=%s", AppVersion) + "\r\n" + Format("DbVersion=%s", DbVersion) + "\r\n" +
          Format("Answer=%s", Answer) + "\r\n" + Format("RightAnswer=%s", RightAnswer) + "\r\n" +
          Format("OtherError=%s", OtherError);
 }

@@ -33,8 +33,8 @@ class TReportTestError {
   /// tells the outcome (ShowInfo ReportSentMessage, ReportNotSentMessage or
   /// ReportCancelledMessage). In every case the report is saved
   /// (SaveErrorReport) with IsReport = sent and accepted. Returns that.
-  bool SendOneError(int AllTestID, const std::string& Answer, const std::string& RightAnswer, bool Send,
-                    bool IsNew, const std::string& OtherError);
+  bool SendOneError(int AllTestID, const std::string& Answer, const std::string& RightAnswer, bool Send, bool IsNew,
+                    const std::string& OtherError);
   /// Sends every report of List whose IsReport is false, in order, saving
   /// each outcome by AllTestID and in List; no question, no per-report box.
   /// The progress shows which report is being sent; a cancel there ends the

@@ -115,4 +115,3 @@ std::string ResolveWebURL(const std::string& Base, const std::string& Ref) {
   if (path[0] != '/') path = basePath.substr(0, basePath.rfind('/') + 1) + path;
   return base.Origin() + RemoveDotSegments(path) + query;
 }
-

@@ -7,9 +7,9 @@
 std::string NormaliseCharset(const std::string& Label) {
   std::string l = UpperCase(Trim(Label));
   if (l.size() >= 2 && (l.front() == '"' || l.front() == '\'')) l = l.substr(1, l.size() - 2);
-  static const char* const gbk[] = {"GB2312", "GBK", "X-GBK", "CHINESE", "CSGB2312", "CSISO58GB231280",
-                                    "GB_2312", "GB_2312-80", "ISO-IR-58", "EUC-CN", "CP936", "MS936",
-                                    "WINDOWS-936"};
+  static const char* const gbk[] = {"GB2312",          "GBK",     "X-GBK",      "CHINESE",   "CSGB2312",
+                                    "CSISO58GB231280", "GB_2312", "GB_2312-80", "ISO-IR-58", "EUC-CN",
+                                    "CP936",           "MS936",   "WINDOWS-936"};
   for (const char* g : gbk)
     if (l == g) return "GBK";
   if (l == "UTF8" || l == "UNICODE-1-1-UTF-8" || l == "X-UNICODE20UTF8") return "UTF-8";
@@ -31,8 +31,8 @@ std::string CharsetParam(const std::string& Text) {
       ++i;
       while (i < l.size() && (l[i] == ' ' || l[i] == '"' || l[i] == '\'')) ++i;
       size_t e = i;
-      while (e < l.size() && (isalnum(static_cast<unsigned char>(l[e])) || l[e] == '-' || l[e] == '_' ||
-                              l[e] == ':' || l[e] == '.'))
+      while (e < l.size() &&
+             (isalnum(static_cast<unsigned char>(l[e])) || l[e] == '-' || l[e] == '_' || l[e] == ':' || l[e] == '.'))
         ++e;
       if (e > i) return Text.substr(i, e - i);
     }
@@ -57,7 +57,6 @@ std::string PageCharset(const std::string& ContentType, const std::string& Body)
   if (!cs.empty()) return NormaliseCharset(cs);
   return IsValidUtf8(Body) ? "UTF-8" : "GBK";
 }
-
 
 // Page bytes -> UTF-8 (EConvertError for a charset iconv does not know).
 std::string DecodePage(const std::string& Body, const std::string& Charset) {

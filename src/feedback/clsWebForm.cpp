@@ -31,7 +31,8 @@ std::string NormaliseNewlines(const std::string& s) {
 
 class TGumboDoc {
  public:
-  explicit TGumboDoc(const std::string& Html) : out_(gumbo_parse_with_options(&kGumboDefaultOptions, Html.data(), Html.size())) {}
+  explicit TGumboDoc(const std::string& Html)
+      : out_(gumbo_parse_with_options(&kGumboDefaultOptions, Html.data(), Html.size())) {}
   ~TGumboDoc() {
     if (out_) gumbo_destroy_output(&kGumboDefaultOptions, out_);
   }
@@ -64,23 +65,19 @@ void CollectText(const GumboNode* N, std::string& Out) {
   switch (N->type) {
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_WHITESPACE:
-    case GUMBO_NODE_CDATA:
-      Out += N->v.text.text;
-      return;
+    case GUMBO_NODE_CDATA: Out += N->v.text.text; return;
     case GUMBO_NODE_DOCUMENT:
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE: {
       if (N->type != GUMBO_NODE_DOCUMENT) {
         const GumboTag t = N->v.element.tag;
-        if (t == GUMBO_TAG_SCRIPT || t == GUMBO_TAG_STYLE || t == GUMBO_TAG_NOSCRIPT || t == GUMBO_TAG_TEMPLATE)
-          return;
+        if (t == GUMBO_TAG_SCRIPT || t == GUMBO_TAG_STYLE || t == GUMBO_TAG_NOSCRIPT || t == GUMBO_TAG_TEMPLATE) return;
       }
       const GumboVector& kids = N->type == GUMBO_NODE_DOCUMENT ? N->v.document.children : N->v.element.children;
       for (unsigned i = 0; i < kids.length; ++i) CollectText(static_cast<const GumboNode*>(kids.data[i]), Out);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -148,16 +145,14 @@ bool Disabled(const GumboNode* N) {
   if (HasAttr(N, "disabled")) return true;
   // A control inside a disabled fieldset is disabled too.
   for (const GumboNode* p = N->parent; p; p = p->parent)
-    if (p->type == GUMBO_NODE_ELEMENT && p->v.element.tag == GUMBO_TAG_FIELDSET && HasAttr(p, "disabled"))
-      return true;
+    if (p->type == GUMBO_NODE_ELEMENT && p->v.element.tag == GUMBO_TAG_FIELDSET && HasAttr(p, "disabled")) return true;
   return false;
 }
 
 std::string MultipartName(const std::string& Name) {
   std::string out;
   for (char c : Name) {
-    if (c == '"')
-      out += "%22";
+    if (c == '"') out += "%22";
     else if (c == '\r')
       out += "%0D";
     else if (c == '\n')
@@ -188,8 +183,7 @@ std::string FormUrlEncode(const std::string& Bytes) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : Bytes) {
-    if (isalnum(c) && c < 0x80)
-      out += static_cast<char>(c);
+    if (isalnum(c) && c < 0x80) out += static_cast<char>(c);
     else if (c == '*' || c == '-' || c == '.' || c == '_')
       out += static_cast<char>(c);
     else if (c == ' ')
@@ -204,8 +198,7 @@ std::string FormUrlEncode(const std::string& Bytes) {
 }
 
 bool BuildInfoFormPost(const std::string& Html, const std::string& PageURL, const std::string& Charset,
-                       const std::string& Info, const std::string& Version, TWebFormPost& Post,
-                       std::string& Why) {
+                       const std::string& Info, const std::string& Version, TWebFormPost& Post, std::string& Why) {
   TGumboDoc doc(Html);
   if (!doc.Root()) {
     Why = "页面无法解析";
@@ -346,7 +339,8 @@ bool BuildInfoFormPost(const std::string& Html, const std::string& PageURL, cons
     return true;
   }
   std::string data;
-  for (const auto& e : entries) data += (data.empty() ? "" : "&") + FormUrlEncode(e.first) + "=" + FormUrlEncode(e.second);
+  for (const auto& e : entries)
+    data += (data.empty() ? "" : "&") + FormUrlEncode(e.first) + "=" + FormUrlEncode(e.second);
   if (isPost) {
     Post.Method = "POST";
     Post.URL = target;
@@ -358,4 +352,3 @@ bool BuildInfoFormPost(const std::string& Html, const std::string& PageURL, cons
   }
   return true;
 }
-

@@ -27,8 +27,7 @@ struct TWebFormPost {
 /// False with Why when an element or the form is missing or the action is
 /// not an http(s) address.
 bool BuildInfoFormPost(const std::string& Html, const std::string& PageURL, const std::string& Charset,
-                       const std::string& Info, const std::string& Version, TWebFormPost& Post,
-                       std::string& Why);
+                       const std::string& Info, const std::string& Version, TWebFormPost& Post, std::string& Why);
 
 /// application/x-www-form-urlencoded bytes: alphanumerics and "*-._" kept,
 /// a space as "+", everything else as %XX.

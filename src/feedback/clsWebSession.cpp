@@ -14,7 +14,6 @@
 #include "shell/prg.h"
 #include "shell/ufrmProgress.h"
 
-
 namespace {
 
 // Bytes of a target that cannot go on a request line as they are.
@@ -36,7 +35,7 @@ std::string EscapeTarget(const std::string& Target) {
 }  // namespace
 
 bool TWebSession::Fetch(std::string Method, std::string URL, std::string Body, std::string ContentType,
-                      const std::string& Referer, TWebAnswer& Answer, std::string& Why) {
+                        const std::string& Referer, TWebAnswer& Answer, std::string& Why) {
   using namespace std::chrono;
   for (int hop = 0; hop < 10; ++hop) {
     const TWebURL u = ParseWebURL(URL);
@@ -79,8 +78,7 @@ bool TWebSession::Fetch(std::string Method, std::string URL, std::string Body, s
       if (SameText(k, "Set-Cookie")) KeepCookie(u.Host, v);
     const int status = res->status;
     const std::string location = res->get_header_value("Location");
-    if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
-        !location.empty()) {
+    if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && !location.empty()) {
       const std::string next = ResolveWebURL(u.ToString(), location);
       if (next.empty()) {
         Why = "转向的地址不是http地址：" + location;

@@ -30,8 +30,8 @@ class TWebSession {
   /// any final status; false with Why (in Chinese, for a developer) when the
   /// address is not http(s), nothing answers, the deadline passes or there
   /// are too many redirects. Never throws for network faults.
-  bool Fetch(std::string Method, std::string URL, std::string Body, std::string ContentType,
-             const std::string& Referer, TWebAnswer& Answer, std::string& Why);
+  bool Fetch(std::string Method, std::string URL, std::string Body, std::string ContentType, const std::string& Referer,
+             TWebAnswer& Answer, std::string& Why);
 
  private:
   // host (lower case) -> cookie name -> value

@@ -64,6 +64,5 @@ void SaveErrorEntry(const TfrmGetTestError& Form) {
     TReportError().GetReportByAllTestID(Form.AllTestID, rec);
     isNew = rec.ReportErrorID == -1;
   }
-  SaveErrorReport(Form.AllTestID, Form.mmoAnswer, Form.mmoRightAnswer, isNew, Form.IsReport,
-                  Form.mmoOtherError);
+  SaveErrorReport(Form.AllTestID, Form.mmoAnswer, Form.mmoRightAnswer, isNew, Form.IsReport, Form.mmoOtherError);
 }

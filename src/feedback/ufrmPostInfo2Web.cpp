@@ -52,8 +52,7 @@ TfrmPostInfo2Web::TfrmPostInfo2Web() {
   Timer1Interval = PostInfoTimeOut();
 }
 
-bool TfrmPostInfo2Web::SubmitInfoForm(const std::string& Address, const std::string& Text,
-                                      const std::string& Version) {
+bool TfrmPostInfo2Web::SubmitInfoForm(const std::string& Address, const std::string& Text, const std::string& Version) {
   PageComplete = false;
   TimedOut = false;
   Cancelled = false;
@@ -100,8 +99,7 @@ bool TfrmPostInfo2Web::SubmitInfoForm(const std::string& Address, const std::str
   }
 }
 
-int PostInfoToWeb(const std::string& Address, const std::string& Text, const std::string& Version,
-                  bool Visible) {
+int PostInfoToWeb(const std::string& Address, const std::string& Text, const std::string& Version, bool Visible) {
   TfrmPostInfo2Web form;
   if (Visible) {
     form.mmoInfo = Text;

@@ -81,5 +81,4 @@ void SetPostInfoShowModal(TPostInfoShowModal Show);
 /// shows the text first and "取消" returns piCancelled. Hidden: sends at once.
 /// While it waits for the site, other operations may run (TOutsideWait);
 /// a cancelled wait returns piCancelled.
-int PostInfoToWeb(const std::string& Address, const std::string& Text, const std::string& Version,
-                  bool Visible);
+int PostInfoToWeb(const std::string& Address, const std::string& Text, const std::string& Version, bool Visible);

@@ -91,7 +91,7 @@ void TfrmReportTestError::LoadReports() {
 std::vector<std::string> TfrmReportTestError::lvReportTestErrorData(int Index) const {
   assert(Index >= 0 && Index < static_cast<int>(Reports.size()) && "ufrmReportTestError: no such row");
   const TReportErrorRec& r = Reports[static_cast<size_t>(Index)];
-  return {std::to_string(r.ReportErrorID), std::to_string(r.AllTestID), r.Answer, r.RightAnswer, r.OtherError,
+  return {std::to_string(r.ReportErrorID),    std::to_string(r.AllTestID), r.Answer, r.RightAnswer, r.OtherError,
           r.IsReport ? SentText : NotSentText};
 }
 

@@ -17,8 +17,8 @@ struct TReportColumn {
   const char* Caption;
   int Width;
 };
-inline constexpr TReportColumn ReportColumns[6] = {
-    {"序号", 60}, {"试题编号", 65}, {"原答案", 80}, {"正确答案", 80}, {"其它错误", 300}, {"已经反馈", 70}};
+inline constexpr TReportColumn ReportColumns[6] = {{"序号", 60},     {"试题编号", 65},  {"原答案", 80},
+                                                   {"正确答案", 80}, {"其它错误", 300}, {"已经反馈", 70}};
 
 /// Writes the export file: section "AppInfo" (AppEName, AppVersion,
 /// DbVersion), then one section per report named by its ReportErrorID
@@ -92,8 +92,7 @@ class TfrmReportTestError : public TfrmBaseModalForm {
   const TReportErrorRec& BitBtn5Check() const;
   /// The entry dialog's OK for row Row: the row takes the texts, is not sent
   /// any more, and is written back by its key (UpdateReportByID).
-  void ApplyEdit(int Row, const std::string& Answer, const std::string& RightAnswer,
-                 const std::string& OtherError);
+  void ApplyEdit(int Row, const std::string& Answer, const std::string& RightAnswer, const std::string& OtherError);
 
   /// "导出", first step: NothingToExportMessage for an empty list.
   void btnExportCheck() const;

@@ -17,7 +17,7 @@ class TWBContainer : public TNulWBContainer {
                               // control's PopupMenu (nothing when it is empty)
   bool ScrollBarsOn = true;
   bool Border3DOn = true;
-  bool SelectionOn = true;    // off: the page behaves as a dialog
+  bool SelectionOn = true;  // off: the page behaves as a dialog
 
   TBrowserHostInfo GetHostInfo() const override {
     TBrowserHostInfo info;

@@ -40,8 +40,8 @@ class TWebBrowser {
   TWebBrowser(const TWebBrowser&) = delete;
   TWebBrowser& operator=(const TWebBrowser&) = delete;
 
-  std::string Name;         // DOM id of the frame in the view
-  std::string Window;       // id of the window holding it ("" = the page's own)
+  std::string Name;                         // DOM id of the frame in the view
+  std::string Window;                       // id of the window holding it ("" = the page's own)
   std::string LocationURL = "about:blank";  // where the last page was put
   std::string DocumentText;                 // the last page text loaded
   TPopupMenu PopupMenu;                     // shown only by a host with OwnPopupMenu
@@ -72,13 +72,10 @@ class TNulWBContainer {
 
  private:
   void AttachClientSite(TNulWBContainer* Site) {
-    assert((Site == this || Site == nullptr) &&
-           "UNulContainer: only the host itself or none can be attached");
+    assert((Site == this || Site == nullptr) && "UNulContainer: only the host itself or none can be attached");
     browser_->Host = Site;
   }
   TWebBrowser* browser_;
 };
 
-inline TBrowserHostInfo TWebBrowser::HostInfo() const {
-  return Host ? Host->GetHostInfo() : TBrowserHostInfo();
-}
+inline TBrowserHostInfo TWebBrowser::HostInfo() const { return Host ? Host->GetHostInfo() : TBrowserHostInfo(); }

@@ -13,7 +13,7 @@
 const unsigned char StandardDbHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                             'o', 'r', 'm', 'a', 't', ' ', '3', 0};
 // Never change: every bank locked by an earlier build carries these bytes.
-const unsigned char LockedDbHeader[16] = {'L', 'o', 'r', 'v', 'a', 'n', 'e', 0x1A,
+const unsigned char LockedDbHeader[16] = {'L',  'o',  'r',  'v',  'a', 'n', 'e', 0x1A,
                                           0xB7, 0x3C, 0x5E, 0x91, 'Z', 'X', 'T', 'Y'};
 
 static bool WriteHeader(const std::string& FileName, const unsigned char* Header) {
@@ -22,7 +22,7 @@ static bool WriteHeader(const std::string& FileName, const unsigned char* Header
   // A file without any write permission counts as locked even for a user
   // (root) who could write it anyway: the learner marked it read-only, and
   // the program must not change what they protected.
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
     ::close(fd);
     return false;

@@ -16,8 +16,7 @@
 
 TGlobe* Globe = nullptr;
 
-static constexpr const char* kDbLockedMessage =
-    "数据库被锁定，软件运行失败，请重启电脑或重新安装软件。";
+static constexpr const char* kDbLockedMessage = "数据库被锁定，软件运行失败，请重启电脑或重新安装软件。";
 
 TGlobe::TGlobe(const std::string& AppPath_) {
   AppPath = IncludeTrailingPathDelimiter(AppPath_);
@@ -65,9 +64,8 @@ std::string InstanceLockFolder() {
   std::string dir = "/tmp/lorvane-" + std::to_string(::getuid());
   ::mkdir(dir.c_str(), 0700);
   // Only a private folder of this user is trusted (no symlink, no foreign owner).
-  struct stat st{};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-      (st.st_mode & 0077) != 0)
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0)
     return std::string();
   return dir + "/";
 }
@@ -111,8 +109,8 @@ bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo) {
   ReadInfo(info);
   Globe->AppInfo = info;
 
-  Globe->AlreadyRunning = TakeInstanceLock(
-      InstanceLockFileName(Globe->AppInfo.AppEName, Globe->AppInfo.AppVersion), Globe->lockFd_);
+  Globe->AlreadyRunning =
+      TakeInstanceLock(InstanceLockFileName(Globe->AppInfo.AppEName, Globe->AppInfo.AppVersion), Globe->lockFd_);
   return true;
 }
 

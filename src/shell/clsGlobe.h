@@ -22,12 +22,12 @@ class TGlobe {
   TGlobe(const TGlobe&) = delete;
   TGlobe& operator=(const TGlobe&) = delete;
 
-  std::string AppPath;     // installation folder, trailing "/"
-  std::string DbFileName;  // AppPath + "Data/Maindb.db"
-  std::string MenuPath;    // AppPath + "Menu/"
-  TAppInfoRec AppInfo;     // the one row of AppInfo, decoded
-  std::string ImagePath;   // MenuPath + "TestImages/"
-  std::string HelpFile;    // MenuPath + "help/html/主界面.html"
+  std::string AppPath;          // installation folder, trailing "/"
+  std::string DbFileName;       // AppPath + "Data/Maindb.db"
+  std::string MenuPath;         // AppPath + "Menu/"
+  TAppInfoRec AppInfo;          // the one row of AppInfo, decoded
+  std::string ImagePath;        // MenuPath + "TestImages/"
+  std::string HelpFile;         // MenuPath + "help/html/主界面.html"
   bool AlreadyRunning = false;  // another process held the instance lock at start
 
   // The window title: AppInfo.AppName + AppInfo.AppVersion.

@@ -27,11 +27,9 @@ class THash {
   // Adds the key, or replaces the record of an existing key.
   void Put(const std::string& Key, T Record) {
     size_t i;
-    if (Search(Key, i))
-      items_[i].second = std::move(Record);
+    if (Search(Key, i)) items_[i].second = std::move(Record);
     else
-      items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i),
-                    std::make_pair(Key, std::move(Record)));
+      items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), std::make_pair(Key, std::move(Record)));
   }
   size_t Count() const { return items_.size(); }
   const std::string& KeyAt(size_t i) const { return items_[i].first; }
@@ -46,8 +44,7 @@ class THash {
     while (lo < hi) {
       size_t mid = (lo + hi) / 2;
       int c = CompareText(items_[mid].first, Key);
-      if (c < 0)
-        lo = mid + 1;
+      if (c < 0) lo = mid + 1;
       else if (c > 0)
         hi = mid;
       else {

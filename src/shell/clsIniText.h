@@ -16,7 +16,7 @@ enum TIniLineKind { ilkBlank, ilkComment, ilkSection, ilkKey, ilkOther };
 /// How one line reads. Blanks are bytes <= ' ' (Trim).
 struct TIniLine {
   TIniLineKind Kind = ilkBlank;
-  std::string Text;     // the line, trimmed
+  std::string Text;  // the line, trimmed
   // ilkSection ("[" first): the text between the brackets, trimmed; Closed
   // is false without "]", and After is what follows "]", trimmed.
   std::string Section;

@@ -56,6 +56,9 @@ bool AskYesNo(const std::string& Msg) {
 
 void ShowInfoAndAbort(const std::string& Msg) { throw EInfoAbort(Msg); }
 
+// Only reached while compiling a bad format, where it is the error itself.
+void prg_format::Format_string_does_not_match_its_arguments(const char* Why) { throw std::logic_error(Why); }
+
 // ---------------------------------------------------------------------------
 // Text
 // ---------------------------------------------------------------------------
@@ -70,8 +73,7 @@ static bool MatchAt(const std::string& s, size_t i, const std::string& f) {
   return true;
 }
 
-std::string ReplaceText(const std::string& Source, const std::string& Find,
-                        const std::string& Replacement) {
+std::string ReplaceText(const std::string& Source, const std::string& Find, const std::string& Replacement) {
   if (Source.empty() || Find.empty()) return Source;
   std::string out;
   out.reserve(Source.size());
@@ -106,8 +108,7 @@ bool TextToBool(const std::string& Text) {
   ShowFmtAndAbort("不能将'%s'转换为逻辑值", Text);
 }
 
-static const char* const kChineseDigits[10] = {"一", "二", "三", "四", "五",
-                                               "六", "七", "八", "九", "十"};
+static const char* const kChineseDigits[10] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
 
 std::string ChineseNumeral(int N) {
   if (N < 1 || N > 99) ShowInfoAndAbort("只能处理小于100，大于0的数字");
@@ -160,8 +161,7 @@ TArrString SplitByText(const std::string& Text, const std::string& Sep) {
 }
 
 void AppendLine(std::string& Text, const std::string& Line) {
-  if (Text.empty())
-    Text = Line;
+  if (Text.empty()) Text = Line;
   else
     Text += "\r\n" + Line;
 }
@@ -210,9 +210,7 @@ int CompareText(const std::string& A, const std::string& B) {
   return A.size() < B.size() ? -1 : 1;
 }
 
-bool SameText(const std::string& A, const std::string& B) {
-  return A.size() == B.size() && CompareText(A, B) == 0;
-}
+bool SameText(const std::string& A, const std::string& B) { return A.size() == B.size() && CompareText(A, B) == 0; }
 
 size_t PosText(const std::string& Find, const std::string& Text, size_t From) {
   if (Find.empty()) return std::string::npos;
@@ -246,8 +244,7 @@ bool TryStrToInt(const std::string& Text, int& Value) {
   for (; i < n; ++i) {
     int d;
     char c = Text[i];
-    if (c >= '0' && c <= '9')
-      d = c - '0';
+    if (c >= '0' && c <= '9') d = c - '0';
     else if (hex && c >= 'a' && c <= 'f')
       d = c - 'a' + 10;
     else if (hex && c >= 'A' && c <= 'F')
@@ -310,8 +307,7 @@ double StrToFloat(const std::string& Text) {
 namespace {
 struct IconvHandle {
   iconv_t cd;
-  IconvHandle(const std::string& to, const std::string& from)
-      : cd(iconv_open(to.c_str(), from.c_str())) {}
+  IconvHandle(const std::string& to, const std::string& from) : cd(iconv_open(to.c_str(), from.c_str())) {}
   ~IconvHandle() {
     if (ok()) iconv_close(cd);
   }
@@ -361,8 +357,7 @@ bool IsValidUtf8(const std::string& Text, size_t* BadOffset) {
 // Converts through iconv; bytes it cannot take are handed to onBad, which
 // returns how many input bytes to skip and appends a replacement.
 template <typename OnBad>
-static std::string IconvConvert(const std::string& Text, const std::string& From,
-                                const std::string& To, OnBad onBad) {
+static std::string IconvConvert(const std::string& Text, const std::string& From, const std::string& To, OnBad onBad) {
   IconvHandle h(To, From);
   if (!h.ok()) throw EConvertError("不支持的字符集：" + From + " -> " + To);
   std::string out;
@@ -392,12 +387,11 @@ static std::string IconvConvert(const std::string& Text, const std::string& From
 }
 
 std::string Utf8ToGbk(const std::string& Utf8) {
-  return IconvConvert(Utf8, "UTF-8", "GBK",
-                      [](const unsigned char* p, size_t avail, std::string& out) {
-                        out += '?';
-                        size_t n = Utf8SeqLen(p, avail);
-                        return n ? n : size_t(1);
-                      });
+  return IconvConvert(Utf8, "UTF-8", "GBK", [](const unsigned char* p, size_t avail, std::string& out) {
+    out += '?';
+    size_t n = Utf8SeqLen(p, avail);
+    return n ? n : size_t(1);
+  });
 }
 
 std::string GbkToUtf8(const std::string& Gbk) {
@@ -407,16 +401,14 @@ std::string GbkToUtf8(const std::string& Gbk) {
   });
 }
 
-std::string ConvertCharset(const std::string& Text, const std::string& From,
-                           const std::string& To) {
+std::string ConvertCharset(const std::string& Text, const std::string& From, const std::string& To) {
   bool fromUtf8 = SameText(From, "UTF-8") || SameText(From, "UTF8");
-  return IconvConvert(Text, From, To,
-                      [fromUtf8](const unsigned char* p, size_t avail, std::string& out) {
-                        out += '?';
-                        if (!fromUtf8) return size_t(1);
-                        size_t n = Utf8SeqLen(p, avail);
-                        return n ? n : size_t(1);
-                      });
+  return IconvConvert(Text, From, To, [fromUtf8](const unsigned char* p, size_t avail, std::string& out) {
+    out += '?';
+    if (!fromUtf8) return size_t(1);
+    size_t n = Utf8SeqLen(p, avail);
+    return n ? n : size_t(1);
+  });
 }
 
 size_t GbkLength(const std::string& Utf8) {
@@ -428,14 +420,13 @@ size_t GbkLength(const std::string& Utf8) {
     }
   if (ascii) return Utf8.size();
   size_t extra = 0;  // replacements counted here instead of their "?" byte
-  std::string gbk = IconvConvert(Utf8, "UTF-8", "GBK",
-                                 [&extra](const unsigned char* p, size_t avail, std::string&) {
-                                   size_t n = Utf8SeqLen(p, avail);
-                                   // A character GBK lacks would still take a
-                                   // double-byte place; a stray byte takes one.
-                                   extra += n ? 2 : 1;
-                                   return n ? n : size_t(1);
-                                 });
+  std::string gbk = IconvConvert(Utf8, "UTF-8", "GBK", [&extra](const unsigned char* p, size_t avail, std::string&) {
+    size_t n = Utf8SeqLen(p, avail);
+    // A character GBK lacks would still take a
+    // double-byte place; a stray byte takes one.
+    extra += n ? 2 : 1;
+    return n ? n : size_t(1);
+  });
   return gbk.size() + extra;
 }
 
@@ -478,11 +469,8 @@ int DaysInAMonth(int Year, int Month) {
 }
 
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& D) {
-  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 ||
-      Day > DaysInAMonth(Year, Month))
-    return false;
-  D = static_cast<double>(DaysFromCivil(Year, static_cast<unsigned>(Month),
-                                        static_cast<unsigned>(Day)) +
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInAMonth(Year, Month)) return false;
+  D = static_cast<double>(DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) +
                           kUnixEpochDays);
   return true;
 }
@@ -494,8 +482,7 @@ TDateTime EncodeDate(int Year, int Month, int Day) {
 }
 
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec) {
-  if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 ||
-      MSec > 999)
+  if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 || MSec > 999)
     throw EConvertError("Invalid argument to time encode");
   return (((Hour * 60.0 + Min) * 60.0 + Sec) * 1000.0 + MSec) / 86400000.0;
 }
@@ -530,8 +517,7 @@ void DecodeTime(TDateTime D, int& Hour, int& Min, int& Sec, int& MSec) {
   MSec = static_cast<int>(ms % 1000);
 }
 
-void DecodeDateTime(TDateTime D, int& Year, int& Month, int& Day, int& Hour, int& Min,
-                    int& Sec, int& MSec) {
+void DecodeDateTime(TDateTime D, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec, int& MSec) {
   DecodeDate(D, Year, Month, Day);
   DecodeTime(D, Hour, Min, Sec, MSec);
 }
@@ -541,8 +527,8 @@ TDateTime Now() {
   clock_gettime(CLOCK_REALTIME, &ts);
   tm t{};
   localtime_r(&ts.tv_sec, &t);
-  return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                        std::min(t.tm_sec, 59), static_cast<int>(ts.tv_nsec / 1000000));
+  return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, std::min(t.tm_sec, 59),
+                        static_cast<int>(ts.tv_nsec / 1000000));
 }
 
 TDateTime Date() { return std::floor(Now()); }
@@ -584,9 +570,7 @@ static bool ReadNumber(const std::string& s, size_t& i, size_t maxDigits, int& v
 
 TDateTime TextToDateTime(const std::string& Text) {
   const std::string s = Trim(Text);
-  auto fail = [&Text]() -> TDateTime {
-    throw EConvertError("'" + Text + "' is not a valid date and time");
-  };
+  auto fail = [&Text]() -> TDateTime { throw EConvertError("'" + Text + "' is not a valid date and time"); };
   size_t i = 0;
   int y, m, d;
   if (!ReadNumber(s, i, 4, y) || i >= s.size() || s[i++] != '-') return fail();
@@ -625,8 +609,7 @@ static unsigned HexPair(const std::string& piece, const std::string& whole) {
   unsigned v = 0;
   for (char c : piece) {
     int dgt;
-    if (c >= '0' && c <= '9')
-      dgt = c - '0';
+    if (c >= '0' && c <= '9') dgt = c - '0';
     else if (c >= 'a' && c <= 'f')
       dgt = c - 'a' + 10;
     else if (c >= 'A' && c <= 'F')
@@ -687,12 +670,12 @@ void SaveTextFile(const std::string& Text, const std::string& FileName) {
 }
 
 bool FileExists(const std::string& FileName) {
-  struct stat st{};
+  struct stat st {};
   return stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& Dir) {
-  struct stat st{};
+  struct stat st {};
   return stat(Dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -3,6 +3,7 @@
 // where a count or a file is defined in its bytes (Utf8ToGbk, GbkLength).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -54,25 +55,154 @@ class EInOutError : public std::runtime_error {
 
 // ---------------------------------------------------------------------------
 // printf-style formatting: Format("%s有%d题", text, n). std::string arguments
-// may be passed directly (they are given to snprintf as const char*). Any
-// printf conversion works (%d, %s, %.2f, %%); the caller matches the types.
+// may be passed directly (they are given to snprintf as const char*).
+//
+// The format is checked against the arguments while compiling: a conversion
+// whose type does not match its argument, a missing or extra argument, or %n
+// makes the call fail to compile (the error names
+// Format_string_does_not_match_its_arguments). Formats known only at run time
+// go through FormatRuntime, which makes the same check before formatting.
 // ---------------------------------------------------------------------------
 
+namespace prg_format {
+
+/// What a printf conversion takes, after the argument has been passed on:
+/// integers up to int's size travel as int, wider ones as long.
+enum class TArgKind : unsigned char { Int, Long, Double, LongDouble, Text, Pointer };
+
 template <typename T>
-decltype(auto) PrgFormatArg(const T& v) {
+inline constexpr bool AlwaysFalse = false;
+
+template <typename T>
+constexpr TArgKind KindOf() {
+  using D = std::decay_t<T>;
+  if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+    return TArgKind::Text;
+  } else if constexpr (std::is_enum_v<D>) {
+    return TArgKind::Int;
+  } else if constexpr (std::is_integral_v<D>) {
+    return sizeof(D) <= sizeof(int) ? TArgKind::Int : TArgKind::Long;
+  } else if constexpr (std::is_same_v<D, long double>) {
+    return TArgKind::LongDouble;
+  } else if constexpr (std::is_floating_point_v<D>) {
+    return TArgKind::Double;
+  } else if constexpr (std::is_pointer_v<D>) {
+    return TArgKind::Pointer;
+  } else {
+    static_assert(AlwaysFalse<T>, "Format takes numbers, C strings and std::string");
+    return TArgKind::Int;
+  }
+}
+
+/// Checks that the conversions of Fmt take exactly the arguments Kinds[0..Count),
+/// in order ("*" widths and precisions take an int). Returns nullptr when they
+/// do, otherwise why not. Usable both while compiling and at run time.
+constexpr const char* CheckFormat(const char* Fmt, const TArgKind* Kinds, std::size_t Count) {
+  std::size_t used = 0;
+  auto take = [&](bool ok) -> const char* {
+    if (used >= Count) return "the format has more conversions than arguments";
+    if (!ok) return "a conversion does not match the type of its argument";
+    ++used;
+    return nullptr;
+  };
+  for (const char* p = Fmt; *p; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'') ++p;
+    if (*p == '*') {
+      if (const char* why = take(used < Count && Kinds[used] == TArgKind::Int)) return why;
+      ++p;
+    }
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+      ++p;
+      if (*p == '*') {
+        if (const char* why = take(used < Count && Kinds[used] == TArgKind::Int)) return why;
+        ++p;
+      }
+      while (*p >= '0' && *p <= '9') ++p;
+    }
+    int wide = 0;  // 0: none or h/hh, 1: l/ll/z/j/t, 2: L
+    if (*p == 'h') {
+      ++p;
+      if (*p == 'h') ++p;
+    } else if (*p == 'l' || *p == 'z' || *p == 'j' || *p == 't') {
+      wide = 1;
+      if (p[0] == 'l' && p[1] == 'l') ++p;
+      ++p;
+    } else if (*p == 'L') {
+      wide = 2;
+      ++p;
+    }
+    if (used < Count && *p == '\0') return "the format ends inside a conversion";
+    const TArgKind k = used < Count ? Kinds[used] : TArgKind::Int;
+    const char* why = nullptr;
+    switch (*p) {
+      case 'd':
+      case 'i':
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'X':
+      case 'c': why = take(wide == 2 ? false : k == (wide == 1 ? TArgKind::Long : TArgKind::Int)); break;
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A': why = take(k == (wide == 2 ? TArgKind::LongDouble : TArgKind::Double)); break;
+      case 's': why = take(wide == 0 && k == TArgKind::Text); break;
+      case 'p': why = take(wide == 0 && (k == TArgKind::Pointer || k == TArgKind::Text)); break;
+      case 'n': return "%n is never allowed";
+      case '\0': return "the format ends inside a conversion";
+      default: return "the format has an unknown conversion";
+    }
+    if (why) return why;
+  }
+  return used == Count ? nullptr : "the format has fewer conversions than arguments";
+}
+
+template <typename... Args>
+constexpr const char* CheckFormatFor(const char* Fmt) {
+  if constexpr (sizeof...(Args) == 0) {
+    return CheckFormat(Fmt, nullptr, 0);
+  } else {
+    constexpr TArgKind kinds[] = {KindOf<Args>()...};
+    return CheckFormat(Fmt, kinds, sizeof...(Args));
+  }
+}
+
+// Not constexpr on purpose: calling it while compiling is the error a bad
+// format produces, and its name is what the compiler shows.
+void Format_string_does_not_match_its_arguments(const char* Why);
+
+/// A format whose conversions were checked, while compiling, against Args.
+template <typename... Args>
+struct TFormatString {
+  const char* Text;
+  template <typename S>
+  requires std::is_convertible_v<const S&, const char*>
+  consteval TFormatString(const S& s) : Text(s) {
+    if (const char* why = CheckFormatFor<Args...>(Text)) Format_string_does_not_match_its_arguments(why);
+  }
+};
+
+template <typename T>
+decltype(auto) PassArg(const T& v) {
   if constexpr (std::is_same_v<std::decay_t<T>, std::string>) {
     return v.c_str();
   } else if constexpr (std::is_enum_v<T>) {
     return static_cast<int>(v);
   } else {
-    static_assert(std::is_arithmetic_v<T> || std::is_pointer_v<std::decay_t<T>>,
-                  "Format takes numbers, C strings and std::string");
     return (v);
   }
 }
 
 template <typename... Args>
-std::string Format(const char* fmt, const Args&... args) {
+std::string FormatChecked(const char* fmt, const Args&... args) {
   if constexpr (sizeof...(Args) == 0) {
     // No arguments: still interpret "%%" the printf way.
     std::string out;
@@ -85,18 +215,31 @@ std::string Format(const char* fmt, const Args&... args) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-security"
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int n = std::snprintf(nullptr, 0, fmt, PrgFormatArg(args)...);
+    int n = std::snprintf(nullptr, 0, fmt, PassArg(args)...);
     if (n <= 0) return std::string();
     std::string out(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(out.data(), out.size(), fmt, PrgFormatArg(args)...);
+    std::snprintf(out.data(), out.size(), fmt, PassArg(args)...);
 #pragma GCC diagnostic pop
     out.resize(static_cast<size_t>(n));
     return out;
   }
 }
+
+}  // namespace prg_format
+
 template <typename... Args>
-std::string Format(const std::string& fmt, const Args&... args) {
-  return Format(fmt.c_str(), args...);
+std::string Format(prg_format::TFormatString<std::type_identity_t<Args>...> fmt, const Args&... args) {
+  return prg_format::FormatChecked(fmt.Text, args...);
+}
+
+/// Formats with a format known only at run time (a caller's parameter, a
+/// table of cases). Throws std::invalid_argument, naming the format, when its
+/// conversions do not take exactly these arguments; nothing is formatted then.
+template <typename... Args>
+std::string FormatRuntime(const std::string& fmt, const Args&... args) {
+  if (const char* why = prg_format::CheckFormatFor<Args...>(fmt.c_str()))
+    throw std::invalid_argument("Format \"" + fmt + "\": " + why);
+  return prg_format::FormatChecked(fmt.c_str(), args...);
 }
 
 // ---------------------------------------------------------------------------
@@ -124,8 +267,8 @@ bool AskYesNo(const std::string& Msg);
 [[noreturn]] void ShowInfoAndAbort(const std::string& Msg);
 
 template <typename... Args>
-[[noreturn]] void ShowFmtAndAbort(const char* Fmt, const Args&... args) {
-  ShowInfoAndAbort(Format(Fmt, args...));
+[[noreturn]] void ShowFmtAndAbort(prg_format::TFormatString<std::type_identity_t<Args>...> Fmt, const Args&... args) {
+  ShowInfoAndAbort(prg_format::FormatChecked(Fmt.Text, args...));
 }
 
 // ---------------------------------------------------------------------------
@@ -135,8 +278,7 @@ template <typename... Args>
 // Replaces every occurrence of Find, left to right, non-overlapping, without
 // re-scanning inserted text; ASCII letters compared case-insensitively, bytes
 // above 127 compared as they are. Empty Find gives Source unchanged.
-std::string ReplaceText(const std::string& Source, const std::string& Find,
-                        const std::string& Replacement);
+std::string ReplaceText(const std::string& Source, const std::string& Find, const std::string& Replacement);
 // Doubles every single quote; the result goes between single quotes in SQL
 // (this function does not add them).
 std::string QuoteSQL(const std::string& Text);
@@ -159,17 +301,17 @@ bool IsInteger(const std::string& Text);
 
 // Text helpers used across the program; "blank" is any byte <= ' ', and
 // case rules touch ASCII letters only, so Chinese text passes unchanged.
-std::string Trim(const std::string& Text);       // removes bytes <= ' ' at both ends
+std::string Trim(const std::string& Text);  // removes bytes <= ' ' at both ends
 std::string TrimLeft(const std::string& Text);
 std::string TrimRight(const std::string& Text);
-std::string UpperCase(const std::string& Text);  // ASCII letters only
-std::string LowerCase(const std::string& Text);  // ASCII letters only
-bool SameText(const std::string& A, const std::string& B);  // ASCII case-insensitive
+std::string UpperCase(const std::string& Text);               // ASCII letters only
+std::string LowerCase(const std::string& Text);               // ASCII letters only
+bool SameText(const std::string& A, const std::string& B);    // ASCII case-insensitive
 int CompareText(const std::string& A, const std::string& B);  // <0, 0, >0
 // Position (0-based) of Find in Text ignoring ASCII case, std::string::npos if none.
 size_t PosText(const std::string& Find, const std::string& Text, size_t From = 0);
 bool TryStrToInt(const std::string& Text, int& Value);  // as IsInteger
-int StrToInt(const std::string& Text);                 // EConvertError "'%s' is not a valid integer value"
+int StrToInt(const std::string& Text);                  // EConvertError "'%s' is not a valid integer value"
 int StrToIntDef(const std::string& Text, int Default);
 std::string IntToStr(long long Value);
 // Shortest general decimal form of a double (up to 15 significant digits): 6, 4.5.
@@ -196,8 +338,7 @@ std::string Utf8ToGbk(const std::string& Utf8);
 std::string GbkToUtf8(const std::string& Gbk);
 // Generic conversion (iconv names, e.g. "GB18030", "BIG5"); unmappable
 // characters become "?". Throws EConvertError when the charset is unknown.
-std::string ConvertCharset(const std::string& Text, const std::string& From,
-                           const std::string& To);
+std::string ConvertCharset(const std::string& Text, const std::string& From, const std::string& To);
 
 // ---------------------------------------------------------------------------
 // Dates: TDateTime = days since 1899-12-30 plus the fraction of the day.
@@ -205,13 +346,11 @@ std::string ConvertCharset(const std::string& Text, const std::string& From,
 
 TDateTime EncodeDate(int Year, int Month, int Day);  // EConvertError if invalid
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec = 0);
-TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec,
-                         int MSec = 0);
+TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec = 0);
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& D);
 void DecodeDate(TDateTime D, int& Year, int& Month, int& Day);
 void DecodeTime(TDateTime D, int& Hour, int& Min, int& Sec, int& MSec);
-void DecodeDateTime(TDateTime D, int& Year, int& Month, int& Day, int& Hour, int& Min,
-                    int& Sec, int& MSec);
+void DecodeDateTime(TDateTime D, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec, int& MSec);
 TDateTime Now();   // local time
 TDateTime Date();  // local day, no fraction
 int DaysInAMonth(int Year, int Month);

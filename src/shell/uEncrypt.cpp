@@ -8,8 +8,7 @@
 namespace {
 // Built-in defaults. A build that must read an existing bank overrides them
 // through the environment instead of changing the code.
-constexpr const char* kDefaultAlphabet =
-    "kR7vN2qXbT9mWc4ZyH0gLs5FdJ8pAe3UxK1oVi6QrBn_MtYhGzP-lEfuSjCDwaIO";
+constexpr const char* kDefaultAlphabet = "kR7vN2qXbT9mWc4ZyH0gLs5FdJ8pAe3UxK1oVi6QrBn_MtYhGzP-lEfuSjCDwaIO";
 constexpr uint16_t kDefaultK1 = 40503;
 constexpr uint16_t kDefaultK2 = 27361;
 constexpr uint16_t kDefaultKey = 19937;
@@ -27,8 +26,7 @@ void OverrideU16(const char* name, uint16_t& field) {
   const char* v = std::getenv(name);
   if (!v) return;
   uint16_t parsed;
-  if (ParseU16(v, parsed))
-    field = parsed;
+  if (ParseU16(v, parsed)) field = parsed;
   else
     std::fprintf(stderr, "%s: not a number 0..65535, ignored\n", name);
 }
@@ -43,8 +41,7 @@ TTextCodecSettings TextCodecSettings() {
   if (const char* a = std::getenv("LORVANE_CODEC_ALPHABET")) {
     std::string alpha(a);
     std::set<char> distinct(alpha.begin(), alpha.end());
-    if (alpha.size() == 64 && distinct.size() == 64)
-      s.Alphabet = alpha;
+    if (alpha.size() == 64 && distinct.size() == 64) s.Alphabet = alpha;
     else
       std::fprintf(stderr, "LORVANE_CODEC_ALPHABET: needs 64 distinct characters, ignored\n");
   }
@@ -103,13 +100,9 @@ std::string EncodeText(const std::string& Text, uint16_t Key, const TTextCodecSe
   return out;
 }
 
-std::string DecodeText(const std::string& Text, uint16_t Key) {
-  return DecodeText(Text, Key, TextCodecSettings());
-}
+std::string DecodeText(const std::string& Text, uint16_t Key) { return DecodeText(Text, Key, TextCodecSettings()); }
 
-std::string EncodeText(const std::string& Text, uint16_t Key) {
-  return EncodeText(Text, Key, TextCodecSettings());
-}
+std::string EncodeText(const std::string& Text, uint16_t Key) { return EncodeText(Text, Key, TextCodecSettings()); }
 
 std::string DecodeAppText(const std::string& Text) {
   TTextCodecSettings s = TextCodecSettings();

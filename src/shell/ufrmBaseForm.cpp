@@ -1,8 +1,7 @@
 // ufrmBaseForm: the size limit of every window.
 #include "shell/ufrmBaseForm.h"
 
-void CalcMaxFormSize(int ScreenWidth, int ScreenHeight, const TRect* TaskBar, int& MaxWidth,
-                     int& MaxHeight) {
+void CalcMaxFormSize(int ScreenWidth, int ScreenHeight, const TRect* TaskBar, int& MaxWidth, int& MaxHeight) {
   int w = ScreenWidth, h = ScreenHeight, l = 0, t = 0;
   if (TaskBar) {
     // Each edge is tested on its own: a bar that covers a whole side moves

@@ -16,8 +16,7 @@ struct TRect {
 /// The largest window that fits on a screen of ScreenWidth x ScreenHeight beside
 /// a task bar (TaskBar == nullptr: there is none). A bar on the left or at the
 /// top moves the usable area; a bar on the right or at the bottom cuts it.
-void CalcMaxFormSize(int ScreenWidth, int ScreenHeight, const TRect* TaskBar, int& MaxWidth,
-                     int& MaxHeight);
+void CalcMaxFormSize(int ScreenWidth, int ScreenHeight, const TRect* TaskBar, int& MaxWidth, int& MaxHeight);
 
 /// wsMaximized: the window fills the browser's viewport.
 enum TWindowState : int {
@@ -39,13 +38,13 @@ class TfrmBaseForm {
   /// limit.
   virtual void FormCreate(int ScreenWidth, int ScreenHeight, const TRect* TaskBar = nullptr);
 
-  std::string Caption;   // the title bar
-  int ClientWidth = 0;   // pixels; 0 lets the view size itself
+  std::string Caption;  // the title bar
+  int ClientWidth = 0;  // pixels; 0 lets the view size itself
   int ClientHeight = 0;
   int BorderWidth = 2;
   std::string FontName = "宋体";
-  int FontSize = 12;     // pixels
-  int MaxWidth = 0;      // 0: no limit
+  int FontSize = 12;  // pixels
+  int MaxWidth = 0;   // 0: no limit
   int MaxHeight = 0;
   TWindowState WindowState = wsNormal;
 };

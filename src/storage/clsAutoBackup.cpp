@@ -66,8 +66,7 @@ void RemoveDeadParts(const std::string& Dir) {
     const size_t end = name.find(PartSuffix);
     if (end == std::string::npos) continue;
     int pid = 0;
-    if (!TryStrToInt(name.substr(std::strlen(PartPrefix), end - std::strlen(PartPrefix)), pid) || pid <= 0)
-      continue;
+    if (!TryStrToInt(name.substr(std::strlen(PartPrefix), end - std::strlen(PartPrefix)), pid) || pid <= 0) continue;
     if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH))
       RemovePart(Dir + "/" + name.substr(0, end + std::strlen(PartSuffix)));
   }
@@ -91,8 +90,7 @@ std::string AutoBackupName(double D) {
 
 std::string AutoBackupMoment(const std::string& Name) {
   // auto-YYYYMMDD-HHMMSS.bib: 5 + 8 + 1 + 6 + 4 bytes.
-  if (Name.size() != 24 || Name.rfind(NamePrefix, 0) != 0 || !EndsWith(Name, NameSuffix) || Name[13] != '-')
-    return "";
+  if (Name.size() != 24 || Name.rfind(NamePrefix, 0) != 0 || !EndsWith(Name, NameSuffix) || Name[13] != '-') return "";
   const std::string date = Name.substr(5, 8), time = Name.substr(14, 6);
   for (char c : date + time)
     if (c < '0' || c > '9') return "";
@@ -112,7 +110,7 @@ std::vector<TAutoBackupInfo> ListAutoBackups(const std::string& DbFileName) {
     const std::string moment = AutoBackupMoment(name);
     if (moment.empty()) continue;
     const std::string file = dir + "/" + name;
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     list.push_back({file, moment, static_cast<long long>(st.st_size)});
   }

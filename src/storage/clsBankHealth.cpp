@@ -36,7 +36,7 @@ long long DeclaredSize(const std::string& Head) {
 }  // namespace
 
 std::string DescribeBankDamage(const std::string& DbFileName) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(DbFileName.c_str(), &st) != 0) return "题库文件不存在（" + FileErrorText(errno) + "）";
   if (!S_ISREG(st.st_mode)) return "题库文件不是普通文件";
   std::ifstream in(DbFileName, std::ios::binary);
@@ -69,7 +69,7 @@ std::string DescribeBankDamage(const std::string& DbFileName) {
       if (sqlite3_column_int(stmt, 0) == 0) problem = "题库中缺少软件信息表（AppInfo），不是完整的题库";
     } else {
       const int code = sqlite3_errcode(db) & 0xff;
-      problem = code == SQLITE_NOTADB ? "题库文件的内容已被破坏，无法作为数据库读取"
+      problem = code == SQLITE_NOTADB    ? "题库文件的内容已被破坏，无法作为数据库读取"
                 : code == SQLITE_CORRUPT ? "题库文件已损坏（数据库结构不完整）"
                                          : std::string("题库文件无法读取：") + sqlite3_errmsg(db);
     }
@@ -79,8 +79,7 @@ std::string DescribeBankDamage(const std::string& DbFileName) {
   return problem;
 }
 
-std::string RecoverBank(const std::string& DbFileName, const std::string& ShippedDb,
-                        const std::string& BackupFile) {
+std::string RecoverBank(const std::string& DbFileName, const std::string& ShippedDb, const std::string& BackupFile) {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);

@@ -20,5 +20,4 @@ std::string DescribeBankDamage(const std::string& DbFileName);
 /// it as Maindb-damaged-<yyyymmdd-hhnnss>.db, whose name is returned; it is
 /// never deleted. Throws EInstallError or ESQLiteException; the damaged file
 /// is then back under its own name.
-std::string RecoverBank(const std::string& DbFileName, const std::string& ShippedDb,
-                        const std::string& BackupFile);
+std::string RecoverBank(const std::string& DbFileName, const std::string& ShippedDb, const std::string& BackupFile);

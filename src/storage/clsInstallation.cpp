@@ -109,8 +109,7 @@ void SyncMenu(const std::string& From, const std::string& To) {
     if (fs::exists(target, e2)) {
       // The learner's display settings live in this style sheet.
       if (rel.generic_string() == kKeptStyleSheet) continue;
-      if (fs::file_size(target, e2) == it->file_size() &&
-          fs::last_write_time(target, e2) == it->last_write_time())
+      if (fs::file_size(target, e2) == it->file_size() && fs::last_write_time(target, e2) == it->last_write_time())
         continue;
     }
     CopyWhole(it->path().string(), target);
@@ -155,12 +154,14 @@ bool LockFolder(int Fd, int How) {
 std::string FileErrorText(int Err) {
   switch (Err) {
     case ENOENT: return "文件或文件夹不存在";
-    case EACCES: case EPERM: return "没有访问权限";
+    case EACCES:
+    case EPERM: return "没有访问权限";
     case EROFS: return "所在的磁盘只能读不能写";
     case ENOSPC: return "磁盘空间不足";
     case EISDIR: return "这是一个文件夹，不是文件";
     case ENOTDIR: return "路径中有一段不是文件夹";
-    case EBUSY: case ETXTBSY: return "文件正被其他程序使用";
+    case EBUSY:
+    case ETXTBSY: return "文件正被其他程序使用";
     default: return std::strerror(Err);
   }
 }
@@ -198,13 +199,12 @@ std::string BankEdition(const std::string& Folder) {
     line = Trim(line);
     if (!line.empty()) return line;
   }
-  struct stat st{};
+  struct stat st {};
   if (::stat((Folder + kBank).c_str(), &st) != 0) return std::string();
   return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec);
 }
 
-void InstallBankCopy(const std::string& ShippedDb, const std::string& Target,
-                     const std::string& BackupFile) {
+void InstallBankCopy(const std::string& ShippedDb, const std::string& Target, const std::string& BackupFile) {
   const std::string fresh = Target + ".new";
   std::error_code ec;
   fs::remove(fresh, ec);
@@ -258,7 +258,8 @@ TPrepareResult PrepareLearnerHome(const std::string& Home_, const std::string& S
   }
   if (!LockFolder(lockFd, LOCK_EX | LOCK_NB)) {
     LockFolder(lockFd, LOCK_SH);
-    r.Messages.push_back("题库有了新版本，但另一个知行题苑正在使用这个题库；请退出所有知行题苑后重新启动，以便安装新版本。");
+    r.Messages.push_back(
+        "题库有了新版本，但另一个知行题苑正在使用这个题库；请退出所有知行题苑后重新启动，以便安装新版本。");
     return r;
   }
   struct TShared {
@@ -287,8 +288,9 @@ TPrepareResult PrepareLearnerHome(const std::string& Home_, const std::string& S
     }
     WriteEdition(home, edition);
     r.Upgraded = true;
-    r.Messages.push_back("题库已更新为新版本，原有的做题记录、收藏、星级、设置和错误报告已转入新题库。转入前的数据备份在[" +
-                         r.BackupFile + "]文件中。");
+    r.Messages.push_back(
+        "题库已更新为新版本，原有的做题记录、收藏、星级、设置和错误报告已转入新题库。转入前的数据备份在[" +
+        r.BackupFile + "]文件中。");
   } catch (const std::exception& e) {
     DoneGlobe();
     LockDbHeader(bank);

@@ -41,9 +41,9 @@ std::string BankEdition(const std::string& Folder);
 
 /// What PrepareLearnerHome did.
 struct TPrepareResult {
-  bool Created = false;       // the bank was copied in for the first time
-  bool Upgraded = false;      // a new edition replaced the bank, data carried over
-  std::string BackupFile;     // the .bib written before an upgrade
+  bool Created = false;               // the bank was copied in for the first time
+  bool Upgraded = false;              // a new edition replaced the bank, data carried over
+  std::string BackupFile;             // the .bib written before an upgrade
   std::vector<std::string> Messages;  // for the learner (Chinese), in order
 };
 
@@ -69,8 +69,7 @@ TPrepareResult PrepareLearnerHome(const std::string& Home, const std::string& Sh
 /// so Target is never half-written) and, when BackupFile is not empty,
 /// restores that .bib into it. Target must not exist. Throws EInstallError
 /// or the restore's ESQLiteException; on a failure Target does not exist.
-void InstallBankCopy(const std::string& ShippedDb, const std::string& Target,
-                     const std::string& BackupFile);
+void InstallBankCopy(const std::string& ShippedDb, const std::string& Target, const std::string& BackupFile);
 
 /// A text for the learner of what errno Err means for a file (Chinese for
 /// the usual causes, the system's text otherwise).

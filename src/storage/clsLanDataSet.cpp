@@ -127,8 +127,7 @@ TLanField& TLanDataSet::Fields(int Index) {
 
 void TLanDataSet::AddField(const std::string& Name, TLanFieldType Type) {
   assert(rows_.empty() && "fields are defined before the first row");
-  fields_.push_back(std::unique_ptr<TLanField>(
-      new TLanField(this, static_cast<int>(fields_.size()), Name, Type)));
+  fields_.push_back(std::unique_ptr<TLanField>(new TLanField(this, static_cast<int>(fields_.size()), Name, Type)));
 }
 
 void TLanDataSet::AppendRecord(std::vector<TLanValue> Values) {

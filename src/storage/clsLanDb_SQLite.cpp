@@ -40,8 +40,7 @@ TLanFieldType FieldTypeOf(int Code) {
 std::string ColumnText(sqlite3_stmt* Stmt, int Col) {
   const unsigned char* P = sqlite3_column_text(Stmt, Col);
   if (!P) return std::string();
-  return std::string(reinterpret_cast<const char*>(P),
-                     static_cast<size_t>(sqlite3_column_bytes(Stmt, Col)));
+  return std::string(reinterpret_cast<const char*>(P), static_cast<size_t>(sqlite3_column_bytes(Stmt, Col)));
 }
 
 // Reads one value of the current row as a field of the given code.
@@ -51,12 +50,8 @@ TLanValue ReadValue(sqlite3_stmt* Stmt, int Col, int Code) {
   if (Storage == SQLITE_NULL) return V;  // NULL whatever the type (a boolean reads false)
   V.Null = false;
   switch (Code) {
-    case ccInteger:
-      V.Int = sqlite3_column_int64(Stmt, Col);
-      break;
-    case ccFloat:
-      V.Float = sqlite3_column_double(Stmt, Col);
-      break;
+    case ccInteger: V.Int = sqlite3_column_int64(Stmt, Col); break;
+    case ccFloat: V.Float = sqlite3_column_double(Stmt, Col); break;
     case ccBlob: {
       const void* P = sqlite3_column_blob(Stmt, Col);
       int N = sqlite3_column_bytes(Stmt, Col);
@@ -70,17 +65,14 @@ TLanValue ReadValue(sqlite3_stmt* Stmt, int Col, int Code) {
       } else {
         std::string T = ColumnText(Stmt, Col);
         std::string U = UpperCase(Trim(T));
-        if (U == TrueText)
-          V.Bool = true;
+        if (U == TrueText) V.Bool = true;
         else if (U == FalseText)
           V.Bool = false;
         else
           throw ESQLiteException(Format("不能将'%s'转换为逻辑值", T));
       }
       break;
-    default:
-      V.Text = ColumnText(Stmt, Col);
-      break;
+    default: V.Text = ColumnText(Stmt, Col); break;
   }
   return V;
 }
@@ -103,8 +95,7 @@ int BusyTimeout() { return BusyTimeoutMs; }
 TLanDb_SQLite::TLanDb_SQLite(const std::string& DbFileName) : fileName_(DbFileName) { Open(DbFileName); }
 
 void TLanDb_SQLite::Open(const std::string& DbFileName) {
-  int Rc = sqlite3_open_v2(DbFileName.c_str(), &db_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+  int Rc = sqlite3_open_v2(DbFileName.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
   if (Rc != SQLITE_OK) {
     if (!db_) throw ESQLiteException(Format("Failed to open database \"%s\" : unknown error", DbFileName));

@@ -91,8 +91,7 @@ std::string ShippedBankFor(const std::string& DbFileName) {
   if (g_shipped.empty()) return std::string();
   const std::string shipped = g_shipped + "Data/Maindb.db";
   char a[4096], b[4096];
-  if (::realpath(shipped.c_str(), a) && ::realpath(DbFileName.c_str(), b) && std::string(a) == b)
-    return std::string();
+  if (::realpath(shipped.c_str(), a) && ::realpath(DbFileName.c_str(), b) && std::string(a) == b) return std::string();
   return FileExists(shipped) ? shipped : std::string();
 }
 
@@ -165,7 +164,8 @@ void StartUp(const std::string& HomeOverride) {
     const std::string damage = DescribeBankDamage(db);
     DoneGlobe();
     if (!damage.empty()) DamagedBank(db, damage);
-    else Fault(TStartupFault::Other, std::string("软件启动失败：") + e.what(), db, e.what());
+    else
+      Fault(TStartupFault::Other, std::string("软件启动失败：") + e.what(), db, e.what());
   }
   SetInfoSink(nullptr);
 }

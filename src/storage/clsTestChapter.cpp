@@ -33,10 +33,10 @@ void TTestChapter::GetChapterSources(TTestSourceArr& Sources) {
 }
 
 void TTestChapter::GetSourceSubjects(int SrcID, TTestSubjectArr& Subjects) {
-  auto DS = GetDataSet(Format(
-      "SELECT DISTINCT A.[SbjID],A.[Subject] FROM [Subject] A INNER JOIN [Chapter] B ON A.[SbjID]=B.[SbjID] "
-      "WHERE B.[SrcID]=%d ORDER BY A.[Sortid] ASC, A.[SbjID] ASC",
-      SrcID));
+  auto DS = GetDataSet(
+      Format("SELECT DISTINCT A.[SbjID],A.[Subject] FROM [Subject] A INNER JOIN [Chapter] B ON A.[SbjID]=B.[SbjID] "
+             "WHERE B.[SrcID]=%d ORDER BY A.[Sortid] ASC, A.[SbjID] ASC",
+             SrcID));
   if (DS->RecordCount() == 0) return;
   Subjects.clear();
   for (DS->First(); !DS->Eof(); DS->Next()) {
@@ -48,10 +48,10 @@ void TTestChapter::GetSourceSubjects(int SrcID, TTestSubjectArr& Subjects) {
 }
 
 void TTestChapter::GetChapters(int SrcID, int SbjID, TTestChapterArr& Chapters) {
-  auto DS = GetDataSet(Format(
-      "SELECT [CptID],[Chapter],[TestedNum] FROM [Chapter] WHERE [SrcID]=%d AND [SbjID]=%d "
-      "ORDER BY [Sortid] ASC, [CptID] ASC",
-      SrcID, SbjID));
+  auto DS =
+      GetDataSet(Format("SELECT [CptID],[Chapter],[TestedNum] FROM [Chapter] WHERE [SrcID]=%d AND [SbjID]=%d "
+                        "ORDER BY [Sortid] ASC, [CptID] ASC",
+                        SrcID, SbjID));
   if (DS->RecordCount() == 0) return;
   Chapters.clear();
   for (DS->First(); !DS->Eof(); DS->Next())

@@ -27,8 +27,8 @@ void TTestSubject::FreeCache() {
 std::string TTestSubject::GetSubjectName(int SbjID) {
   std::lock_guard<std::mutex> L(CacheLock);
   if (!Cache) {
-    auto DS = GetDataSet(
-        "SELECT [SbjID],[Subject],[SortID],[Enabled] FROM [Subject] ORDER BY [SortID] ASC, [SbjID] ASC");
+    auto DS =
+        GetDataSet("SELECT [SbjID],[Subject],[SortID],[Enabled] FROM [Subject] ORDER BY [SortID] ASC, [SbjID] ASC");
     if (DS->RecordCount() > 0) {
       auto H = std::make_unique<THash<TTestSubjectRec>>();
       for (DS->First(); !DS->Eof(); DS->Next()) {

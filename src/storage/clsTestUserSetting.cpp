@@ -26,8 +26,7 @@ std::string FormatScoreSQL(double Score) {
   if (Frac[2] >= '5') {
     int I = static_cast<int>(Cents.size()) - 1;
     while (I >= 0 && Cents[static_cast<size_t>(I)] == '9') Cents[static_cast<size_t>(I--)] = '0';
-    if (I < 0)
-      Cents.insert(Cents.begin(), '1');
+    if (I < 0) Cents.insert(Cents.begin(), '1');
     else
       ++Cents[static_cast<size_t>(I)];
   }
@@ -50,9 +49,7 @@ int TTestUserSetting::GetLastCptID() {
   return DS->Fields(0).AsInteger();
 }
 
-void TTestUserSetting::SetLastCptID(int CptID) {
-  ExecSQL(Format("UPDATE [UserSetting] SET [LastCptID]=%d", CptID));
-}
+void TTestUserSetting::SetLastCptID(int CptID) { ExecSQL(Format("UPDATE [UserSetting] SET [LastCptID]=%d", CptID)); }
 
 void TTestUserSetting::GetStyleScores(TUserSettingRec& Rec) {
   TTestStyle Style;

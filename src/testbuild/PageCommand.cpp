@@ -20,7 +20,6 @@ static const char* const PageUsage =
     "        --pdf OUT.pdf: print a worksheet to a PDF file, and\n"
     "        --answers end|hidden: the worksheet's answers at the end or left out)\n";
 
-
 static int Usage(const std::string& Why) {
   std::cerr << "lorvane page: " << Why << "\n" << PageUsage;
   return 2;

@@ -19,8 +19,7 @@ static const char* const TextAreaTemplate =
     R"T(<textarea name="[ReplyItemName]" cols="86" rows="5" class="FlatInput"></textarea>)T";
 static const char* const TextInputTemplate =
     R"T(答案：<input name="[ReplyItemName]" type="text" class="FlatInput" size="80" maxlength="200"/>)T";
-static const char* const AnswerInputTemplate =
-    R"T(<input name="[AnswerID]" type="hidden" value="[Answer]">)T";
+static const char* const AnswerInputTemplate = R"T(<input name="[AnswerID]" type="hidden" value="[Answer]">)T";
 static const char* const ToolBarTemplate =
     R"T(<TABLE width="95%" border=0 cellPadding=0 cellSpacing=3 id="ToolBar[AllTestID]"><TR>  <TD class="TestToolBar" ><a href="http://Test.html[ShowHideAnswer]Data=[ShowAnswerID],[AnswerID]"><span id="[ShowAnswerID]" class="ShowAnswer">显示答案</span></a>&nbsp;<a href="http://Test.html[FavTest]AllTestID=[AllTestID]"><span class="ShowAnswer">收藏本题</span></a>&nbsp;<a href="http://Test.html[StartTest]AllTestID=[AllTestID]"><span class="ShowAnswer">星级评定</span></a>&nbsp;<a href="http://Test.html[ReportError]AllTestID=[AllTestID]&Answer=[AnswerReport]"><span class="ShowAnswer">错误反馈</span></a></TD></TR></TABLE><span id="[AnswerID]" style="display:none"><TABLE width="95%" border=0 align="center" cellPadding=0 cellSpacing=3><TR>  <TD class="HideAnswer">正确答案:[AnswerDisplay]</TD></TR></TABLE></span><TABLE width="95%" border=0 align="center" cellPadding=0 cellSpacing=3><TR>  <TD><div class="TestFG"></div></TD></TR></TABLE>)T";
 static const char* const GroupHeaderTemplate =
@@ -128,8 +127,7 @@ int64_t HexToInt(const std::string& Hex) {
   for (size_t i = Hex.size(); i-- > 0;) {
     char C = Hex[i];
     int Digit;
-    if (C >= '0' && C <= '9')
-      Digit = C - '0';
+    if (C >= '0' && C <= '9') Digit = C - '0';
     else if (C >= 'A' && C <= 'F')
       Digit = C - 'A' + 10;
     else if (C >= 'a' && C <= 'f')
@@ -227,11 +225,12 @@ std::string TCreateTest::BuildChoiceItems(const TReplyItemArr& Items, const std:
   for (size_t i = 0; i < Items.size(); ++i) {
     if (i > 0) Out += "<br />";
     const TReplyItemRec& Item = Items[i];
-    Out += FillTemplate(ChoiceItemTemplate, {{"[ReplyItemType]", TypeText},
-                                             {"[ReplyItemID]", ReplyName + "_" + Item.Value},
-                                             {"[ReplyItemName]", ReplyName},
-                                             {"[ReplyItemValue]", Item.Value},
-                                             {"[ReplyItemCaption]", Item.Value + OptionSeparator + HTMLEncode(Item.Caption)}});
+    Out += FillTemplate(ChoiceItemTemplate,
+                        {{"[ReplyItemType]", TypeText},
+                         {"[ReplyItemID]", ReplyName + "_" + Item.Value},
+                         {"[ReplyItemName]", ReplyName},
+                         {"[ReplyItemValue]", Item.Value},
+                         {"[ReplyItemCaption]", Item.Value + OptionSeparator + HTMLEncode(Item.Caption)}});
   }
   return Out;
 }
@@ -246,14 +245,14 @@ std::string TCreateTest::BuildTextInput(const std::string& ReplyName) const {
 
 std::string TCreateTest::BuildTestBlock(const std::string& ColorID, const std::string& MainTitleHTML,
                                         const std::string& ItemsHTML) const {
-  return FillTemplate(TestBlockTemplate, {{"[MaintitleHTML]", MainTitleHTML},
-                                          {"[MaintitleSpandID]", ColorID},
-                                          {"[ItemsHTML]", ItemsHTML}});
+  return FillTemplate(
+      TestBlockTemplate,
+      {{"[MaintitleHTML]", MainTitleHTML}, {"[MaintitleSpandID]", ColorID}, {"[ItemsHTML]", ItemsHTML}});
 }
 
 std::string TCreateTest::BuildAnswerInput(const TItemNameInfoRec& Info, const std::string& Answer) const {
-  return FillTemplate(AnswerInputTemplate, {{"[AnswerID]", getHTMLID_->GetAnswerID(Info)},
-                                            {"[Answer]", AttributeEncode(Answer)}});
+  return FillTemplate(AnswerInputTemplate,
+                      {{"[AnswerID]", getHTMLID_->GetAnswerID(Info)}, {"[Answer]", AttributeEncode(Answer)}});
 }
 
 std::string TCreateTest::BuildToolBar(const TItemNameInfoRec& Info, const std::string& Answer,
@@ -280,8 +279,7 @@ std::string TCreateTest::BuildStyleHeader(int StyleID, int StyleNo) {
     Data->First();
     Explain = Trim(Data->Fields(0).AsString());
   }
-  return FillTemplate(StyleHeaderTemplate,
-                      {{"[StyleExplain]", ChineseNumeral(StyleNo) + SectionSeparator + Explain}});
+  return FillTemplate(StyleHeaderTemplate, {{"[StyleExplain]", ChineseNumeral(StyleNo) + SectionSeparator + Explain}});
 }
 
 std::string TCreateTest::FillGroupHeader(const std::string& TestNum, const std::string& FrontTitle) const {
@@ -290,9 +288,8 @@ std::string TCreateTest::FillGroupHeader(const std::string& TestNum, const std::
 
 std::string TCreateTest::FillSelectRow(const std::string& ReplyName, const std::string& ColorID,
                                        const std::string& TitleHTML) const {
-  return FillTemplate(SelectRowTemplate, {{"[ReplyItemName]", ReplyName},
-                                          {"[BTitleSpandID]", ColorID},
-                                          {"[BTitle]", TitleHTML}});
+  return FillTemplate(SelectRowTemplate,
+                      {{"[ReplyItemName]", ReplyName}, {"[BTitleSpandID]", ColorID}, {"[BTitle]", TitleHTML}});
 }
 
 std::string TCreateTest::RenderSingleQuestion(int AllTestID, int ImgID, const std::string& MainTitle,

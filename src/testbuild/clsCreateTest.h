@@ -85,8 +85,7 @@ class TCreateTest : public TLanBs_Main {
   /// One option input + label per item, joined by "<br />"; "" for no items.
   /// An ItemType other than siRadio/siCheckbox aborts the build with
   /// "只处理AHTML_ItemType=(siRadio,siCheckbox)的情况。".
-  std::string BuildChoiceItems(const TReplyItemArr& Items, const std::string& ReplyName,
-                               THTMLItemType ItemType) const;
+  std::string BuildChoiceItems(const TReplyItemArr& Items, const std::string& ReplyName, THTMLItemType ItemType) const;
   std::string BuildRadioItems(const TReplyItemArr& Items, const std::string& ReplyName) const {
     return BuildChoiceItems(Items, ReplyName, siRadio);
   }
@@ -105,8 +104,7 @@ class TCreateTest : public TLanBs_Main {
   /// Tool bar, hidden answer display and separator. The error-report link
   /// carries the answer itself when it has at most 50 GBK bytes, else
   /// "文字过长......".
-  std::string BuildToolBar(const TItemNameInfoRec& Info, const std::string& Answer,
-                           const std::string& Explain) const;
+  std::string BuildToolBar(const TItemNameInfoRec& Info, const std::string& Answer, const std::string& Explain) const;
   /// Section header: Chinese numeral of StyleNo, "、", the style's
   /// explanation (trimmed; "" for a StyleID not in Style). StyleNo outside
   /// 1..99 aborts the build (ChineseNumeral).
@@ -122,9 +120,8 @@ class TCreateTest : public TLanBs_Main {
   /// One single-stem question: block, tool bar with hidden answer display,
   /// hidden answer input. Numbers it with Num.TestNo and advances TestNo.
   /// Options are used by the two choice kinds only.
-  std::string RenderSingleQuestion(int AllTestID, int ImgID, const std::string& MainTitle,
-                                   const TReplyItemArr& Options, TAnswerInputKind Kind,
-                                   const std::string& Answer, const std::string& Explain,
+  std::string RenderSingleQuestion(int AllTestID, int ImgID, const std::string& MainTitle, const TReplyItemArr& Options,
+                                   TAnswerInputKind Kind, const std::string& Answer, const std::string& Explain,
                                    TTestNumberRec& Num) const;
   /// The style header (numbered Num.StyleNo) followed by Body; advances
   /// StyleNo. Called only for a section that holds at least one question.

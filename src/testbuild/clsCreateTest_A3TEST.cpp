@@ -17,7 +17,9 @@ std::string TCreateTest_A3TEST::CreateTestByChapter(int CptID, TTestNumberRec& N
 
 std::string TCreateTest_A3TEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra,
                                                  TTestNumberRec& Num) {
-  return RenderTests(ReadDrawnTests(A3TESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
+  return RenderTests(
+      ReadDrawnTests(A3TESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }),
+      Num);
 }
 
 TA3TestArr TCreateTest_A3TEST::ReadTests(const std::string& SQL) {

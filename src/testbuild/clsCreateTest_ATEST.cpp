@@ -14,8 +14,10 @@ std::string TCreateTest_ATEST::CreateTestByChapter(int CptID, TTestNumberRec& Nu
   return RenderTests(ReadTests(SelectByChapterSQL(ATESTSelectHead, CptID, Num.StyleID, Extra)), Num);
 }
 
-std::string TCreateTest_ATEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra, TTestNumberRec& Num) {
-  return RenderTests(ReadDrawnTests(ATESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
+std::string TCreateTest_ATEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra,
+                                                TTestNumberRec& Num) {
+  return RenderTests(
+      ReadDrawnTests(ATESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
 }
 
 TATestArr TCreateTest_ATEST::ReadTests(const std::string& SQL) {

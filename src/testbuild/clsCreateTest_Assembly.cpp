@@ -22,7 +22,8 @@ static std::string RunBuilder(const TStyleQuery& Query, TTestNumberRec& Num) {
   switch (Query.Kind) {
     case TStyleQuery::sqByIDs: return Builder.CreateTestByIDs(Query.IDs, Num);
     case TStyleQuery::sqByChapter: return Builder.CreateTestByChapter(Query.CptID, Num, Query.Extra);
-    case TStyleQuery::sqRandom: return Builder.CreateTestRandom(TStyleNumRec{Num.StyleID, Query.Count}, Query.Extra, Num);
+    case TStyleQuery::sqRandom:
+      return Builder.CreateTestRandom(TStyleNumRec{Num.StyleID, Query.Count}, Query.Extra, Num);
   }
   assert(false && "unknown TStyleQuery kind");
   return "";
@@ -52,7 +53,7 @@ std::string BuildStyleSection(TTestStyle& Styles, int StyleID, const TStyleQuery
 std::string BuildTestPage(const std::string& Caption, const std::string& AllTestHTML) {
   assert(Globe && "the page template is found through Globe");
   std::string Template = LoadTextFile(Globe->MenuPath + "Model/Test.html");
-  return FillTemplate(Template, {{"[LocalPath]", GetMenuURL()},
-                                 {TestCaptionPlaceholder, Caption},
-                                 {AllTestHTMLPlaceholder, AllTestHTML}});
+  return FillTemplate(
+      Template,
+      {{"[LocalPath]", GetMenuURL()}, {TestCaptionPlaceholder, Caption}, {AllTestHTMLPlaceholder, AllTestHTML}});
 }

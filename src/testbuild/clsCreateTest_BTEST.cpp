@@ -17,7 +17,8 @@ std::string TCreateTest_BTEST::CreateTestByChapter(int CptID, TTestNumberRec& Nu
 
 std::string TCreateTest_BTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra,
                                                 TTestNumberRec& Num) {
-  return RenderTests(ReadDrawnTests(BTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
+  return RenderTests(
+      ReadDrawnTests(BTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
 }
 
 TBTestArr TCreateTest_BTEST::ReadTests(const std::string& SQL) {

@@ -12,7 +12,8 @@ class THistoryReader : public TLanBs_Main {
  public:
   // CptID and TestKind of the test; both stay 0 when the row is missing.
   void ReadHistory(int HistoryID, TTestHistoryRec& Rec) {
-    auto Data = GetDataSet(Format("SELECT [CptID],[TestKind],[Caption] FROM [History] WHERE [HistoryID]=%d", HistoryID));
+    auto Data =
+        GetDataSet(Format("SELECT [CptID],[TestKind],[Caption] FROM [History] WHERE [HistoryID]=%d", HistoryID));
     if (Data->RecordCount() == 0) return;
     Data->First();
     Rec.HistoryID = HistoryID;

@@ -14,8 +14,11 @@ std::string TCreateTest_JDTEST::CreateTestByChapter(int CptID, TTestNumberRec& N
   return RenderTests(ReadTests(SelectByChapterSQL(JDTESTSelectHead, CptID, Num.StyleID, Extra)), Num);
 }
 
-std::string TCreateTest_JDTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra, TTestNumberRec& Num) {
-  return RenderTests(ReadDrawnTests(JDTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
+std::string TCreateTest_JDTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra,
+                                                 TTestNumberRec& Num) {
+  return RenderTests(
+      ReadDrawnTests(JDTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }),
+      Num);
 }
 
 TJDTestArr TCreateTest_JDTEST::ReadTests(const std::string& SQL) {

@@ -14,8 +14,11 @@ std::string TCreateTest_PDTEST::CreateTestByChapter(int CptID, TTestNumberRec& N
   return RenderTests(ReadTests(SelectByChapterSQL(PDTESTSelectHead, CptID, Num.StyleID, Extra)), Num);
 }
 
-std::string TCreateTest_PDTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra, TTestNumberRec& Num) {
-  return RenderTests(ReadDrawnTests(PDTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
+std::string TCreateTest_PDTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra,
+                                                 TTestNumberRec& Num) {
+  return RenderTests(
+      ReadDrawnTests(PDTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }),
+      Num);
 }
 
 TPDTestArr TCreateTest_PDTEST::ReadTests(const std::string& SQL) {

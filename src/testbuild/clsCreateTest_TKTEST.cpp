@@ -14,8 +14,11 @@ std::string TCreateTest_TKTEST::CreateTestByChapter(int CptID, TTestNumberRec& N
   return RenderTests(ReadTests(SelectByChapterSQL(TKTESTSelectHead, CptID, Num.StyleID, Extra)), Num);
 }
 
-std::string TCreateTest_TKTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra, TTestNumberRec& Num) {
-  return RenderTests(ReadDrawnTests(TKTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
+std::string TCreateTest_TKTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra,
+                                                 TTestNumberRec& Num) {
+  return RenderTests(
+      ReadDrawnTests(TKTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }),
+      Num);
 }
 
 TTKTestArr TCreateTest_TKTEST::ReadTests(const std::string& SQL) {

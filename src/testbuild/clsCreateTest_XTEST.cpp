@@ -14,8 +14,10 @@ std::string TCreateTest_XTEST::CreateTestByChapter(int CptID, TTestNumberRec& Nu
   return RenderTests(ReadTests(SelectByChapterSQL(XTESTSelectHead, CptID, Num.StyleID, Extra)), Num);
 }
 
-std::string TCreateTest_XTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra, TTestNumberRec& Num) {
-  return RenderTests(ReadDrawnTests(XTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
+std::string TCreateTest_XTEST::CreateTestRandom(const TStyleNumRec& StyleNum, const std::string& Extra,
+                                                TTestNumberRec& Num) {
+  return RenderTests(
+      ReadDrawnTests(XTESTSelectHead, StyleNum, Extra, [this](const std::string& SQL) { return ReadTests(SQL); }), Num);
 }
 
 TXTestArr TCreateTest_XTEST::ReadTests(const std::string& SQL) {

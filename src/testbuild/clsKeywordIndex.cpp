@@ -160,7 +160,7 @@ void BuildKeywordIndex(sqlite3* Db) {
 }
 
 void RegisterKeywordMatch(sqlite3* Db) {
-  if (sqlite3_create_function(Db, "lorvane_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Contains,
-                              nullptr, nullptr) != SQLITE_OK)
+  if (sqlite3_create_function(Db, "lorvane_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Contains, nullptr,
+                              nullptr) != SQLITE_OK)
     Raise(Db, "Error executing SQL", "lorvane_contains");
 }

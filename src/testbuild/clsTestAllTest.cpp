@@ -59,9 +59,9 @@ class TTitleReader {
     int Rc = sqlite3_step(Stmt);
     if (Rc == SQLITE_ROW) {
       const unsigned char* Text = sqlite3_column_text(Stmt, 0);
-      Title = Text ? std::string(reinterpret_cast<const char*>(Text),
-                                 static_cast<size_t>(sqlite3_column_bytes(Stmt, 0)))
-                   : std::string();
+      Title = Text
+                  ? std::string(reinterpret_cast<const char*>(Text), static_cast<size_t>(sqlite3_column_bytes(Stmt, 0)))
+                  : std::string();
     } else if (Rc == SQLITE_DONE) {
       Title.clear();
     } else {
@@ -173,8 +173,9 @@ TFavTestArr TTestAllTest::ListRows(const std::vector<TKeywordMatch>& Source, int
 
 TFavTestArr TTestAllTest::GetFavTestPage(int Page, int PageSize, int SbjID) {
   std::string SQL =
-      SbjID > 0 ? Format("SELECT [AllTestID],[StyleID],[TableID] FROM [AllTest] WHERE [SbjID]=%d AND [IsFav]='TRUE'", SbjID)
-                : std::string("SELECT [AllTestID],[StyleID],[TableID] FROM [AllTest] WHERE [IsFav]='TRUE'");
+      SbjID > 0
+          ? Format("SELECT [AllTestID],[StyleID],[TableID] FROM [AllTest] WHERE [SbjID]=%d AND [IsFav]='TRUE'", SbjID)
+          : std::string("SELECT [AllTestID],[StyleID],[TableID] FROM [AllTest] WHERE [IsFav]='TRUE'");
   return ReadTestPage(AddPageLimit(SQL, " ORDER BY [StyleID],[AllTestID] ", Page, PageSize), Page, PageSize);
 }
 
@@ -218,9 +219,10 @@ TTestAllTest::TKeywordMatchArr TTestAllTest::FindKeywordMatches(const std::strin
     // The bodies are read straight from the mapped file rather than copied
     // page by page: the whole index is read on every search.
     sqlite3_exec(Db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
-    SQL = "SELECT A.[AllTestID],A.[StyleID],A.[TableID],A.[SbjID] FROM [KeywordIndex] K INNER JOIN [AllTest] A ON "
-          "A.[AllTestID]=K.[AllTestID] WHERE " + BuildSubjectWhere(SbjIDs) +
-          " lorvane_contains(K.[Body],?1) ORDER BY A.[StyleID],A.[AllTestID]";
+    SQL =
+        "SELECT A.[AllTestID],A.[StyleID],A.[TableID],A.[SbjID] FROM [KeywordIndex] K INNER JOIN [AllTest] A ON "
+        "A.[AllTestID]=K.[AllTestID] WHERE " +
+        BuildSubjectWhere(SbjIDs) + " lorvane_contains(K.[Body],?1) ORDER BY A.[StyleID],A.[AllTestID]";
   } else {
     SQL = Union + " ORDER BY A.[StyleID],A.[AllTestID]";
   }
@@ -245,7 +247,7 @@ TTestAllTest::TKeywordMatchArr TTestAllTest::FindKeywordMatches(const std::strin
 }
 
 TTestAllTest::TKeywordMatchArr TTestAllTest::MatchesOfSubjects(const TKeywordMatchArr& Matches,
-                                                             const std::string& SbjIDs) {
+                                                               const std::string& SbjIDs) {
   std::string IDs = CleanIDList(SbjIDs);
   if (Trim(SbjIDs).empty() || IDs.empty()) return Matches;
   std::set<int> Wanted;
@@ -302,7 +304,7 @@ std::string TTestAllTest::GetTestTitle(int TableID, int StyleType) {
   if (StyleType == BTEST) return BTestTitle;
   const char* Fmt = TitleSQL(StyleType);
   if (!Fmt) ShowFmtAndAbort("无法处理ATestStyleType=%d的情况。", StyleType);
-  auto Data = GetDataSet(Format(Fmt, TableID));
+  auto Data = GetDataSet(FormatRuntime(Fmt, TableID));
   if (Data->RecordCount() == 0) return "";
   Data->First();
   return Data->Fields(0).AsString();
@@ -372,6 +374,7 @@ void TTestAllTest::SetFav(int AllTestID, bool IsFav) {
 }
 
 void TTestAllTest::GetChapterStyleIDs(int CptID, TStyleIDArr& StyleIDs) {
-  auto Data = GetDataSet(Format("SELECT DISTINCT [StyleID] FROM [AllTest] WHERE [CptID]=%d ORDER BY [StyleID] ASC", CptID));
+  auto Data =
+      GetDataSet(Format("SELECT DISTINCT [StyleID] FROM [AllTest] WHERE [CptID]=%d ORDER BY [StyleID] ASC", CptID));
   for (Data->First(); !Data->Eof(); Data->Next()) StyleIDs.push_back(Data->Fields(0).AsInteger());
 }

@@ -4,7 +4,6 @@
 
 #include <string>
 
-
 /// Replaces the image marks of Text in place with "<img src='FOLDERNAME'/>".
 /// Marks are found by their first ".gif]" (then ".jpg]") and the nearest "["
 /// at most 100 bytes before it; a ".gif]" without such a "[" stops the gif

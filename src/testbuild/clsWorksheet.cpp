@@ -7,8 +7,10 @@
 
 bool ParseWorksheetAnswers(const std::string& Text, TWorksheetAnswers& Answers) {
   if (Text == "end") Answers = TWorksheetAnswers::End;
-  else if (Text == "hidden") Answers = TWorksheetAnswers::Hidden;
-  else return false;
+  else if (Text == "hidden")
+    Answers = TWorksheetAnswers::Hidden;
+  else
+    return false;
   return true;
 }
 
@@ -93,7 +95,8 @@ std::string AnswerKey(const std::string& page) {
     const std::vector<std::string> numbers = NumbersBetween(page, last, p);
     std::string label;
     if (numbers.size() == 1) label = "第" + numbers.front() + "题";
-    else if (numbers.size() > 1) label = "第" + numbers.front() + "–" + numbers.back() + "题";
+    else if (numbers.size() > 1)
+      label = "第" + numbers.front() + "–" + numbers.back() + "题";
     key += "<div class=\"WorksheetAnswer\">";
     if (!label.empty()) key += "<span class=\"WorksheetNo\">" + label + "</span>";
     key += page.substr(tagEnd + 1, end - tagEnd - 1) + "</div>\n";

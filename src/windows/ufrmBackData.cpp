@@ -71,8 +71,10 @@ void TfrmBackData::btnSetFileClick() {
   }
   const std::string proposed = DefaultBackUpFileName(Date());
   if (name.empty()) name = HomeFolder() + proposed;
-  else if (name.back() == '/' || DirectoryExists(name)) name = IncludeTrailingPathDelimiter(name) + proposed;
-  else if (!HasExtension(name)) name += ".bib";
+  else if (name.back() == '/' || DirectoryExists(name))
+    name = IncludeTrailingPathDelimiter(name) + proposed;
+  else if (!HasExtension(name))
+    name += ".bib";
   if (name.front() != '/' || !DirectoryExists(ExtractFilePath(name))) ShowInfoAndAbort(BadBackUpFileMessage);
   if (FileExists(name)) {
     PendingFile = name;

@@ -45,10 +45,9 @@ class TfrmBackData : public TfrmBaseModalForm {
   static constexpr const char* Label1Caption = "数据备份文件";
   static constexpr const char* btnSetFileCaption = "...";
   static constexpr const char* btnSetFileHint = "填写数据备份文件";
-  static constexpr const char* Label2Lines[3] = {
-      "说明：重装系统或重新安装本软件时，请进行数据备份操作，重新安",
-      "　　　装本软件后，再进行数据还原操作。这样，可以保留原来的答",
-      "　　　题历史记录等重要数据。"};
+  static constexpr const char* Label2Lines[3] = {"说明：重装系统或重新安装本软件时，请进行数据备份操作，重新安",
+                                                 "　　　装本软件后，再进行数据还原操作。这样，可以保留原来的答",
+                                                 "　　　题历史记录等重要数据。"};
   static constexpr const char* NoFileMessage = "文件%s不存在，请填写正确的数据备份文件。";
   static constexpr const char* OverwriteQuestion = "文件%s已经存在，是否覆盖原文件？";
   static constexpr const char* CannotDeleteMessage = "文件%s不能删除，请检查！";
@@ -118,11 +117,9 @@ class TfrmBackData : public TfrmBaseModalForm {
 /// (EBackDataError PreRestoreBackUpFailed). A restore that fails throws
 /// EBackDataError with RestoreFailedMessage(); the learner's data are then
 /// as they were. Backup failures throw as BackUpLearnerData.
-std::string RunBackDataCommand(TBackDataMode Mode, const std::string& FileName,
-                               const std::string& ShownName = "");
+std::string RunBackDataCommand(TBackDataMode Mode, const std::string& FileName, const std::string& ShownName = "");
 
-inline constexpr const char* PreRestoreBackUpFailed =
-    "数据还原没有进行：还原之前不能先把现在的数据自动备份（%s）。";
+inline constexpr const char* PreRestoreBackUpFailed = "数据还原没有进行：还原之前不能先把现在的数据自动备份（%s）。";
 /// What the learner reads when a restore failed with the access layer's
 /// message Error: a Chinese sentence on what is wrong with the file (or the
 /// bank), that the data stayed as they were, and Error itself for help.

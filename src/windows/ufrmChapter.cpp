@@ -14,9 +14,7 @@
 
 // --- Pictures and caption ----------------------------------------------------
 
-int NodePicture(int ImageIndex, int SelectedIndex, bool IsSelected) {
-  return IsSelected ? SelectedIndex : ImageIndex;
-}
+int NodePicture(int ImageIndex, int SelectedIndex, bool IsSelected) { return IsSelected ? SelectedIndex : ImageIndex; }
 
 int ChapterPicture(int TestedNum) { return TestedNum < 1 ? cpChapterNew : cpChapterDone; }
 
@@ -44,8 +42,8 @@ void TChapterTree::Clear() {
   roots_.clear();
 }
 
-TChapterNode& TChapterTree::Add(TChapterNode* Parent, const std::string& Text,
-                                const TChapterNodeRec& Rec, int ImageIndex, int SelectedIndex) {
+TChapterNode& TChapterTree::Add(TChapterNode* Parent, const std::string& Text, const TChapterNodeRec& Rec,
+                                int ImageIndex, int SelectedIndex) {
   auto node = std::make_unique<TChapterNode>();
   node->Id = ++nextId_;
   node->Text = Text;
@@ -136,8 +134,7 @@ void TfrmChapter::LoadSources() {
     TTestChapter chapters;
     chapters.GetChapterSources(sources);
   }
-  for (const auto& s : sources)
-    TreeView1.Add(nullptr, s.Source, {s.SrcID, 0, 0, 0}, cpFolderClosed, cpFolderOpen);
+  for (const auto& s : sources) TreeView1.Add(nullptr, s.Source, {s.SrcID, 0, 0, 0}, cpFolderClosed, cpFolderOpen);
 }
 
 void TfrmChapter::LoadSubjects(int SrcID, TChapterNode& Node) {
@@ -146,8 +143,7 @@ void TfrmChapter::LoadSubjects(int SrcID, TChapterNode& Node) {
     TTestChapter chapters;
     chapters.GetSourceSubjects(SrcID, subjects);
   }
-  for (const auto& s : subjects)
-    TreeView1.Add(&Node, s.Subject, {SrcID, s.SbjID, 0, 1}, cpFolderClosed, cpFolderOpen);
+  for (const auto& s : subjects) TreeView1.Add(&Node, s.Subject, {SrcID, s.SbjID, 0, 1}, cpFolderClosed, cpFolderOpen);
 }
 
 void TfrmChapter::LoadChapters(int SrcID, int SbjID, TChapterNode& Node) {
@@ -157,8 +153,7 @@ void TfrmChapter::LoadChapters(int SrcID, int SbjID, TChapterNode& Node) {
     chapters.GetChapters(SrcID, SbjID, list);
   }
   for (const auto& c : list)
-    TreeView1.Add(&Node, c.Chapter, {SrcID, SbjID, c.CptID, 2}, ChapterPicture(c.TestedNum),
-                  cpChapterSelected);
+    TreeView1.Add(&Node, c.Chapter, {SrcID, SbjID, c.CptID, 2}, ChapterPicture(c.TestedNum), cpChapterSelected);
 }
 
 bool TfrmChapter::SelectLastChapter() {
@@ -199,7 +194,8 @@ void TfrmChapter::SelectFirstSource() {
   CollapseSiblings(node);
   if (!node.HasChildren()) {
     if (node.Rec.Level == 0) LoadSubjects(node.Rec.SrcID, node);
-    else if (node.Rec.Level == 1) LoadChapters(node.Rec.SrcID, node.Rec.SbjID, node);
+    else if (node.Rec.Level == 1)
+      LoadChapters(node.Rec.SrcID, node.Rec.SbjID, node);
   }
   TreeView1.Expand(node);
   Choose(node);
@@ -221,7 +217,8 @@ void TfrmChapter::Open(TChapterNode& Node) {
   CollapseSiblings(Node);
   if (!Node.HasChildren()) {
     if (Node.Rec.Level == 0) LoadSubjects(Node.Rec.SrcID, Node);
-    else if (Node.Rec.Level == 1) LoadChapters(Node.Rec.SrcID, Node.Rec.SbjID, Node);
+    else if (Node.Rec.Level == 1)
+      LoadChapters(Node.Rec.SrcID, Node.Rec.SbjID, Node);
   }
   TreeView1.Expand(Node);
 }
@@ -231,7 +228,8 @@ void TfrmChapter::TreeView1MouseDown(TMouseButton Button, TChapterNode* Node) {
   TreeView1.Selected = Node;  // the tree selects the node pressed on
   if (Node == LastClicked) {
     if (Node->Expanded) TreeView1.Collapse(*Node, true);
-    else TreeView1.Expand(*Node);
+    else
+      TreeView1.Expand(*Node);
   } else {
     Open(*Node);
   }
@@ -266,8 +264,10 @@ bool TfrmChapter::TreeView1KeyDown(const std::string& Key) {
   if (Key == "ArrowDown" || Key == "ArrowUp") {
     const bool down = Key == "ArrowDown";
     if (!sel) select(down ? rows.front() : rows.back());
-    else if (down && at + 1 != rows.end()) select(*(at + 1));
-    else if (!down && at != rows.begin()) select(*(at - 1));
+    else if (down && at + 1 != rows.end())
+      select(*(at + 1));
+    else if (!down && at != rows.begin())
+      select(*(at - 1));
     return true;
   }
   if (Key == "Home" || Key == "End") {
@@ -278,16 +278,19 @@ bool TfrmChapter::TreeView1KeyDown(const std::string& Key) {
   if (!sel) return true;
   if (Key == "ArrowRight") {
     if (!sel->Expanded) Open(*sel);
-    else if (sel->HasChildren()) select(sel->Children.front().get());
+    else if (sel->HasChildren())
+      select(sel->Children.front().get());
     if (TreeView1.Selected == sel) Choose(*sel);
   } else if (Key == "ArrowLeft") {
     if (sel->Expanded) TreeView1.Collapse(*sel, true);
-    else if (sel->Parent) select(sel->Parent);
+    else if (sel->Parent)
+      select(sel->Parent);
   } else if (Key == " " || sel->Rec.Level != 2) {
     // A node the keys reached may never have been opened, so its children
     // may still have to load: not a click's plain toggle.
     if (sel->Expanded) TreeView1.Collapse(*sel, true);
-    else Open(*sel);
+    else
+      Open(*sel);
     Choose(*sel);
   } else {
     Choose(*sel);

@@ -64,8 +64,8 @@ class TChapterTree {
 
   void Clear();
   /// A new node under Parent (nullptr: a top-level node), added last.
-  TChapterNode& Add(TChapterNode* Parent, const std::string& Text, const TChapterNodeRec& Rec,
-                    int ImageIndex, int SelectedIndex);
+  TChapterNode& Add(TChapterNode* Parent, const std::string& Text, const TChapterNodeRec& Rec, int ImageIndex,
+                    int SelectedIndex);
   /// Expands Node only (its children keep their own state).
   void Expand(TChapterNode& Node);
   /// Collapses Node; Recurse: its descendants too.
@@ -107,7 +107,7 @@ class TfrmChapter : public TfrmBaseForm {
   static constexpr const char* CloseQuestion = "退出此次题库练习吗？";
   static constexpr const char* NoChapterMessage = "请选择您要练习的章节";
   static constexpr const char* HostControl = "Panel3";  // where the test docks
-  static constexpr int Panel2Width = 169;  // pixels, the tree's side
+  static constexpr int Panel2Width = 169;               // pixels, the tree's side
   static constexpr int TreeIndent = 23;
 
   /// Fills the tree with the sources and chooses the remembered chapter
@@ -159,10 +159,10 @@ class TfrmChapter : public TfrmBaseForm {
   void CollapseSiblings(TChapterNode& Node);
 
   TChapterTree TreeView1;
-  TChapterNodeRec Current;           // the chosen node's record (all zero: none)
+  TChapterNodeRec Current;  // the chosen node's record (all zero: none)
   TChapterNode* LastClicked = nullptr;
-  TDateTime PracticeStartTime = 0;   // 0 until a chapter is started
-  int TestCptID = NoChapterID;       // the chapter of the docked test
+  TDateTime PracticeStartTime = 0;  // 0 until a chapter is started
+  int TestCptID = NoChapterID;      // the chapter of the docked test
 
   /// The one test window of this window, created with it; the tests of the
   /// chapters started dock into Panel3 one after another.

@@ -17,8 +17,8 @@
 
 /// The items of rgTestRange; the index of an item is its ATestRang value.
 inline constexpr int TestRangeCount = 5;
-inline constexpr const char* TestRangeItems[TestRangeCount] = {"全部试题", "练习新题", "错题重做",
-                                                               "星级试题", "精华试题"};
+inline constexpr const char* TestRangeItems[TestRangeCount] = {"全部试题", "练习新题", "错题重做", "星级试题",
+                                                               "精华试题"};
 
 class TfrmFilterTest : public TfrmBaseModalForm {
  public:
@@ -37,8 +37,8 @@ class TfrmFilterTest : public TfrmBaseModalForm {
   void btnOKClick() override;
 
   // Controls.
-  int rgTestRangeItemIndex = 0;        // -1: none chosen
-  TTestStyleArr Styles;                // row i of lvStyleRange
+  int rgTestRangeItemIndex = 0;  // -1: none chosen
+  TTestStyleArr Styles;          // row i of lvStyleRange
   std::vector<bool> lvStyleRangeChecked;
 
   TTestFilter Filter;  // what OK collected

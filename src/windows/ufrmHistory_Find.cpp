@@ -35,12 +35,11 @@ TArrString HistoryFindDayItems(const std::string& Year, const std::string& Month
   return items;
 }
 
-std::string ValidateHistoryFind(const std::string& KeyWord, const std::string& Year,
-                                const std::string& Month, const std::string& Day) {
+std::string ValidateHistoryFind(const std::string& KeyWord, const std::string& Year, const std::string& Month,
+                                const std::string& Day) {
   // Blanks around "全部" typed into a combo box count as "全部" here too: the
   // search would otherwise go out with no condition at all.
-  if (KeyWord.empty() && IsAll(Year) && IsAll(Month) && IsAll(Day))
-    return TfrmHistory_Find::NothingMessage;
+  if (KeyWord.empty() && IsAll(Year) && IsAll(Month) && IsAll(Day)) return TfrmHistory_Find::NothingMessage;
   if (IsAll(Year) && IsAll(Month) && IsAll(Day)) return "";
 
   TArrString lines;
@@ -49,14 +48,12 @@ std::string ValidateHistoryFind(const std::string& KeyWord, const std::string& Y
   const bool monthIsInt = ToInt(Month, m);
   const bool dayIsInt = ToInt(Day, d);
   if (!IsAll(Year)) {
-    if (!yearIsInt)
-      lines.push_back("年份只能填写数字，请检查！");
+    if (!yearIsInt) lines.push_back("年份只能填写数字，请检查！");
     else if (y < 1899 || y > 3000)
       lines.push_back("请正确填写年份！");
   }
   if (!IsAll(Month)) {
-    if (!monthIsInt)
-      lines.push_back("月份只能填写数字，请检查！");
+    if (!monthIsInt) lines.push_back("月份只能填写数字，请检查！");
     else if (m < 1 || m > 12)  // a negative month is no month either
       lines.push_back("月份只能填写1-12的数字，请检查！");
     if (IsAll(Year)) lines.push_back("请填写年份");
@@ -91,8 +88,7 @@ THistory_FindOptionRec BuildHistoryFindOption(const std::string& KeyWord, const 
   int firstMonth = 1, lastMonth = 12;
   if (!IsAll(Month)) firstMonth = lastMonth = StrToInt(Trim(Month));
   int firstDay = 1, lastDay = 0;
-  if (IsAll(Day))
-    lastDay = DaysInAMonth(year, lastMonth);
+  if (IsAll(Day)) lastDay = DaysInAMonth(year, lastMonth);
   else
     firstDay = lastDay = StrToInt(Trim(Day));
   option.FirstDay = EncodeDate(year, firstMonth, firstDay);
@@ -137,8 +133,7 @@ void TfrmHistory_Find::RefillDays() {
   cbbDayItems = std::move(items);
   cbbDayText = FindAllText;
   int d = 0;
-  if (ToInt(before, d) && d >= 1 && d < static_cast<int>(cbbDayItems.size()))
-    cbbDayText = cbbDayItems[d];
+  if (ToInt(before, d) && d >= 1 && d < static_cast<int>(cbbDayItems.size())) cbbDayText = cbbDayItems[d];
 }
 
 void TfrmHistory_Find::edtCaptionKeyDown() { btnOKClick(); }

@@ -26,8 +26,8 @@ TArrString HistoryFindDayItems(const std::string& Year, const std::string& Month
 /// The checks of the dialog's input; "" when it may be searched, else the
 /// lines of the information box joined by "\n". Keyword only (every date
 /// text "全部") passes; nothing at all asks "请填写要查找的内容".
-std::string ValidateHistoryFind(const std::string& KeyWord, const std::string& Year,
-                                const std::string& Month, const std::string& Day);
+std::string ValidateHistoryFind(const std::string& KeyWord, const std::string& Year, const std::string& Month,
+                                const std::string& Day);
 
 /// The search of input that passed ValidateHistoryFind: a non-empty keyword
 /// as typed (hfoCaption); a year that is not "全部" gives the day range of

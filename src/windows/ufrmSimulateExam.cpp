@@ -16,9 +16,7 @@
 // Style rows
 // ---------------------------------------------------------------------------
 
-int StyleLabelWidth(const std::string& Caption) {
-  return static_cast<int>(GbkLength(Caption)) * StyleRowFontSize / 2;
-}
+int StyleLabelWidth(const std::string& Caption) { return static_cast<int>(GbkLength(Caption)) * StyleRowFontSize / 2; }
 
 namespace {
 constexpr int FirstColumnLeft = 31;
@@ -88,8 +86,8 @@ int TStylePanels::VisibleCount() const {
 // Pure rules
 // ---------------------------------------------------------------------------
 
-TTestOptions SimulateExamOptions(uint8_t TestRang, size_t CheckedSubjects, size_t ListedSubjects,
-                                 size_t CheckedSources, size_t ListedSources) {
+TTestOptions SimulateExamOptions(uint8_t TestRang, size_t CheckedSubjects, size_t ListedSubjects, size_t CheckedSources,
+                                 size_t ListedSources) {
   TTestOptions options = 0;
   if (TestRang != trAll) options |= toTestRang;
   if (CheckedSubjects < ListedSubjects) options |= toSubject;
@@ -210,8 +208,8 @@ void TfrmSimulateExam::btnOKClick() {
   exam.TestRang = GetTestRang();
   exam.Subjects = GetCheckedSubjects();
   exam.Sources = GetCheckedSources();
-  exam.Options = SimulateExamOptions(exam.TestRang, exam.Subjects.size(), Subjects.size(),
-                                     exam.Sources.size(), Sources.size());
+  exam.Options =
+      SimulateExamOptions(exam.TestRang, exam.Subjects.size(), Subjects.size(), exam.Sources.size(), Sources.size());
   const std::string message = ValidateExamSettings(exam);
   if (!message.empty()) {
     ShowInfo(message);

@@ -90,15 +90,15 @@ enum TSimulateExamPage : int {
   sepSource = 3,   // TabSheet4 "试题来源"
 };
 inline constexpr int SimulateExamPageCount = 4;
-inline constexpr const char* SimulateExamPageCaptions[SimulateExamPageCount] = {
-    "设置题量", "试题范围", "试题科目", "试题来源"};
+inline constexpr const char* SimulateExamPageCaptions[SimulateExamPageCount] = {"设置题量", "试题范围", "试题科目",
+                                                                                "试题来源"};
 
 /// The range radio buttons in order: their index is the ATestRang value.
 inline constexpr int TestRangButtonCount = 5;
-inline constexpr const char* TestRangButtonNames[TestRangButtonCount] = {
-    "rbAllTest", "rbNewTest", "rbErrTest", "rbStartTest", "rbFavTest"};
-inline constexpr const char* TestRangButtonCaptions[TestRangButtonCount] = {
-    "全部试题", "练习新题", "错题重做", "星级试题", "精华试题"};
+inline constexpr const char* TestRangButtonNames[TestRangButtonCount] = {"rbAllTest", "rbNewTest", "rbErrTest",
+                                                                         "rbStartTest", "rbFavTest"};
+inline constexpr const char* TestRangButtonCaptions[TestRangButtonCount] = {"全部试题", "练习新题", "错题重做",
+                                                                            "星级试题", "精华试题"};
 
 class TfrmSimulateExam : public TfrmBaseModalForm {
  public:
@@ -149,7 +149,7 @@ class TfrmSimulateExam : public TfrmBaseModalForm {
   std::array<bool, TestRangButtonCount> rbChecked{true, false, false, false, false};
   TTestSubjectArr Subjects;  // item i of lvSubjectRange
   std::vector<bool> lvSubjectRangeChecked;
-  TTestSourceArr Sources;    // item i of lvSourceRange
+  TTestSourceArr Sources;  // item i of lvSourceRange
   std::vector<bool> lvSourceRangeChecked;
 
   TSimulateExamRec Exam;  // what OK collected
@@ -157,8 +157,8 @@ class TfrmSimulateExam : public TfrmBaseModalForm {
 
 /// The condition switches of an exam: range other than "all", fewer subjects
 /// or fewer sources checked than listed.
-TTestOptions SimulateExamOptions(uint8_t TestRang, size_t CheckedSubjects, size_t ListedSubjects,
-                                 size_t CheckedSources, size_t ListedSources);
+TTestOptions SimulateExamOptions(uint8_t TestRang, size_t CheckedSubjects, size_t ListedSubjects, size_t CheckedSources,
+                                 size_t ListedSources);
 
 /// The history record a simulated exam starts with: "模拟考试", no chapter, no
 /// old history, TestKind 2.

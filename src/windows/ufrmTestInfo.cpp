@@ -19,8 +19,7 @@ void TTestInfoTree::Clear() {
   roots_.clear();
 }
 
-TTestInfoNode& TTestInfoTree::Add(TTestInfoNode* Parent, const std::string& Text,
-                                  std::unique_ptr<TTreeData> Data) {
+TTestInfoNode& TTestInfoTree::Add(TTestInfoNode* Parent, const std::string& Text, std::unique_ptr<TTreeData> Data) {
   auto node = std::make_unique<TTestInfoNode>();
   node->Id = ++nextId_;
   node->Text = Text;
@@ -148,8 +147,7 @@ void TfrmTestInfo::TreeView1Select(TTestInfoNode& Node) {
 }
 
 void TfrmTestInfo::TreeView1Toggle(TTestInfoNode& Node) {
-  if (Node.Expanded)
-    TreeView1.Collapse(Node);
+  if (Node.Expanded) TreeView1.Collapse(Node);
   else
     TreeView1.Expand(Node);
 }

@@ -133,7 +133,7 @@ void TfrmMarkedList::btnOKClick() {
 // --- TfrmTest_Fav ------------------------------------------------------------
 
 const TMarkedListTexts TfrmTest_Fav::FavTexts = {
-    FavTestCaption, "lvFavTest",        "btnUnFav",     "取消收藏", "请选择试题，再取消收藏。",
+    FavTestCaption,         "lvFavTest",    "btnUnFav", "取消收藏", "请选择试题，再取消收藏。",
     "是否要取消收藏此题？", "已经取消收藏", tkFav};
 
 TfrmTest_Fav::TfrmTest_Fav() { Caption = FavTexts.Caption; }

@@ -69,8 +69,7 @@ class TfrmTestList : public TfrmBaseModalForm {
   static constexpr const char* btnOKListCaption = "显示当页试题";
   static constexpr const char* btnCloseCaption = "关闭";
   static constexpr const char* PagingCaptions[4] = {"首页", "上页", "下页", "尾页"};
-  static constexpr const char* PagingControls[4] = {"btnFirstPage", "btnPrePage", "btnNextPage",
-                                                    "btnLastPage"};
+  static constexpr const char* PagingControls[4] = {"btnFirstPage", "btnPrePage", "btnNextPage", "btnLastPage"};
   /// Columns of the list view: caption and width in pixels.
   static constexpr const char* ColumnCaptions[3] = {"序号", "试题", "题型"};
   static constexpr int ColumnWidths[3] = {60, 580, 100};
@@ -82,22 +81,21 @@ class TfrmTestList : public TfrmBaseModalForm {
   std::shared_ptr<TfrmTest> TestWindow;
 
   // Controls and state.
-  TTestSubjectArr Subjects;   // tab i of tbcSubject shows Subjects[i]
+  TTestSubjectArr Subjects;  // tab i of tbcSubject shows Subjects[i]
   int tbcSubjectTabIndex = 0;
-  TFavTestArr Tests;          // the current page's rows
-  int ItemIndex = -1;         // the selected row, -1: none
+  TFavTestArr Tests;   // the current page's rows
+  int ItemIndex = -1;  // the selected row, -1: none
   int CurrentPage = 1;
   int PageCount = 0;
   std::string lblPageInfoCaption;
-  TPagingButtons Buttons;     // enabled states of the page bar
+  TPagingButtons Buttons;  // enabled states of the page bar
 
  protected:
   /// Takes the rows read for Page (no row selected) and, from Total, the
   /// page count, the page label and the enabled buttons.
   void ShowRows(TFavTestArr Rows, int Page, int Total);
   /// The test of the current page in a new modal test window.
-  void ShowPageTest(const std::string& PageText, const char* TestCaption, TTestKind Kind,
-                    bool CopyAllowed);
+  void ShowPageTest(const std::string& PageText, const char* TestCaption, TTestKind Kind, bool CopyAllowed);
 };
 
 // ---------------------------------------------------------------------------
@@ -106,9 +104,9 @@ class TfrmTestList : public TfrmBaseModalForm {
 
 /// The texts and controls in which the two marked lists differ.
 struct TMarkedListTexts {
-  const char* Caption;          // window caption and history caption
-  const char* ListControl;      // the list view's DOM id
-  const char* UnmarkControl;    // the unmark button's DOM id
+  const char* Caption;        // window caption and history caption
+  const char* ListControl;    // the list view's DOM id
+  const char* UnmarkControl;  // the unmark button's DOM id
   const char* UnmarkCaption;
   const char* NoRowMessage;     // unmark without a selected row
   const char* ConfirmQuestion;  // asked before unmarking

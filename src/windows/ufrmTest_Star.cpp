@@ -5,7 +5,7 @@
 #include "testbuild/clsTestAllTest.h"
 
 const TMarkedListTexts TfrmTest_Star::StarTexts = {
-    StarTestCaption, "lvStarTest",        "btnUnStar",    "取消星级", "请选择试题，再取消星级。",
+    StarTestCaption,          "lvStarTest",   "btnUnStar", "取消星级", "请选择试题，再取消星级。",
     "是否要取消此题的星级？", "已经取消星级", tkStar};
 
 TfrmTest_Star::TfrmTest_Star() { Caption = StarTexts.Caption; }
@@ -20,6 +20,4 @@ TFavTestArr TfrmTest_Star::ReadMarkedPage(int Page, int SbjID) {
 
 void TfrmTest_Star::Unmark(int AllTestID) { TTestAllTest().SetStar(AllTestID, 0); }
 
-std::string TfrmTest_Star::CreateTestPage(const TFavTestArr& Rows) {
-  return TCreateTest_StarTest().CreateTest(Rows);
-}
+std::string TfrmTest_Star::CreateTestPage(const TFavTestArr& Rows) { return TCreateTest_StarTest().CreateTest(Rows); }

@@ -16,8 +16,7 @@ enum TUserSettingPage : int {
   uspHTML = 1,    // TabSheet2 "考试界面设置"
 };
 inline constexpr int UserSettingPageCount = 2;
-inline constexpr const char* UserSettingPageCaptions[UserSettingPageCount] = {"题型分数设置",
-                                                                             "考试界面设置"};
+inline constexpr const char* UserSettingPageCaptions[UserSettingPageCount] = {"题型分数设置", "考试界面设置"};
 
 /// A score as its edit shows it: "%2.1f" (1 -> "1.0", 2.5 -> "2.5").
 std::string ScoreText(double Score);
@@ -57,7 +56,7 @@ class TfrmUserSetting : public TfrmBaseModalForm {
 
   TUserSettingRec Setting;  // the held copy; after OK the changed styles
  private:
-  TTestStyleArr shown_;     // the styles as the rows were filled
+  TTestStyleArr shown_;  // the styles as the rows were filled
 };
 
 /// Stores what the dialog returned (only when Changed): each listed style's

@@ -13,14 +13,13 @@ TWrongBookRowTexts WrongBookRowTexts(const TWrongBookEntry& Entry, TDateTime Tod
   TWrongBookRowTexts t;
   t.Title = Entry.Title;
   for (size_t i = 0; i < Entry.Items.size(); ++i)
-    t.Items.push_back(Format("（%d）%s%s", static_cast<int>(i + 1), Entry.Items[i].Title,
-                             Entry.Items[i].Wrong ? "　✗" : ""));
+    t.Items.push_back(
+        Format("（%d）%s%s", static_cast<int>(i + 1), Entry.Items[i].Title, Entry.Items[i].Wrong ? "　✗" : ""));
   t.Style = Entry.Style;
   t.WrongNum = Format("错%d次", Entry.State.WrongNum);
   t.LastWrong = FormatDateText(Entry.State.LastWrong);
   const TDateTime today = std::floor(Today);
-  if (Entry.Status == wbRemoved)
-    t.Due = "已移出";
+  if (Entry.Status == wbRemoved) t.Due = "已移出";
   else if (Entry.Status == wbMastered)
     t.Due = "已掌握";
   else if (Entry.State.DueDate < today)
@@ -120,7 +119,8 @@ std::string WrongBookPrintPage(const TWrongBookEntryArr& Entries, TDateTime Toda
     std::string answers = e.Answer;
     for (size_t i = 0; i < e.Items.size(); ++i) {
       body += "<p class=\"item\">" + HTMLEncode(t.Items[i]) + "</p>";
-      for (const std::string& option : e.Items[i].Options) body += "<p class=\"opt item\">" + HTMLEncode(option) + "</p>";
+      for (const std::string& option : e.Items[i].Options)
+        body += "<p class=\"opt item\">" + HTMLEncode(option) + "</p>";
       if (!e.Items[i].Answer.empty())
         answers += Format("%s（%d）%s", answers.empty() ? "" : "；", static_cast<int>(i + 1), e.Items[i].Answer);
     }
@@ -209,14 +209,15 @@ void TfrmWrongBook::chkRemovedClick(bool Checked) {
   Reload();
 }
 
-void TfrmWrongBook::ListChange(int Index) { ItemIndex = Index >= 0 && Index < static_cast<int>(Rows.size()) ? Index : -1; }
+void TfrmWrongBook::ListChange(int Index) {
+  ItemIndex = Index >= 0 && Index < static_cast<int>(Rows.size()) ? Index : -1;
+}
 
 void TfrmWrongBook::btnToggleClick() {
   if (!ToggleEnabled()) ShowInfoAndAbort(NoRowMessage);
   const int id = Rows[static_cast<size_t>(ItemIndex)].State.AllTestID;
   TWrongBook book;
-  if (ShowRemoved)
-    book.RestoreEntry(id, Date());
+  if (ShowRemoved) book.RestoreEntry(id, Date());
   else
     book.RemoveEntry(id);
   Reload();

@@ -19,12 +19,12 @@
 
 /// What one list row shows.
 struct TWrongBookRowTexts {
-  std::string Title;     // the stem; a group's items follow as "（1）item" lines in Items
+  std::string Title;  // the stem; a group's items follow as "（1）item" lines in Items
   std::vector<std::string> Items;
   std::string Style;
-  std::string WrongNum;  // "错3次"
-  std::string LastWrong; // "2026-01-10"
-  std::string Due;       // "今天" / "已到期" / "2026-01-12"; removed: "已移出"; mastered: "已掌握"
+  std::string WrongNum;   // "错3次"
+  std::string LastWrong;  // "2026-01-10"
+  std::string Due;        // "今天" / "已到期" / "2026-01-12"; removed: "已移出"; mastered: "已掌握"
 };
 TWrongBookRowTexts WrongBookRowTexts(const TWrongBookEntry& Entry, TDateTime Today);
 

@@ -40,15 +40,15 @@ const char* const BankIni =
 // comments say what each question received.
 const char* const Chapter =
     "== 1\nQ: 正常成人安静时心率为每分钟\nA: 40～60次\nB: 60～100次\nC: 100～120次\nAnswer: B\n"  // B
-    "\n== 1\nQ: 心脏的正常起搏点是\nA: 房室结\nB: 希氏束\nC: 窦房结\nAnswer: C\n"  // nothing
-    "\n== 2\nQ: 属于右心的结构有\nA: 三尖瓣\nB: 二尖瓣\nC: 右心耳\nD: 肺动脉瓣\nAnswer: ACD\n"  // A C D
-    "\n== 3\nQ: 主动脉瓣位于左心室出口\nA: 对\nB: 错\nAnswer: A\n"  // B
-    "\n== 4\nQ: 写出心输出量的公式\nAnswer: 心输出量=每搏输出量×心率\n"  // exactly that
-    "\n== 5\nQ: 体循环与肺循环合称为____\nAnswer: A&B 两项\n"  // exactly that
-    "\n== 5\nQ: 体循环起于____\nAnswer: 左心室\n"  // left empty
+    "\n== 1\nQ: 心脏的正常起搏点是\nA: 房室结\nB: 希氏束\nC: 窦房结\nAnswer: C\n"                 // nothing
+    "\n== 2\nQ: 属于右心的结构有\nA: 三尖瓣\nB: 二尖瓣\nC: 右心耳\nD: 肺动脉瓣\nAnswer: ACD\n"    // A C D
+    "\n== 3\nQ: 主动脉瓣位于左心室出口\nA: 对\nB: 错\nAnswer: A\n"                                // B
+    "\n== 4\nQ: 写出心输出量的公式\nAnswer: 心输出量=每搏输出量×心率\n"                           // exactly that
+    "\n== 5\nQ: 体循环与肺循环合称为____\nAnswer: A&B 两项\n"                                     // exactly that
+    "\n== 5\nQ: 体循环起于____\nAnswer: 左心室\n"                                                 // left empty
     "\n== 6\nCase: 患者，男，65岁，胸痛2小时。\n"
-    "--\nQ: 最可能的诊断是\nA: 心绞痛\nB: 心肌梗死\nAnswer: B\n"  // B
-    "--\nQ: 首选的检查是\nA: 心电图\nB: 胸片\nAnswer: A\n"        // A
+    "--\nQ: 最可能的诊断是\nA: 心绞痛\nB: 心肌梗死\nAnswer: B\n"            // B
+    "--\nQ: 首选的检查是\nA: 心电图\nB: 胸片\nAnswer: A\n"                  // A
     "--\nQ: 首选的治疗是\nA: 溶栓\nB: 手术\nC: 介入\nD: 观察\nAnswer: C\n"  // D
     "\n== 10\nA: 房颤\nB: 室颤\nC: 房扑\nD: 室早\nE: 窦速\n"
     "--\nQ: 心电图P波消失代之以f波\nAnswer: A\n"  // A
@@ -118,8 +118,8 @@ TEST(DealTestRoundTrip, ChromiumPostOfABuiltPageIsMarkedAndStored) {
 
   std::vector<std::string> order;
   for (const auto& r : results) order.push_back(r.TestStyle);
-  EXPECT_EQ(order, (std::vector<std::string>{"单选题", "配伍题", "多选题", "判断题", "简答题", "填空题",
-                                             "病例题", "合计"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"单选题", "配伍题", "多选题", "判断题", "简答题", "填空题", "病例题", "合计"}));
   const TTestResultRec& total = results.back();
   EXPECT_EQ(total.TestCount, 12);
   EXPECT_EQ(total.TestCount_Right, 7);

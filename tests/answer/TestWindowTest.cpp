@@ -70,8 +70,7 @@ TFixtureBank SmallBank() {
 }
 
 // The urlencoded body the browser posts for the small bank's page.
-std::string PostedBody(const std::string& Single, const std::vector<std::string>& Multi,
-                       const std::string& Fill) {
+std::string PostedBody(const std::string& Single, const std::vector<std::string>& Multi, const std::string& Fill) {
   std::string body;
   if (!Single.empty()) body += "ID_1_NoChildTable_0_1_Reply=" + Single + "&";
   body += "ID_1_NoChildTable_0_1_Answer=B&";
@@ -108,12 +107,20 @@ TEST(TestWindowRules, FontSizeSteps) {
     char Direction;
     const char* Scaled;
   } cases[] = {
-      {"16px", '+', "20px"}, {"20px", '+', "25px"}, {"25px", '+', "31px"}, {"31px", '+', "39px"},
-      {"39px", '+', "49px"}, {"16px", '-', "13px"}, {"13px", '-', "10px"}, {"10px", '-', "8px"},
-      {"10px", '+', "12px"},   // 12.5 goes to the even 12
-      {"14px", '+', "18px"},   // 17.5 goes to the even 18
-      {"", '+', ""},           // a rule without a font size
-      {"1.35em", '+', "1.35em"}, {"small", '-', "small"}, {"12.5px", '+', "12.5px"},
+      {"16px", '+', "20px"},
+      {"20px", '+', "25px"},
+      {"25px", '+', "31px"},
+      {"31px", '+', "39px"},
+      {"39px", '+', "49px"},
+      {"16px", '-', "13px"},
+      {"13px", '-', "10px"},
+      {"10px", '-', "8px"},
+      {"10px", '+', "12px"},  // 12.5 goes to the even 12
+      {"14px", '+', "18px"},  // 17.5 goes to the even 18
+      {"", '+', ""},          // a rule without a font size
+      {"1.35em", '+', "1.35em"},
+      {"small", '-', "small"},
+      {"12.5px", '+', "12.5px"},
       {"px", '+', "px"},
   };
   for (const auto& c : cases) EXPECT_EQ(ScaleFontSize(c.Size, c.Direction), c.Scaled) << c.Size << c.Direction;
@@ -130,8 +137,8 @@ TEST(TestWindowRules, CommandOfAddress) {
        tcShowHideAnswer},
       {"http://Test.html[FavTest]AllTestID=12/", "http://test.html[favtest]alltestid=12", tcFavTest},
       {"http://Test.html[StartTest]AllTestID=3\\", "http://test.html[starttest]alltestid=3", tcStarTest},
-      {"http://Test.html[ReportError]AllTestID=3&Answer=寄存器", "http://test.html[reporterror]alltestid=3&answer=寄存器",
-       tcReportError},
+      {"http://Test.html[ReportError]AllTestID=3&Answer=寄存器",
+       "http://test.html[reporterror]alltestid=3&answer=寄存器", tcReportError},
       {"http://Test.html[Other]x", "http://test.html[other]x", tcUnknown},
       {"http://example.invalid/Page", "http://example.invalid/page", tcNone},
   };
@@ -188,8 +195,8 @@ TEST(TestWindow, PrintingEndsWithAnswersHiddenAndToolBarsShown) {
   const TPageOps ops = form.btnPrintClick();
   std::vector<TPageOpKind> kinds;
   for (const auto& op : ops) kinds.push_back(op.Kind);
-  EXPECT_EQ(kinds, (std::vector<TPageOpKind>{poShowAllAnswers, poHideToolBars, poPrint, poHideAllAnswers,
-                                             poShowToolBars}));
+  EXPECT_EQ(kinds,
+            (std::vector<TPageOpKind>{poShowAllAnswers, poHideToolBars, poPrint, poHideAllAnswers, poShowToolBars}));
   EXPECT_EQ(ops[2].FailMessage, "您的电脑没有安装打印机，不能进行打印！");
   EXPECT_EQ(form.btnShowAllAnswerCaption, "显示全部答案");
 }
@@ -282,8 +289,7 @@ TEST(TestWindow, SubmissionIsMarkedAndSavedOncePerMarking) {
   EXPECT_EQ(form.CurrentTest.Caption, "第1章");
 
   // 乙 right; 甲丙 right; the fill-in typed "寄存" wrong.
-  const TTestNavigation nav =
-      form.WebBrowser1BeforeNavigate2("", PostedBody("B", {"A", "C"}, "%E5%AF%84%E5%AD%98"));
+  const TTestNavigation nav = form.WebBrowser1BeforeNavigate2("", PostedBody("B", {"A", "C"}, "%E5%AF%84%E5%AD%98"));
   EXPECT_TRUE(nav.Marked);
   EXPECT_TRUE(nav.Cancel);
   EXPECT_FALSE(form.tmrTestTimeEnabled);
@@ -291,9 +297,9 @@ TEST(TestWindow, SubmissionIsMarkedAndSavedOncePerMarking) {
   ASSERT_EQ(nav.Ops[0].Kind, poColourMarkers);
   std::vector<std::string> colours;
   for (const auto& c : nav.Ops[0].Colours) colours.push_back(c.MarkerID + " " + c.Color);
-  EXPECT_EQ(colours, (std::vector<std::string>{"ID_1_NoChildTable_0_1_Color #000000",
-                                               "ID_2_NoChildTable_0_4_Color #000000",
-                                               "ID_3_NoChildTable_0_6_Color #FF0000"}));
+  EXPECT_EQ(colours,
+            (std::vector<std::string>{"ID_1_NoChildTable_0_1_Color #000000", "ID_2_NoChildTable_0_4_Color #000000",
+                                      "ID_3_NoChildTable_0_6_Color #FF0000"}));
   ASSERT_FALSE(nav.Results.empty());
   EXPECT_EQ(nav.Results.back().TestStyle, "合计");
   EXPECT_NE(nav.ResultPage.find("合计"), std::string::npos);

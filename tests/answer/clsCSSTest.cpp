@@ -45,7 +45,9 @@ TEST(CssText, Declarations) {
     std::vector<std::pair<std::string, std::string>> Styles;
   };
   const Case cases[] = {
-      {"names and values are cleaned", " COLOR : #FF0000 ;\r\n  font-size:\r\n12px", {{"COLOR", "#FF0000"}, {"font-size", "12px"}}},
+      {"names and values are cleaned",
+       " COLOR : #FF0000 ;\r\n  font-size:\r\n12px",
+       {{"COLOR", "#FF0000"}, {"font-size", "12px"}}},
       {"a piece without a colon is skipped", "bold; color:red", {{"color", "red"}}},
       {"a value with a colon keeps its part before it", "background:url(http://x/y.png)", {{"background", "url(http"}}},
       {"Chinese family names pass", "font-family:宋体,serif", {{"font-family", "宋体,serif"}}},

@@ -22,9 +22,8 @@ struct TStyleInfo {
 // Style 3: multiple answers, 2 points; 5: fill-in, 1.5; 6: single answer, 1;
 // 7: case group; 2 and 10 for the ordering of the summary.
 const std::map<int, TStyleInfo> Styles = {
-    {2, {1, ATEST, "A1型题"}},   {3, {2, XTEST, "多选题"}},   {5, {1.5, TKTEST, "填空题"}},
-    {6, {1, ATEST, "单选题"}},   {7, {1, A3TEST, "A3型题"}},  {8, {1, BTEST, "B型题"}},
-    {9, {1, JDTEST, "简答题"}}, {10, {1, PDTEST, "判断题"}},
+    {2, {1, ATEST, "A1型题"}},  {3, {2, XTEST, "多选题"}}, {5, {1.5, TKTEST, "填空题"}}, {6, {1, ATEST, "单选题"}},
+    {7, {1, A3TEST, "A3型题"}}, {8, {1, BTEST, "B型题"}},  {9, {1, JDTEST, "简答题"}},   {10, {1, PDTEST, "判断题"}},
 };
 
 TTestUserReplyArr Mark(const std::string& Body) {
@@ -50,20 +49,22 @@ TEST(DealTestParse, RepliesAreJoinedDecodedAndScored) {
     double UserScore;
   };
   const Case cases[] = {
-      {"check boxes joined in page order", "ID_5_NoChildTable_0_3_Reply=A&ID_5_NoChildTable_0_3_Reply=C"
-                                           "&ID_5_NoChildTable_0_3_Answer=AC",
+      {"check boxes joined in page order",
+       "ID_5_NoChildTable_0_3_Reply=A&ID_5_NoChildTable_0_3_Reply=C"
+       "&ID_5_NoChildTable_0_3_Answer=AC",
        "AC", "AC", 2},
-      {"answer item before the replies", "ID_5_NoChildTable_0_3_Answer=AC&ID_5_NoChildTable_0_3_Reply=A"
-                                         "&ID_5_NoChildTable_0_3_Reply=C",
+      {"answer item before the replies",
+       "ID_5_NoChildTable_0_3_Answer=AC&ID_5_NoChildTable_0_3_Reply=A"
+       "&ID_5_NoChildTable_0_3_Reply=C",
        "AC", "AC", 2},
-      {"letters out of order do not score", "ID_5_NoChildTable_0_3_Reply=C&ID_5_NoChildTable_0_3_Reply=A"
-                                            "&ID_5_NoChildTable_0_3_Answer=AC",
+      {"letters out of order do not score",
+       "ID_5_NoChildTable_0_3_Reply=C&ID_5_NoChildTable_0_3_Reply=A"
+       "&ID_5_NoChildTable_0_3_Answer=AC",
        "AC", "CA", 0},
-      {"letter case counts", "ID_5_NoChildTable_0_3_Reply=ac&ID_5_NoChildTable_0_3_Answer=AC", "AC",
-       "ac", 0},
+      {"letter case counts", "ID_5_NoChildTable_0_3_Reply=ac&ID_5_NoChildTable_0_3_Answer=AC", "AC", "ac", 0},
       {"unanswered radio question", "ID_6_NoChildTable_0_6_Answer=B", "B", "", 0},
-      {"empty text box reads as one NUL", "ID_7_NoChildTable_0_5_Reply=&ID_7_NoChildTable_0_5_Answer=abc",
-       "abc", NUL, 0},
+      {"empty text box reads as one NUL", "ID_7_NoChildTable_0_5_Reply=&ID_7_NoChildTable_0_5_Answer=abc", "abc", NUL,
+       0},
       {"& = and Chinese typed into a text box",
        "ID_7_NoChildTable_0_5_Reply=a%26b%3Dc+%E4%B8%AD%E6%96%87"
        "&ID_7_NoChildTable_0_5_Answer=a%26b%3Dc+%E4%B8%AD%E6%96%87",
@@ -72,8 +73,7 @@ TEST(DealTestParse, RepliesAreJoinedDecodedAndScored) {
        "x+y", "x+y", 1.5},
       {"a typed + equals a space of the answer", "ID_7_NoChildTable_0_5_Reply=x%2By&ID_7_NoChildTable_0_5_Answer=x+y",
        "x+y", "x+y", 1.5},
-      {"lower-case escapes", "ID_7_NoChildTable_0_5_Reply=%4a&ID_7_NoChildTable_0_5_Answer=J", "J", "J",
-       1.5},
+      {"lower-case escapes", "ID_7_NoChildTable_0_5_Reply=%4a&ID_7_NoChildTable_0_5_Answer=J", "J", "J", 1.5},
       {"a reply without its answer item", "ID_6_NoChildTable_0_6_Reply=B", "", "B", 0},
   };
   for (const Case& c : cases) {
@@ -101,9 +101,8 @@ TEST(DealTestParse, GroupItemsAreEntriesOfTheirOwnInKeyOrder) {
   const TTestUserReplyArr r = Mark(body);
   std::vector<std::string> keys;
   for (const auto& e : r) keys.push_back(ReplyKey(e));
-  EXPECT_EQ(keys, (std::vector<std::string>{"100_NoChildTable_0", "12_A3TESTITEM_31",
-                                            "12_A3TESTITEM_32", "12_A3TESTITEM_33",
-                                            "9_NoChildTable_0"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"100_NoChildTable_0", "12_A3TESTITEM_31", "12_A3TESTITEM_32",
+                                            "12_A3TESTITEM_33", "9_NoChildTable_0"}));
   EXPECT_EQ(r[1].StyleID, 7);
   EXPECT_DOUBLE_EQ(r[1].UserScore, 1);
   EXPECT_DOUBLE_EQ(r[2].UserScore, 0);
@@ -141,8 +140,7 @@ TEST(DealTestParse, ForeignItemsAndBadEscapesStopTheMarking) {
 TEST(DealTestParse, ReplyTextNamingAnotherSuffixStaysAReply) {
   // Classifying by the name only: a learner's text mentioning "_Answer" must
   // not turn the reply into a second correct answer.
-  const TTestUserReplyArr r =
-      Mark("ID_7_NoChildTable_0_5_Answer=x&ID_7_NoChildTable_0_5_Reply=x_Answer");
+  const TTestUserReplyArr r = Mark("ID_7_NoChildTable_0_5_Answer=x&ID_7_NoChildTable_0_5_Reply=x_Answer");
   EXPECT_EQ(Only(r).Answer, "x");
   EXPECT_EQ(Only(r).Reply, "x_Answer");
 }
@@ -154,14 +152,11 @@ TEST(DealTestColour, MarkersAreRedUnlessTheReplyEqualsTheAnswer) {
       "&ID_3_NoChildTable_0_5_Reply=&ID_3_NoChildTable_0_5_Answer=abc"
       "&ID_4_A3TESTITEM_41_7_Reply=A&ID_4_A3TESTITEM_41_7_Answer=A"
       "&ID_5_BTESTITEM_51_8_Reply=&ID_5_BTESTITEM_51_8_Answer=D");
-  const TReplyColourArr marks = ColourReplyArr(r, "#000000", "#FF0000",
-                                               [](int id) { return Styles.at(id).Type; });
+  const TReplyColourArr marks = ColourReplyArr(r, "#000000", "#FF0000", [](int id) { return Styles.at(id).Type; });
   ASSERT_EQ(marks.size(), 5u);
   const std::pair<std::string, std::string> expected[] = {
-      {"ID_1_NoChildTable_0_6_Color", "#000000"},
-      {"ID_2_NoChildTable_0_6_Color", "#FF0000"},
-      {"ID_3_NoChildTable_0_5_Color", "#FF0000"},
-      {"ID_4_A3TESTITEM_41_7_Color", "#000000"},
+      {"ID_1_NoChildTable_0_6_Color", "#000000"}, {"ID_2_NoChildTable_0_6_Color", "#FF0000"},
+      {"ID_3_NoChildTable_0_5_Color", "#FF0000"}, {"ID_4_A3TESTITEM_41_7_Color", "#000000"},
       {"ID_5_BTESTITEM_51_8_Color", "#FF0000"},
   };
   for (size_t i = 0; i < marks.size(); ++i) {
@@ -176,18 +171,15 @@ TEST(DealTestColour, ChildPartsAreDroppedForSingleQuestionsAndUnknownTypesFail) 
   odd.ChildTableName = "A3TESTITEM";
   odd.ChildTableID = 9;
   odd.StyleID = 6;  // single answer: its marker has no child parts
-  EXPECT_EQ(ColourReplyArr({odd}, "k", "r", [](int) { return ATEST; })[0].MarkerID,
-            "ID_4_NoChildTable_0_6_Color");
-  EXPECT_THROW(ColourReplyArr({odd}, "k", "r", [](int) { return static_cast<ATestStyleType>(9); }),
-               std::logic_error);
+  EXPECT_EQ(ColourReplyArr({odd}, "k", "r", [](int) { return ATEST; })[0].MarkerID, "ID_4_NoChildTable_0_6_Color");
+  EXPECT_THROW(ColourReplyArr({odd}, "k", "r", [](int) { return static_cast<ATestStyleType>(9); }), std::logic_error);
 }
 
 TEST(DealTestSummary, StylesInTextOrderCountItemsAndTotal) {
   std::string body;
   // Style 2: four questions worth 1.5 (overridden below), three right.
   for (int id = 1; id <= 4; ++id)
-    body += Format("&ID_%d_NoChildTable_0_2_Reply=A&ID_%d_NoChildTable_0_2_Answer=%s", id, id,
-                   id == 4 ? "B" : "A");
+    body += Format("&ID_%d_NoChildTable_0_2_Reply=A&ID_%d_NoChildTable_0_2_Answer=%s", id, id, id == 4 ? "B" : "A");
   // Style 10: one question, wrong. Style 7: a group of three items, two right.
   body += "&ID_20_NoChildTable_0_10_Reply=B&ID_20_NoChildTable_0_10_Answer=A";
   body += "&ID_30_A3TESTITEM_1_7_Reply=A&ID_30_A3TESTITEM_1_7_Answer=A";
@@ -266,7 +258,7 @@ TEST(DealTestMarks, TestedListAndRightRule) {
     double Score, User;
     bool Right;
   };
-  const Case cases[] = {{3, 2, true}, {3, 1, false}, {2, 1, true}, {100, 49, false},
+  const Case cases[] = {{3, 2, true},      {3, 1, false}, {2, 1, true}, {100, 49, false},
                         {100, 49.5, true}, {1, 0, false}, {0, 0, false}};
   for (const Case& c : cases) EXPECT_EQ(IsRightByScore(c.Score, c.User), c.Right) << c.User << "/" << c.Score;
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-TTestHistoryRec SavedTest(const std::string& Caption, TDateTime Start, TDateTime End,
-                          int TestNum = 10, double Score = 20, double UserScore = 10) {
+TTestHistoryRec SavedTest(const std::string& Caption, TDateTime Start, TDateTime End, int TestNum = 10,
+                          double Score = 20, double UserScore = 10) {
   TTestHistoryRec rec;
   rec.Caption = Caption;
   rec.TestNum = TestNum;
@@ -39,18 +39,16 @@ TEST(TestHistoryTexts, ListRowsOfStoredValues) {
     std::string TestNumText, Speed, RightRate, UseTime;
   };
   const Case cases[] = {
-      {"10 questions in 2 min 6 s, 10 of 20 points", 10, start + EncodeTime(0, 2, 6), 20, 10, "10题",
-       "  13秒/题", "50.00%", "2分6秒"},
-      {"hours count as minutes", 4, start + EncodeTime(1, 2, 0), 4, 4, "4题", " 930秒/题", "100.00%",
-       "62分0秒"},
-      {"whole days are dropped", 1, start + 1 + EncodeTime(0, 3, 4), 2, 0, "1题", "86584秒/题",
-       "0.00%", "3分4秒"},
-      {"a half second per question rounds up", 2, start + EncodeTime(0, 0, 25), 3, 2, "2题",
-       "  13秒/题", "66.67%", "0分25秒"},
-      {"a rate below ten keeps four characters", 3, start + EncodeTime(0, 0, 3), 40, 2, "3题",
-       "   1秒/题", "5.00%", "0分3秒"},
-      {"no questions and no points give zeros", 0, start + EncodeTime(0, 0, 9), 0, 0, "0题",
-       "   0秒/题", "0.00%", "0分9秒"},
+      {"10 questions in 2 min 6 s, 10 of 20 points", 10, start + EncodeTime(0, 2, 6), 20, 10, "10题", "  13秒/题",
+       "50.00%", "2分6秒"},
+      {"hours count as minutes", 4, start + EncodeTime(1, 2, 0), 4, 4, "4题", " 930秒/题", "100.00%", "62分0秒"},
+      {"whole days are dropped", 1, start + 1 + EncodeTime(0, 3, 4), 2, 0, "1题", "86584秒/题", "0.00%", "3分4秒"},
+      {"a half second per question rounds up", 2, start + EncodeTime(0, 0, 25), 3, 2, "2题", "  13秒/题", "66.67%",
+       "0分25秒"},
+      {"a rate below ten keeps four characters", 3, start + EncodeTime(0, 0, 3), 40, 2, "3题", "   1秒/题", "5.00%",
+       "0分3秒"},
+      {"no questions and no points give zeros", 0, start + EncodeTime(0, 0, 9), 0, 0, "0题", "   0秒/题", "0.00%",
+       "0分9秒"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

@@ -60,10 +60,9 @@ TTestHistoryRec ChapterTest() {
 // unchanged database.
 std::string LearnerData(const TTempBank& bank) {
   std::string all;
-  for (const char* sql :
-       {"SELECT * FROM [History] ORDER BY 1", "SELECT * FROM [ReplyLog] ORDER BY 1",
-        "SELECT [AllTestID],[TestedNum],[IsRight] FROM [AllTest] ORDER BY 1",
-        "SELECT [CptID],[TestedNum] FROM [Chapter] ORDER BY 1", "SELECT * FROM [UserSetting]"}) {
+  for (const char* sql : {"SELECT * FROM [History] ORDER BY 1", "SELECT * FROM [ReplyLog] ORDER BY 1",
+                          "SELECT [AllTestID],[TestedNum],[IsRight] FROM [AllTest] ORDER BY 1",
+                          "SELECT [CptID],[TestedNum] FROM [Chapter] ORDER BY 1", "SELECT * FROM [UserSetting]"}) {
     auto ds = bank.Query(sql);
     all += std::string(sql) + "\n";
     for (ds->First(); !ds->Eof(); ds->Next()) {
@@ -191,8 +190,12 @@ TEST(DealTestSave, StoresTheTestAndItsMarks) {
       "SELECT [ReplyLogID],[AllTestID],[ChildTableID],[Reply],[IsRight],[UserScore] FROM [ReplyLog] "
       "ORDER BY [ReplyLogID]");
   const char* const expected[] = {
-      "1|1|0|B|TRUE|1|",   "2|2|0||FALSE|0|",   "3|3|0||FALSE|0|",
-      "4|4|41|A|TRUE|1|",  "5|4|42|D|FALSE|0|", "6|4|43|C|TRUE|1|",
+      "1|1|0|B|TRUE|1|",
+      "2|2|0||FALSE|0|",
+      "3|3|0||FALSE|0|",
+      "4|4|41|A|TRUE|1|",
+      "5|4|42|D|FALSE|0|",
+      "6|4|43|C|TRUE|1|",
       "7|5|0|it's+100%+对|TRUE|1.5|",
   };
   ASSERT_EQ(ds->RecordCount(), 7);
@@ -244,8 +247,7 @@ TEST(DealTestSave, AStatementFailingAnywhereLeavesTheDatabaseAsBefore) {
       deal.SaveTest(ChapterTest(), deal.ParseReplies("ID_1_NoChildTable_0_6_Reply=A&ID_1_NoChildTable_0_6_Answer=B"));
     }
     const std::string before = LearnerData(bank);
-    bank.Exec(std::string("CREATE TRIGGER [Fail] ") + when +
-              " BEGIN SELECT RAISE(ABORT,'injected failure'); END;");
+    bank.Exec(std::string("CREATE TRIGGER [Fail] ") + when + " BEGIN SELECT RAISE(ABORT,'injected failure'); END;");
 
     TDealTest deal;
     const TTestUserReplyArr replies = deal.ParseReplies(Body);
@@ -285,11 +287,11 @@ TEST(DealTestResultPage, RowsGoIntoTheInstalledTemplate) {
 TEST(DealTestSave, AQuestionWorthNoPointsKeepsItsMark) {
   TTempBank bank;
   SeedBank(bank);
-  bank.Exec("UPDATE [Style] SET [Score]=0 WHERE [StyleID]=6;"
-            "UPDATE [AllTest] SET [IsRight]='TRUE' WHERE [AllTestID]=1;");
+  bank.Exec(
+      "UPDATE [Style] SET [Score]=0 WHERE [StyleID]=6;"
+      "UPDATE [AllTest] SET [IsRight]='TRUE' WHERE [AllTestID]=1;");
   TDealTest deal;
-  const TTestUserReplyArr replies =
-      deal.ParseReplies("ID_1_NoChildTable_0_6_Reply=A&ID_1_NoChildTable_0_6_Answer=B");
+  const TTestUserReplyArr replies = deal.ParseReplies("ID_1_NoChildTable_0_6_Reply=A&ID_1_NoChildTable_0_6_Answer=B");
   // The rate of nothing is shown as 0.
   EXPECT_NE(deal.BuildResultHTML(deal.SummariseByStyle(replies)).find(">0.00%<"), std::string::npos);
   deal.SaveTest(ChapterTest(), replies);

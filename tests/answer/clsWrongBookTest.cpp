@@ -35,9 +35,7 @@ TWrongBookState Replay(const std::vector<std::string>& Steps) {
 }  // namespace
 
 TEST(WrongBookRules, ReviewIntervalsDoubleFromBoxToBox) {
-  const struct {
-    int Box, Days;
-  } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4}, {4, 8}, {5, 16}, {6, 16}};
+  const struct { int Box, Days; } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4}, {4, 8}, {5, 16}, {6, 16}};
   for (const auto& c : cases) EXPECT_EQ(ReviewIntervalDays(c.Box), c.Days) << "box " << c.Box;
 }
 
@@ -129,11 +127,14 @@ TEST(WrongBookRules, RepliesOfOneQuestionInOneTestAreOneOutcome) {
       {"a wrong single question", {{1, 0, 5, "C", 1, 0}}, {{5, false}}},
       {"a blank one is no answer", {{1, 0, 5, Blank, 1, 0}, {1, 0, 6, "", 1, 0}}, {}},
       {"a question worth nothing has no rate", {{1, 0, 5, "C", 0, 0}}, {}},
-      {"a group with every item right", {{1, 0, 7, "A", 1, 1}, {1, 0, 7, "B", 1, 1}, {1, 0, 7, "C", 1, 1}}, {{7, true}}},
+      {"a group with every item right",
+       {{1, 0, 7, "A", 1, 1}, {1, 0, 7, "B", 1, 1}, {1, 0, 7, "C", 1, 1}},
+       {{7, true}}},
       {"a group with one item wrong", {{1, 0, 7, "A", 1, 1}, {1, 0, 7, "D", 1, 0}, {1, 0, 7, "C", 1, 1}}, {{7, false}}},
       {"a group with one item left blank", {{1, 0, 7, "A", 1, 1}, {1, 0, 7, Blank, 1, 0}}, {{7, false}}},
       {"a group left blank whole", {{1, 0, 7, Blank, 1, 0}, {1, 0, 7, Blank, 1, 0}}, {}},
-      {"two tests, in order", {{1, 0, 5, "C", 1, 0}, {2, 0, 5, "B", 1, 1}, {1, 0, 6, "A", 1, 1}},
+      {"two tests, in order",
+       {{1, 0, 5, "C", 1, 0}, {2, 0, 5, "B", 1, 1}, {1, 0, 6, "A", 1, 1}},
        {{5, false}, {5, true}, {6, true}}},
   };
   for (const auto& c : cases) {
@@ -203,7 +204,8 @@ TEST(WrongBookStore, SavedTestsFillAndEmptyTheNotebook) {
     EXPECT_EQ(open[0].State.WrongNum, 1);
     EXPECT_EQ(book.CountDue(Day0), 0);
     EXPECT_EQ(book.CountDue(Day0 + 1), 3);
-    ExecOnFile(bank.DbFileName(), "INSERT INTO WrongBook VALUES (99,1,0,1,'2026-01-11','2026-01-10 09:00:00',1,1,'FALSE')");
+    ExecOnFile(bank.DbFileName(),
+               "INSERT INTO WrongBook VALUES (99,1,0,1,'2026-01-11','2026-01-10 09:00:00',1,1,'FALSE')");
     EXPECT_EQ(book.CountDue(Day0 + 1), 3) << "a question the bank no longer holds is not counted";
     EXPECT_EQ(Listed(book.ListEntries(all, false, Day0)), "1,4,5");
     EXPECT_EQ(Listed(book.ListEntries({TWrongBookScope::wsDue, 0}, false, Day0 + 1)), "1,4,5");

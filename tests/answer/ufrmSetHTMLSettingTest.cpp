@@ -41,9 +41,10 @@ TEST_F(SetHTMLSettingTest, SheetWithoutTestBodyShowsTheFallbacksAndGetsNoRule) {
 }
 
 TEST_F(SetHTMLSettingTest, OkReplacesTheWholeTestBodyRuleAndKeepsTheOthers) {
-  Sheet(".TestBody\n{\n  margin:4px;\n  FONT-SIZE:18px;\n  Font-Family:\"Noto Sans CJK SC\",sans-serif;\n"
-        "  color:#112233;\n  color:#445566;\n  background-color:#fbfafc;\n  line-height:150%;\n}\n"
-        ".TestToolBar a\n{\n  text-decoration:none;\n  margin-right:0.9em;\n}");
+  Sheet(
+      ".TestBody\n{\n  margin:4px;\n  FONT-SIZE:18px;\n  Font-Family:\"Noto Sans CJK SC\",sans-serif;\n"
+      "  color:#112233;\n  color:#445566;\n  background-color:#fbfafc;\n  line-height:150%;\n}\n"
+      ".TestToolBar a\n{\n  text-decoration:none;\n  margin-right:0.9em;\n}");
   TfrmSetHTMLSetting form;
   form.FormCreate(Fonts, file);
 
@@ -151,8 +152,9 @@ TEST_F(SetHTMLSettingTest, TheLookIsKeptInTheSheetAndReadBack) {
   form.btnOKClick();
   EXPECT_EQ(form.Look, (TReadingLook{true, false}));
   EXPECT_EQ(ReadLook(file), (TReadingLook{true, false}));
-  EXPECT_NE(LoadTextFile(file).find("/*阅读外观*/\r\n.ReadingLook\r\n{\r\n  --theme:dark;\r\n  --text-size:normal;\r\n}"),
-            std::string::npos);
+  EXPECT_NE(
+      LoadTextFile(file).find("/*阅读外观*/\r\n.ReadingLook\r\n{\r\n  --theme:dark;\r\n  --text-size:normal;\r\n}"),
+      std::string::npos);
 
   // The next dialog shows it; the defaults button puts back the plain look,
   // and OK then rewrites the rule rather than adding a second one.

@@ -18,13 +18,12 @@ namespace fs = std::filesystem;
 
 // Chapter 1: question 1 ATEST, question 2 A3TEST group, question 3 BTEST
 // group; Chapter 2: question 4 ATEST with a picture.
-static const TFixtureBank::TFiles SoundSource = {
-    {"chapters/c1.txt",
-     "== 1\nQ: 题干\nA: 甲\nB: 乙\nAnswer: B\n\n"
-     "== 2\nCase: 病例\n--\nQ: 问\nA: 甲\nB: 乙\nAnswer: A\n\n"
-     "== 3\nA: 甲\nB: 乙\n--\nQ: 问\nAnswer: B\n"},
-    {"chapters/c2.txt", "== 1\nQ: 见图[p.gif]\nA: 甲\nB: 乙\nAnswer: A\n"},
-    {"images/p.gif", "GIF89a"}};
+static const TFixtureBank::TFiles SoundSource = {{"chapters/c1.txt",
+                                                  "== 1\nQ: 题干\nA: 甲\nB: 乙\nAnswer: B\n\n"
+                                                  "== 2\nCase: 病例\n--\nQ: 问\nA: 甲\nB: 乙\nAnswer: A\n\n"
+                                                  "== 3\nA: 甲\nB: 乙\n--\nQ: 问\nAnswer: B\n"},
+                                                 {"chapters/c2.txt", "== 1\nQ: 见图[p.gif]\nA: 甲\nB: 乙\nAnswer: A\n"},
+                                                 {"images/p.gif", "GIF89a"}};
 
 static std::string ReadAll(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
@@ -66,13 +65,15 @@ TEST_F(BankCheckTest, ReportsEachKindOfDamage) {
       {"UPDATE AllTest SET StyleID=99 WHERE AllTestID=1", {"AllTest 1: StyleID 99 names no Style row"}},
       {"UPDATE AllTest SET CptID=99 WHERE AllTestID=1", {"AllTest 1: CptID 99 names no Chapter row"}},
       {"UPDATE AllTest SET SbjID=5 WHERE AllTestID=1",
-       {"AllTest 1: SrcID/SbjID 1/5 differ from those of its chapter (1/1)", "AllTest 1: SbjID 5 names no Subject row"}},
+       {"AllTest 1: SrcID/SbjID 1/5 differ from those of its chapter (1/1)",
+        "AllTest 1: SbjID 5 names no Subject row"}},
       {"UPDATE Chapter SET SrcID=8 WHERE CptID=2",
        {"Chapter 2: SrcID 8 names no Source row", "AllTest 4: SrcID/SbjID 1/1 differ from those of its chapter (8/1)"}},
       {"UPDATE Style SET Type='CTEST' WHERE StyleID=5",
        {"Style 5: Type \"CTEST\" is none of ATEST A3TEST BTEST XTEST JDTEST TKTEST PDTEST"}},
       {"DELETE FROM A3TestItem", {"AllTest 2: A3TEST group 1 has no items"}},
-      {"UPDATE BTESTItem SET BTESTID=7", {"AllTest 3: BTEST group 1 has no items", "BTESTItem 1: BTESTID 7 names no BTEST row"}},
+      {"UPDATE BTESTItem SET BTESTID=7",
+       {"AllTest 3: BTEST group 1 has no items", "BTESTItem 1: BTESTID 7 names no BTEST row"}},
       {"UPDATE BTESTItem SET Answer='C'", {"AllTest 3 (BTESTItem 1): answer letter C names an empty shared option"}},
       {"UPDATE ATEST SET Answer='BA' WHERE ATestID=1", {"AllTest 1: answer \"BA\" must be one letter A to F"}},
       {"INSERT INTO AppInfo SELECT * FROM AppInfo", {"AppInfo: has 2 rows; the program needs exactly 1"}},

@@ -38,11 +38,12 @@ static std::vector<std::string> Questions(const std::string& db) {
     }
     return all;
   };
-  TBankStmt q(h,
-              "SELECT A.TableID,R.Source,J.Subject,C.Chapter,S.Style,S.Type,IFNULL(E.Explain,''),A.ImgID FROM AllTest A "
-              "JOIN Chapter C ON C.CptID=A.CptID JOIN Source R ON R.SrcID=A.SrcID JOIN Subject J ON J.SbjID=A.SbjID "
-              "JOIN Style S ON S.StyleID=A.StyleID LEFT JOIN Explain E ON E.EplID=A.EplID "
-              "ORDER BY C.Sortid,A.OrderID");
+  TBankStmt q(
+      h,
+      "SELECT A.TableID,R.Source,J.Subject,C.Chapter,S.Style,S.Type,IFNULL(E.Explain,''),A.ImgID FROM AllTest A "
+      "JOIN Chapter C ON C.CptID=A.CptID JOIN Source R ON R.SrcID=A.SrcID JOIN Subject J ON J.SbjID=A.SbjID "
+      "JOIN Style S ON S.StyleID=A.StyleID LEFT JOIN Explain E ON E.EplID=A.EplID "
+      "ORDER BY C.Sortid,A.OrderID");
   while (q.Step()) {
     const long long id = q.Int(0);
     const std::string type = q.Text(5);
@@ -52,20 +53,25 @@ static std::vector<std::string> Questions(const std::string& db) {
       line += rows("SELECT MainTitle,A,B,C,D,E,F,Answer,ItemNum FROM " + type + " WHERE " +
                        (type == "ATEST" ? "ATestID" : "XTestID") + "=?",
                    id);
-    else if (type == "PDTEST") line += rows("SELECT MainTitle,A,B,Answer FROM PDTEST WHERE PDTestID=?", id);
-    else if (type == "JDTEST") line += rows("SELECT MainTitle,Answer FROM JDTEST WHERE JDTestID=?", id);
-    else if (type == "TKTEST") line += rows("SELECT MainTitle,Answer FROM TKTEST WHERE TKTestID=?", id);
+    else if (type == "PDTEST")
+      line += rows("SELECT MainTitle,A,B,Answer FROM PDTEST WHERE PDTestID=?", id);
+    else if (type == "JDTEST")
+      line += rows("SELECT MainTitle,Answer FROM JDTEST WHERE JDTestID=?", id);
+    else if (type == "TKTEST")
+      line += rows("SELECT MainTitle,Answer FROM TKTEST WHERE TKTestID=?", id);
     else if (type == "A3TEST")
       line += rows("SELECT FrontTitle FROM A3TEST WHERE A3TestID=?", id) +
-              rows("SELECT I.MainTitle,I.A,I.B,I.C,I.D,I.E,I.F,I.Answer,I.ItemOrder,I.ItemNum,I.ImgID,"
-                   "IFNULL(E.Explain,'') FROM A3TestItem I LEFT JOIN Explain E ON E.EplID=I.EplID "
-                   "WHERE A3TestID=? ORDER BY ItemOrder",
-                   id);
+              rows(
+                  "SELECT I.MainTitle,I.A,I.B,I.C,I.D,I.E,I.F,I.Answer,I.ItemOrder,I.ItemNum,I.ImgID,"
+                  "IFNULL(E.Explain,'') FROM A3TestItem I LEFT JOIN Explain E ON E.EplID=I.EplID "
+                  "WHERE A3TestID=? ORDER BY ItemOrder",
+                  id);
     else
       line += rows("SELECT MainTitle,A,B,C,D,E,F,ItemNum FROM BTEST WHERE BTestID=?", id) +
-              rows("SELECT I.BTitle,I.Answer,I.ItemOrder,I.ImgID,IFNULL(E.Explain,'') FROM BTESTItem I "
-                   "LEFT JOIN Explain E ON E.EplID=I.EplID WHERE BTESTID=? ORDER BY ItemOrder",
-                   id);
+              rows(
+                  "SELECT I.BTitle,I.Answer,I.ItemOrder,I.ImgID,IFNULL(E.Explain,'') FROM BTESTItem I "
+                  "LEFT JOIN Explain E ON E.EplID=I.EplID WHERE BTESTID=? ORDER BY ItemOrder",
+                  id);
     out.push_back(line);
   }
   return out;
@@ -103,10 +109,9 @@ static const char* const RoundM =
 class BankExportTest : public ::testing::Test {
  protected:
   BankExportTest() {
-    WriteFixtureFiles(dir_.Path() + "src/", {{"bank.ini", RoundIni},
-                                             {"chapters/a.txt", RoundA},
-                                             {"chapters/m.txt", RoundM},
-                                             {"images/p1.gif", "GIF89a"}});
+    WriteFixtureFiles(
+        dir_.Path() + "src/",
+        {{"bank.ini", RoundIni}, {"chapters/a.txt", RoundA}, {"chapters/m.txt", RoundM}, {"images/p1.gif", "GIF89a"}});
     db_ = dir_.Path() + "bank.db";
     TBankFaults f = BuildBank(dir_.Path() + "src", db_, {});
     if (!f.empty()) ADD_FAILURE() << FormatBankFault(f.front());

@@ -74,11 +74,10 @@ class ImportIntoTest : public ::testing::Test {
 static const std::string Head = "题型,科目,章节,题干,选项A,选项B,答案,解析\n";
 
 TEST_F(ImportIntoTest, QuestionsGoToTheirChapterWhichIsMadeWhenMissing) {
-  TImportResult r = Import(Csv(Head +
-                               "单选题,测试科目,第1章,新题一,甲,乙,B,新解析\n"
-                               "判断题,测试科目,第3章,新题二,,,对,\n"
-                               "填空题,新科目,新章,新题三,,,答案,\n"
-                               "单选题,测试科目,第3章,新题四,丙,丁,A,\n"));
+  TImportResult r = Import(Csv(Head + "单选题,测试科目,第1章,新题一,甲,乙,B,新解析\n"
+                                      "判断题,测试科目,第3章,新题二,,,对,\n"
+                                      "填空题,新科目,新章,新题三,,,答案,\n"
+                                      "单选题,测试科目,第3章,新题四,丙,丁,A,\n"));
   ASSERT_TRUE(r.Written);
   EXPECT_EQ(r.Questions, 4);
   // Keys go on after the largest; existing styles of the type are used.
@@ -186,22 +185,22 @@ TEST(ImportIntoLockedTest, ALockedBankIsLockedAgainAndStaysSound) {
 TEST(ImportNewBankTest, ANewBankHoldsTheQuestionsWithStylesMadeForTheirTypes) {
   TFixtureDir dir;
   const std::string db = dir.Path() + "new.db";
-  TImportSet set = Csv("题型,科目,章节,组号,共用题干,题干,选项A,选项B,答案\n"
-                       "多选题,护理,第一章,,,题,甲,乙,AB\n"
-                       "配伍题,护理,第一章,g,,问一,甲,乙,A\n"
-                       "配伍题,护理,第一章,g,,问二,,,B\n");
+  TImportSet set =
+      Csv("题型,科目,章节,组号,共用题干,题干,选项A,选项B,答案\n"
+          "多选题,护理,第一章,,,题,甲,乙,AB\n"
+          "配伍题,护理,第一章,g,,问一,甲,乙,A\n"
+          "配伍题,护理,第一章,g,,问二,,,B\n");
   ASSERT_TRUE(set.Faults.empty());
   TImportResult r = ImportIntoBank(db, set, {});
   ASSERT_TRUE(r.Written);
   EXPECT_EQ(Bytes(db).substr(0, 16), std::string(reinterpret_cast<const char*>(LockedDbHeader), 16));
   EXPECT_TRUE(CheckBank(db, {}).empty());
   EXPECT_EQ(r.NewStyles, (std::vector<std::string>{"多选题 (XTEST)", "配伍题 (BTEST)"}));
-  EXPECT_EQ(FormatImportReport(set, r, db, {}),
-            "lorvane-bank: 2 question(s) imported into " + db +
-                "\n"
-                "  自编题目 / 护理 / 第一章 (new): 配伍题 1, 多选题 1\n"
-                "  new style: 多选题 (XTEST)\n"
-                "  new style: 配伍题 (BTEST)\n");
+  EXPECT_EQ(FormatImportReport(set, r, db, {}), "lorvane-bank: 2 question(s) imported into " + db +
+                                                    "\n"
+                                                    "  自编题目 / 护理 / 第一章 (new): 配伍题 1, 多选题 1\n"
+                                                    "  new style: 多选题 (XTEST)\n"
+                                                    "  new style: 配伍题 (BTEST)\n");
 }
 
 struct TReportCase {

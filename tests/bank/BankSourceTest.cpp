@@ -83,28 +83,36 @@ static std::vector<TBrokenSource> BrokenSources() {
        "chapters/c2.txt: no [Chapter] of bank.ini names this file"},
       {"MissingChapterFile", F{{"bank.ini", SmallIni}}, "chapters/c1.txt: file not found"},
       {"DuplicateStyleId",
-       F{{"chapters/c1.txt", GoodATest}, {"bank.ini", std::string(SmallIni) + "\n[Style 1]\nName = 又一个\nType = XTEST\n"}},
+       F{{"chapters/c1.txt", GoodATest},
+         {"bank.ini", std::string(SmallIni) + "\n[Style 1]\nName = 又一个\nType = XTEST\n"}},
        "bank.ini:22: [Style 1]: duplicate id 1 (first at line 12)"},
       {"UnknownType",
-       F{{"chapters/c1.txt", GoodATest}, {"bank.ini", std::string(SmallIni) + "\n[Style 2]\nName = C型题\nType = CTEST\n"}},
+       F{{"chapters/c1.txt", GoodATest},
+         {"bank.ini", std::string(SmallIni) + "\n[Style 2]\nName = C型题\nType = CTEST\n"}},
        "bank.ini:24: [Style 2]: unknown type \"CTEST\" (one of ATEST A3TEST BTEST XTEST JDTEST TKTEST PDTEST)"},
       {"UnknownSource",
        F{{"chapters/c1.txt", GoodATest},
          {"chapters/c2.txt", GoodATest},
-         {"bank.ini", std::string(SmallIni) + "\n[Chapter 2]\nSource = 5\nSubject = 1\nName = 二\nFile = chapters/c2.txt\n"}},
+         {"bank.ini",
+          std::string(SmallIni) + "\n[Chapter 2]\nSource = 5\nSubject = 1\nName = 二\nFile = chapters/c2.txt\n"}},
        "bank.ini:23: [Chapter 2]: unknown source 5"},
-      {"MissingAppInfo", F{{"chapters/c1.txt", GoodATest}, {"bank.ini", std::string(SmallIni).substr(std::string(SmallIni).find("[Source 1]"))}},
+      {"MissingAppInfo",
+       F{{"chapters/c1.txt", GoodATest},
+         {"bank.ini", std::string(SmallIni).substr(std::string(SmallIni).find("[Source 1]"))}},
        "bank.ini: [AppInfo]: missing section"},
       {"InfoIdTooShort",
-       F{{"chapters/c1.txt", GoodATest}, {"info/a.html", "<p/>"},
+       F{{"chapters/c1.txt", GoodATest},
+         {"info/a.html", "<p/>"},
          {"bank.ini", std::string(SmallIni) + "\n[Info 01]\nTitle = 大纲\nFile = info/a.html\n"}},
        "bank.ini:22: [Info 01]: an Info id has at least 3 characters"},
       {"InfoWithoutParent",
-       F{{"chapters/c1.txt", GoodATest}, {"info/a.html", "<p/>"},
+       F{{"chapters/c1.txt", GoodATest},
+         {"info/a.html", "<p/>"},
          {"bank.ini", std::string(SmallIni) + "\n[Info 002001]\nTitle = 笔记\nFile = info/a.html\n"}},
        "bank.ini:22: [Info 002001]: no parent document [Info 002]"},
       {"UnknownIniKey",
-       F{{"chapters/c1.txt", GoodATest}, {"bank.ini", std::string(SmallIni) + "\n[Source 2]\nTitle = 模拟\nName = 模拟\n"}},
+       F{{"chapters/c1.txt", GoodATest},
+         {"bank.ini", std::string(SmallIni) + "\n[Source 2]\nTitle = 模拟\nName = 模拟\n"}},
        "bank.ini:23: [Source 2]: unknown key \"Title\" (expected Name)"},
   };
 }
@@ -145,24 +153,23 @@ TEST(BankSourceTest, OneRunReportsEveryFaultWithTheSourcePrefix) {
 
 TEST(BankSourceTest, ReadsValuesContinuationsCommentsAndImageMarks) {
   TFixtureDir dir;
-  WriteFixtureFiles(dir.Path(),
-                    {{"bank.ini", TFixtureBank::DefaultIni({"chapters/c1.txt"})},
-                     {"images/a.jpg", "x"},
-                     {"chapters/c1.txt",
-                      "\xEF\xBB\xBF; a comment line\r\n"
-                      "== 5\r\n"
-                      "Q：全角冒号也可以\r\n"
-                      "answer: 第一行\r\n"
-                      "  第二行\r\n"
-                      "\r\n"
-                      "\t第三行\r\n"
-                      "== 2\n"
-                      "Case: 病例 [a.jpg]\n"
-                      "Explain: 组的解析\n"
-                      "--\n"
-                      "Q: 问一\nA: 甲\nB: 乙\nAnswer: B\n"
-                      "--\n"
-                      "Q: 问二 [a.jpg]\nA: 甲\nB: 乙\nC: 丙\nAnswer: AC\n"}});
+  WriteFixtureFiles(dir.Path(), {{"bank.ini", TFixtureBank::DefaultIni({"chapters/c1.txt"})},
+                                 {"images/a.jpg", "x"},
+                                 {"chapters/c1.txt",
+                                  "\xEF\xBB\xBF; a comment line\r\n"
+                                  "== 5\r\n"
+                                  "Q：全角冒号也可以\r\n"
+                                  "answer: 第一行\r\n"
+                                  "  第二行\r\n"
+                                  "\r\n"
+                                  "\t第三行\r\n"
+                                  "== 2\n"
+                                  "Case: 病例 [a.jpg]\n"
+                                  "Explain: 组的解析\n"
+                                  "--\n"
+                                  "Q: 问一\nA: 甲\nB: 乙\nAnswer: B\n"
+                                  "--\n"
+                                  "Q: 问二 [a.jpg]\nA: 甲\nB: 乙\nC: 丙\nAnswer: AC\n"}});
   TBankFaults faults;
   TBankSourceData bank = ReadBankSource(dir.Path(), "", faults);
   ASSERT_TRUE(faults.empty()) << FormatBankFault(faults.front());

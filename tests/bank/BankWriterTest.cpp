@@ -83,7 +83,8 @@ TEST_F(BuiltBankTest, TypeTablesHoldTheTexts) {
             (std::vector<std::string>{"1|成人安静时正常呼吸频率为每分钟|8～10次|12～20次|30次以上||B|5"}));
   EXPECT_EQ(Q("SELECT MainTitle,C,D,Answer,ItemNum FROM XTEST"),
             (std::vector<std::string>{"下图[lung.gif]所示器官的功能有|调节酸碱平衡||AC|3"}));
-  EXPECT_EQ(Q("SELECT MainTitle,A,B,Answer FROM PDTEST"), (std::vector<std::string>{"肺泡是气体交换的场所。|正确|错误|A"}));
+  EXPECT_EQ(Q("SELECT MainTitle,A,B,Answer FROM PDTEST"),
+            (std::vector<std::string>{"肺泡是气体交换的场所。|正确|错误|A"}));
   EXPECT_EQ(Q("SELECT Answer FROM TKTEST"), (std::vector<std::string>{"500"}));
   EXPECT_EQ(Q("SELECT Answer FROM JDTEST"),
             (std::vector<std::string>{"慢性咳嗽、咳痰；\r\n气短或呼吸困难；\r\n喘息和胸闷。"}));
@@ -120,8 +121,13 @@ TEST_F(BuiltBankTest, AppInfoIsStoredEncodedAndDecodesBack) {
   TLanDb_SQLite conn(db_);
   TBankStmt s(conn.Handle(), "SELECT AppName,AppEName,AppVersion,DbVersion,ErrInfoUrl,Email,HomePage FROM AppInfo");
   ASSERT_TRUE(s.Step());
-  const char* expected[] = {"知行题苑·样例", "LorvaneSample", "2027版", "1.0", "http://127.0.0.1:8765/report",
-                            "support@example.invalid", "http://www.example.invalid/"};
+  const char* expected[] = {"知行题苑·样例",
+                            "LorvaneSample",
+                            "2027版",
+                            "1.0",
+                            "http://127.0.0.1:8765/report",
+                            "support@example.invalid",
+                            "http://www.example.invalid/"};
   for (int c = 0; c < 7; ++c) {
     EXPECT_NE(s.Text(c), expected[c]) << "stored in clear: column " << c;
     EXPECT_EQ(DecodeAppText(s.Text(c)), expected[c]);
@@ -152,7 +158,7 @@ TEST(BankBuildTest, AFailedBuildLeavesTheExistingBankAlone) {
   const std::string before = ReadAll(db);
 
   WriteFixtureFiles(dir.Path() + "bad", {{"bank.ini", TFixtureBank::DefaultIni({"chapters/c1.txt"})},
-                                          {"chapters/c1.txt", "== 1\nQ: 没有答案\nA: 甲\nB: 乙\n"}});
+                                         {"chapters/c1.txt", "== 1\nQ: 没有答案\nA: 甲\nB: 乙\n"}});
   EXPECT_EQ(BuildBank(dir.Path() + "bad", db, {}).size(), 1u);
   EXPECT_EQ(ReadAll(db), before);
 

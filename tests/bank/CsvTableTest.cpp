@@ -37,14 +37,21 @@ INSTANTIATE_TEST_SUITE_P(
         TCsvCase{"CrLfAndNoFinalBreak", "a,b\r\n1,2", ',', {"1: a|b", "2: 1|2"}, {}},
         TCsvCase{"EmptyFieldsAndTrailingDelimiter", "a,,c,\n", ',', {"1: a||c|"}, {}},
         TCsvCase{"BlankLinesSkippedLinesStillCounted", "a\n\n\r\nb\n", ',', {"1: a", "4: b"}, {}},
-        TCsvCase{"QuotedDelimiterQuoteAndBreak", "\"x,y\",\"他说\"\"好\"\"\",\"行1\n行2\"\nz\n", ',',
-                 {"1: x,y|他说\"好\"|行1\n行2", "3: z"}, {}},
+        TCsvCase{"QuotedDelimiterQuoteAndBreak",
+                 "\"x,y\",\"他说\"\"好\"\"\",\"行1\n行2\"\nz\n",
+                 ',',
+                 {"1: x,y|他说\"好\"|行1\n行2", "3: z"},
+                 {}},
         TCsvCase{"QuoteInsideUnquotedFieldIsText", "5\"屏幕,b\n", ',', {"1: 5\"屏幕|b"}, {}},
         TCsvCase{"Tabs", "a\tb,c\n", '\t', {"1: a|b,c"}, {}},
-        TCsvCase{"TextAfterClosingQuote", "a\n\"b\"c,d\ne\n", ',', {"1: a", "2!: bc|d", "3: e"},
-                 {"q.csv:2: text after the closing quote of field 1 (a quote inside a quoted field is written twice: \"\")"}},
-        TCsvCase{"QuoteNeverClosed", "a\nb,\"c\nd\ne\n", ',', {"1: a"},
-                 {"q.csv:2: a quote opened here is never closed"}}),
+        TCsvCase{
+            "TextAfterClosingQuote",
+            "a\n\"b\"c,d\ne\n",
+            ',',
+            {"1: a", "2!: bc|d", "3: e"},
+            {"q.csv:2: text after the closing quote of field 1 (a quote inside a quoted field is written twice: \"\")"}},
+        TCsvCase{
+            "QuoteNeverClosed", "a\nb,\"c\nd\ne\n", ',', {"1: a"}, {"q.csv:2: a quote opened here is never closed"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CsvFieldTest, QuotesOnlyWhatNeedsItAndReadsBackTheSame) {

@@ -36,9 +36,11 @@ TEST(DemoBank, BuildsChecksCleanAndKeepsItsMix) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM [AllTest] WHERE [ImgID]>0"), 4);
   // Groups of 3 to 5 items.
   EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT [A3TestID] FROM [A3TestItem] GROUP BY [A3TestID] "
-                  "HAVING COUNT(*)<3 OR COUNT(*)>5)"), 0);
+                  "HAVING COUNT(*)<3 OR COUNT(*)>5)"),
+            0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT [BTESTID] FROM [BTESTItem] GROUP BY [BTESTID] "
-                  "HAVING COUNT(*)<3 OR COUNT(*)>5)"), 0);
+                  "HAVING COUNT(*)<3 OR COUNT(*)>5)"),
+            0);
 
   auto ds = bank.GetDataSet(
       "SELECT B.[Type], COUNT(*) AS N FROM [AllTest] A INNER JOIN [Style] B ON A.[StyleID]=B.[StyleID] "

@@ -11,7 +11,7 @@
 
 struct TSampleCase {
   const char* Format;
-  const char* File;  // below bank/samples
+  const char* File;        // below bank/samples
   std::vector<int> Types;  // questions per type, by ATestStyleType
   int Unmapped;
   const char* FirstPlace;  // subject/chapter of the first question

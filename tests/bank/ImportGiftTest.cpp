@@ -10,7 +10,7 @@ struct TGiftCase {
   const char* Name;
   std::string Text;
   std::vector<std::string> Questions;
-  std::vector<std::string> Faults;    // faults and unmapped items, as printed
+  std::vector<std::string> Faults;  // faults and unmapped items, as printed
 };
 
 static void PrintTo(const TGiftCase& c, std::ostream* os) { *os << c.Name; }
@@ -38,11 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "属于慢阻肺表现的有{\n~%50%咳嗽\n~%50%咳痰\n~%-100%咯血\n####慢性咳嗽、咳痰为主}\n",
                   {"多选题 科目/章节 Q:属于慢阻肺表现的有 A:咳嗽 B:咳痰 C:咯血 =AB #慢性咳嗽、咳痰为主"},
                   {}},
-        TGiftCase{"TrueFalse", "哮喘可以根治。{F}\n\n心脏有四个腔。{TRUE#对，两房两室}\n",
+        TGiftCase{"TrueFalse",
+                  "哮喘可以根治。{F}\n\n心脏有四个腔。{TRUE#对，两房两室}\n",
                   {"判断题 科目/章节 Q:哮喘可以根治。 A:正确 B:错误 =B",
                    "判断题 科目/章节 Q:心脏有四个腔。 A:正确 B:错误 =A #对，两房两室"},
                   {}},
-        TGiftCase{"ShortAnswerInTheMiddleWithAlternatives", "正常心率为每分钟{=60～100 =六十到一百}次。\n",
+        TGiftCase{"ShortAnswerInTheMiddleWithAlternatives",
+                  "正常心率为每分钟{=60～100 =六十到一百}次。\n",
                   {"填空题 科目/章节 Q:正常心率为每分钟 ____ 次。 =60～100 #其他可接受的答案：六十到一百"},
                   {}},
         TGiftCase{"MatchingBecomesSharedOptions",
@@ -51,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"配伍题 科目/章节 Q:把症状与疾病配对。 A:喉头水肿 B:支气管哮喘 {Q:吸气性呼吸困难 =A} "
                    "{Q:呼气性呼吸困难 =B} {Q:喘鸣 =B}"},
                   {}},
-        TGiftCase{"EssayWithReferenceText", "简述心衰的常见诱因。{####感染、心律失常、过度劳累}\n",
+        TGiftCase{"EssayWithReferenceText",
+                  "简述心衰的常见诱因。{####感染、心律失常、过度劳累}\n",
                   {"简答题 科目/章节 Q:简述心衰的常见诱因。 =感染、心律失常、过度劳累"},
                   {}},
         TGiftCase{"CategoryEscapesAndFormatMark",
@@ -63,28 +66,43 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     NotMapped, ImportGiftTest,
     ::testing::Values(
-        TGiftCase{"Numerical", "体温正常值约为{#37:0.5}\n\n好题{T}\n",
+        TGiftCase{"Numerical",
+                  "体温正常值约为{#37:0.5}\n\n好题{T}\n",
                   {"判断题 科目/章节 Q:好题 A:正确 B:错误 =A"},
                   {"q.gift:1: not imported: a numerical question (no type here checks numbers)"}},
-        TGiftCase{"EssayWithoutReference", "谈谈你的体会。{}\n", {},
-                  {"q.gift:1: not imported: an essay question without a reference text (\"####…\") to serve as its answer"}},
-        TGiftCase{"Description", "以下各题考查呼吸系统。\n", {},
+        TGiftCase{
+            "EssayWithoutReference",
+            "谈谈你的体会。{}\n",
+            {},
+            {"q.gift:1: not imported: an essay question without a reference text (\"####…\") to serve as its answer"}},
+        TGiftCase{"Description",
+                  "以下各题考查呼吸系统。\n",
+                  {},
                   {"q.gift:1: not imported: a text without an answer block (a description, not a question)"}},
-        TGiftCase{"SevenOptions", "选一个{=a ~b ~c ~d ~e ~f ~g}\n", {},
+        TGiftCase{"SevenOptions",
+                  "选一个{=a ~b ~c ~d ~e ~f ~g}\n",
+                  {},
                   {"q.gift:1: not imported: 7 options (a question here holds at most six, A to F)"}},
-        TGiftCase{"MatchingWithSixAnswers", "配对{=1 -> a =2 -> b =3 -> c =4 -> d =5 -> e =6 -> f}\n", {},
+        TGiftCase{"MatchingWithSixAnswers",
+                  "配对{=1 -> a =2 -> b =3 -> c =4 -> d =5 -> e =6 -> f}\n",
+                  {},
                   {"q.gift:1: not imported: a matching question with more than five different answers (an item "
                    "chooses among A to E)"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Broken, ImportGiftTest,
-    ::testing::Values(
-        TGiftCase{"BraceNeverClosed", "好题{T}\n\n坏题{=甲 ~乙\n", {"判断题 科目/章节 Q:好题 A:正确 B:错误 =A"},
-                  {"q.gift:3: the answer block \"{\" is never closed"}},
-        TGiftCase{"NoRightOption", "\n\n选一个{~甲 ~乙}\n", {},
-                  {"q.gift:3: a choice without a right answer (\"=text\" or \"~%50%text\")"}},
-        TGiftCase{"MatchingMixedWithChoices", "配对{=1 -> a ~b}\n", {},
-                  {"q.gift:1: a matching block needs \"=left -> right\" for every answer"}},
-        TGiftCase{"NoStem", "{=甲 ~乙}\n", {}, {"q.gift:1: missing stem"}}),
+    ::testing::Values(TGiftCase{"BraceNeverClosed",
+                                "好题{T}\n\n坏题{=甲 ~乙\n",
+                                {"判断题 科目/章节 Q:好题 A:正确 B:错误 =A"},
+                                {"q.gift:3: the answer block \"{\" is never closed"}},
+                      TGiftCase{"NoRightOption",
+                                "\n\n选一个{~甲 ~乙}\n",
+                                {},
+                                {"q.gift:3: a choice without a right answer (\"=text\" or \"~%50%text\")"}},
+                      TGiftCase{"MatchingMixedWithChoices",
+                                "配对{=1 -> a ~b}\n",
+                                {},
+                                {"q.gift:1: a matching block needs \"=left -> right\" for every answer"}},
+                      TGiftCase{"NoStem", "{=甲 ~乙}\n", {}, {"q.gift:1: missing stem"}}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -46,14 +46,19 @@ TEST_F(DialogOperations, SettingsAreSavedFromTheControlsTheViewSends) {
   const json fonts = args["fonts"];
   ASSERT_FALSE(fonts.empty());
 
-  json controls = {{"cbbFonts", 0},           {"edtFontSize", "18"}, {"edtLineHeight", "150"},
-                   {"shpFontColor", "#1a2b3c"}, {"shpBackColor", "#FFFFFF"}};
+  json controls = {{"cbbFonts", 0},
+                   {"edtFontSize", "18"},
+                   {"edtLineHeight", "150"},
+                   {"shpFontColor", "#1a2b3c"},
+                   {"shpBackColor", "#FFFFFF"}};
   const std::string family = fonts[0].get<std::string>();
 
   // Refused values leave the sheet alone.
-  for (auto [key, bad] : std::vector<std::pair<std::string, json>>{
-           {"shpFontColor", "red"}, {"shpBackColor", "#12345"}, {"cbbFonts", static_cast<int>(fonts.size())},
-           {"cbbFonts", -2}, {"edtFontSize", 18}}) {
+  for (auto [key, bad] : std::vector<std::pair<std::string, json>>{{"shpFontColor", "red"},
+                                                                   {"shpBackColor", "#12345"},
+                                                                   {"cbbFonts", static_cast<int>(fonts.size())},
+                                                                   {"cbbFonts", -2},
+                                                                   {"edtFontSize", 18}}) {
     json c = controls;
     c[key] = bad;
     EXPECT_EQ(Run("setHTMLSetting.ok", {{"window", window}, {"controls", c}}).Status, 400) << key;
@@ -90,8 +95,10 @@ TEST_F(DialogOperations, FilterOfTheDialogAndBackFromItsJson) {
   EXPECT_EQ(args["rgTestRange"]["items"].size(), 5u);
   ASSERT_EQ(args["lvStyleRange"]["rows"].size(), 3u);
 
-  EXPECT_EQ(Run("filterTest.ok", {{"window", window}, {"rgTestRange", 2}, {"lvStyleRange", {true, false}}}).Status, 400);
-  TApiReply none = Run("filterTest.ok", {{"window", window}, {"rgTestRange", 2}, {"lvStyleRange", {false, false, false}}});
+  EXPECT_EQ(Run("filterTest.ok", {{"window", window}, {"rgTestRange", 2}, {"lvStyleRange", {true, false}}}).Status,
+            400);
+  TApiReply none =
+      Run("filterTest.ok", {{"window", window}, {"rgTestRange", 2}, {"lvStyleRange", {false, false, false}}});
   EXPECT_EQ(none.Body["info"], "请选择题型");
 
   TApiReply ok = Run("filterTest.ok", {{"window", window}, {"rgTestRange", 2}, {"lvStyleRange", {false, true, false}}});
@@ -103,9 +110,9 @@ TEST_F(DialogOperations, FilterOfTheDialogAndBackFromItsJson) {
   EXPECT_EQ(filter.Styles[0].StyleID, 2);
   EXPECT_EQ(filter.Styles[0].Style, "多选题");
 
-  for (const char* bad : {R"({"Styles":[],"TestRang":5,"Options":0})", R"({"Styles":[],"TestRang":0,"Options":2})",
-                          R"({"Styles":[{"StyleID":"1"}],"TestRang":0,"Options":0})", R"({"TestRang":0,"Options":0})",
-                          R"([])"}) {
+  for (const char* bad :
+       {R"({"Styles":[],"TestRang":5,"Options":0})", R"({"Styles":[],"TestRang":0,"Options":2})",
+        R"({"Styles":[{"StyleID":"1"}],"TestRang":0,"Options":0})", R"({"TestRang":0,"Options":0})", R"([])"}) {
     EXPECT_THROW(TestFilterFromJson(json::parse(bad)), EApiBadRequest) << bad;
   }
 }

@@ -62,8 +62,8 @@ TEST_F(TestOperations, ModalTestIsMarkedShownThenAskedToSave) {
   EXPECT_EQ(open["script"], "/menu/js/views/frmTest.js");
   std::vector<std::string> bar;
   for (const json& c : open["args"]["controls"]) bar.push_back(c["id"]);
-  EXPECT_EQ(bar, (std::vector<std::string>{"Label1", "btnBig", "btnLittle", "btnHTMLSetting", "btnPrint",
-                                           "btnFilter", "btnShowAllAnswer", "btnReTest", "btnOK", "btnCancel"}));
+  EXPECT_EQ(bar, (std::vector<std::string>{"Label1", "btnBig", "btnLittle", "btnHTMLSetting", "btnPrint", "btnFilter",
+                                           "btnShowAllAnswer", "btnReTest", "btnOK", "btnCancel"}));
   EXPECT_EQ(r.Body["actions"][1]["window"], window);
   EXPECT_EQ(r.Body["actions"][1]["frame"], "WebBrowser1");
 
@@ -92,7 +92,9 @@ TEST_F(TestOperations, ModalTestIsMarkedShownThenAskedToSave) {
 
   // A wrong answer: the result offers "错题重做", which opens that question
   // as a test of the notebook's kind.
-  r = Run("test.navigate", {{"window", window}, {"url", ""}, {"postData", "ID_1_NoChildTable_0_1_Reply=A&ID_1_NoChildTable_0_1_Answer=B"}});
+  r = Run(
+      "test.navigate",
+      {{"window", window}, {"url", ""}, {"postData", "ID_1_NoChildTable_0_1_Reply=A&ID_1_NoChildTable_0_1_Answer=B"}});
   EXPECT_EQ(r.Body["actions"][1]["args"]["btnRetakeWrong"]["visible"], true);
   EXPECT_EQ(r.Body["actions"][1]["args"]["btnRetakeWrong"]["caption"], "错题重做");
   r = Run("test.retakewrong", {{"window", window}});
@@ -189,7 +191,10 @@ TEST_F(TestOperations, FontStepAndUnknownCommand) {
   const std::string window = OpenChapter();
   TApiReply r = Run("test.font", {{"window", window}, {"direction", "+"}, {"sizes", {"16px", "", "1.35em"}}});
   EXPECT_EQ(r.Body["result"]["sizes"], json({"20px", "", "1.35em"}));
-  EXPECT_EQ(RunApiOperation(reg, forms, "test.font", json({{"window", window}, {"direction", "*"}, {"sizes", json::array()}}).dump()).Status, 400);
+  EXPECT_EQ(RunApiOperation(reg, forms, "test.font",
+                            json({{"window", window}, {"direction", "*"}, {"sizes", json::array()}}).dump())
+                .Status,
+            400);
 
   r = Run("test.navigate", {{"window", window}, {"url", "http://Test.html[Nothing]"}});
   ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"message"}));

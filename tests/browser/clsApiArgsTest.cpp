@@ -26,7 +26,11 @@ TEST(ApiArgs, EachKindOfFaultHasOneMessage) {
   const TApiArgs in(args);
   const TApiArgs obj = in.Object("o");
   const TApiArgs nested(args, "过滤条件");
-  struct Case { const char* what; std::function<void()> read; const char* message; };
+  struct Case {
+    const char* what;
+    std::function<void()> read;
+    const char* message;
+  };
   const Case cases[] = {
       {"missing", [&] { in.Str("url"); }, "缺少参数url"},
       {"text wanted", [&] { in.Str("i"); }, "参数i应是文本"},

@@ -21,9 +21,7 @@ namespace {
 struct Api {
   TApiRegistry reg;
   TFormStore forms;
-  TApiReply Run(const std::string& op, const std::string& body = "{}") {
-    return RunApiOperation(reg, forms, op, body);
-  }
+  TApiReply Run(const std::string& op, const std::string& body = "{}") { return RunApiOperation(reg, forms, op, body); }
 };
 
 }  // namespace
@@ -74,7 +72,7 @@ TEST(RunApiOperation, RequestsThatCannotRunAreRefusedWithTheReason) {
       {"nope", "{}", 404},
       {"ok", "not json", 400},
       {"ok", "[1,2]", 400},
-      {"ok", "{}", 400},            // missing argument
+      {"ok", "{}", 400},             // missing argument
       {"ok", R"({"url": 3})", 400},  // wrong type
       {"ok", R"({"url": "x"})", 200},
       {"ok", "", 400},  // no body: no arguments
@@ -248,9 +246,7 @@ class MainOperations : public ::testing::Test {
     Globe->AppInfo.HomePage = "http://www.lorvane.example/";
     RegisterMainOperations(api.reg);  // no window registered: the test adds its own
   }
-  json Navigate(const std::string& url) {
-    return api.Run("main.navigate", json({{"url", url}}).dump()).Body;
-  }
+  json Navigate(const std::string& url) { return api.Run("main.navigate", json({{"url", url}}).dump()).Body; }
 };
 
 TEST_F(MainOperations, OpenShowsTheMainPageInWebBrowser1) {

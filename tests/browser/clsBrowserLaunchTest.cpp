@@ -47,12 +47,16 @@ TEST(BrowserCommands, ChromiumsOnThePathInAppModeThenXdgOpen) {
 
 TEST(LaunchAndWatch, JudgesTheChildByWhatItDoesInTheWait) {
   TFixtureDir d;
-  struct Case { const char* Body; bool Opened; const char* Reason; };
+  struct Case {
+    const char* Body;
+    bool Opened;
+    const char* Reason;
+  };
   const Case cases[] = {
-      {"sleep 3", true, ""},                        // the window is up
-      {"echo handed over >&2; exit 0", true, ""},   // a running browser took it
-      {"echo 'line one' >&2; echo 'Running as root without --no-sandbox is not supported.' >&2; exit 1",
-       false, "fake 退出，代码 1：Running as root without --no-sandbox is not supported."},
+      {"sleep 3", true, ""},                       // the window is up
+      {"echo handed over >&2; exit 0", true, ""},  // a running browser took it
+      {"echo 'line one' >&2; echo 'Running as root without --no-sandbox is not supported.' >&2; exit 1", false,
+       "fake 退出，代码 1：Running as root without --no-sandbox is not supported."},
       {"kill -9 $$", false, "fake 被信号 9 结束"},
   };
   for (const Case& c : cases) {

@@ -13,8 +13,8 @@
 TEST(PdfPrintCommandTest, HeadlessWithItsOwnProfileAndTheSandboxOnlyForUsers) {
   EXPECT_EQ(PdfPrintCommand("/usr/bin/chromium", "/tmp/p 1/题.html", "/tmp/o.pdf", "/tmp/prof", false),
             (std::vector<std::string>{"/usr/bin/chromium", "--headless", "--disable-gpu", "--no-first-run",
-                                      "--disable-background-networking", "--disable-component-update",
-                                      "--disable-sync", "--no-pdf-header-footer", "--user-data-dir=/tmp/prof",
+                                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                      "--no-pdf-header-footer", "--user-data-dir=/tmp/prof",
                                       "--print-to-pdf=/tmp/o.pdf", "file:///tmp/p%201/%E9%A2%98.html"}));
   const auto root = PdfPrintCommand("/usr/bin/chromium", "/tmp/p.html", "/tmp/o.pdf", "/tmp/prof", true);
   EXPECT_EQ(root[3], "--no-sandbox");

@@ -54,21 +54,15 @@ TEST(ResolveMenuFile, OnlyRegularFilesReallyInsideMenuAreServed) {
     const char* rel;
     bool served;
   } cases[] = {
-      {"css/app.css", true},
-      {"help/html/主界面.html", true},
+      {"css/app.css", true},        {"help/html/主界面.html", true},
       {"inside.css", true},  // a link that stays inside
-      {"../Data/Maindb.db", false},
-      {"css/../../Data/Maindb.db", false},
+      {"../Data/Maindb.db", false}, {"css/../../Data/Maindb.db", false},
       {"css/../app.css", false},  // ".." is refused even when it would stay inside
-      {"./css/app.css", false},
-      {"/etc/passwd", false},
-      {"css//app.css", false},
-      {"css\\..\\..\\Data\\Maindb.db", false},
-      {"escape.db", false},  // a link out of Menu/
-      {"data/Maindb.db", false},
-      {"css", false},        // a folder
-      {"css/none.css", false},
-      {"", false},
+      {"./css/app.css", false},     {"/etc/passwd", false},
+      {"css//app.css", false},      {"css\\..\\..\\Data\\Maindb.db", false},
+      {"escape.db", false},                          // a link out of Menu/
+      {"data/Maindb.db", false},    {"css", false},  // a folder
+      {"css/none.css", false},      {"", false},
   };
   for (const auto& c : cases) {
     const std::string file = ResolveMenuFile(m.Menu(), c.rel);
@@ -83,8 +77,8 @@ TEST(IsLoopbackHost, OnlyOurOwnNameAndPort) {
   EXPECT_TRUE(IsLoopbackHost("127.0.0.1:8080", 8080));
   EXPECT_TRUE(IsLoopbackHost("localhost:8080", 8080));
   EXPECT_TRUE(IsLoopbackHost("LOCALHOST:8080", 8080));
-  for (const char* h : {"127.0.0.1:8081", "127.0.0.1", "evil.example:8080", "127.0.0.1.evil.example:8080",
-                        "", "[::1]:8080", "localhost:8080.evil"})
+  for (const char* h : {"127.0.0.1:8081", "127.0.0.1", "evil.example:8080", "127.0.0.1.evil.example:8080", "",
+                        "[::1]:8080", "localhost:8080.evil"})
     EXPECT_FALSE(IsLoopbackHost(h, 8080)) << h;
 }
 
@@ -189,9 +183,8 @@ TEST_F(LiveServer, NothingOutsideMenuIsEverServed) {
   auto cli = Client();
   for (const char* path :
        {"/menu/../Data/Maindb.db", "/menu/%2e%2e/Data/Maindb.db", "/menu/%2E%2E%2FData%2FMaindb.db",
-        "/menu/css/..%2f..%2fData/Maindb.db", "/menu//etc/passwd", "/menu/%2fetc%2fpasswd",
-        "/menu/escape.db", "/menu/data/Maindb.db", "/Data/Maindb.db", "/../Data/Maindb.db",
-        "/menu/..%5c..%5cData%5cMaindb.db"}) {
+        "/menu/css/..%2f..%2fData/Maindb.db", "/menu//etc/passwd", "/menu/%2fetc%2fpasswd", "/menu/escape.db",
+        "/menu/data/Maindb.db", "/Data/Maindb.db", "/../Data/Maindb.db", "/menu/..%5c..%5cData%5cMaindb.db"}) {
     auto r = cli.Get(path, WithCookie());
     ASSERT_TRUE(r) << path;
     EXPECT_NE(r->status, 200) << path;
@@ -280,7 +273,8 @@ TEST_F(LiveServer, AFileOfMenuIsRevalidatedAndSentAgainOnlyWhenItChanged) {
   auto built = cli.Get(url, WithCookie());
   EXPECT_EQ(built->get_header_value("Cache-Control"), "no-store");
   EXPECT_FALSE(built->has_header("ETag"));
-  EXPECT_EQ(cli.Post("/api/echo", WithCookie(), "{}", "application/json")->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(cli.Post("/api/echo", WithCookie(), "{}", "application/json")->get_header_value("Cache-Control"),
+            "no-store");
 }
 
 TEST_F(LiveServer, AWaitCanBeCancelledFromTheProgressWindowAndByTheStop) {
@@ -312,7 +306,8 @@ TEST_F(LiveServer, AWaitCanBeCancelledFromTheProgressWindowAndByTheStop) {
   EXPECT_EQ(json::parse(op.get())["result"]["cancelled"], true);
 
   // The stop does not wait for the site either.
-  auto again = std::async(std::launch::async, [&] { Client().Post("/api/wait", WithCookie(), "{}", "application/json"); });
+  auto again =
+      std::async(std::launch::async, [&] { Client().Post("/api/wait", WithCookie(), "{}", "application/json"); });
   waitCancellable();
   server->Stop();
   again.get();
@@ -342,7 +337,8 @@ TEST_F(LiveServer, BankTextsGetTighterPoliciesThanTheProgramsViews) {
   auto doc = cli.Get(docURL, WithCookie());
   EXPECT_EQ(doc->body, "<p>资料</p><script>x()</script>");  // no frame script put in
   EXPECT_EQ(doc->get_header_value("Content-Security-Policy"), DocumentSecurityPolicy());
-  for (const char* directive : {"script-src 'none'", "frame-src 'none'", "form-action 'none'", "sandbox allow-same-origin"})
+  for (const char* directive :
+       {"script-src 'none'", "frame-src 'none'", "form-action 'none'", "sandbox allow-same-origin"})
     EXPECT_NE(DocumentSecurityPolicy().find(directive), std::string::npos) << directive;
   EXPECT_EQ(std::string(DocumentSandbox).find("allow-scripts"), std::string::npos);
   // A document's address is not a page's, nor the other way round.
@@ -357,8 +353,7 @@ TEST_F(LiveServer, OperationsTakeJsonFromOurOwnOriginOnly) {
   EXPECT_EQ(json::parse(r->body)["result"]["got"], "好");
   EXPECT_EQ(cli.Post("/api/echo", R"({"x":"1"})", "application/json")->status, 403);
   EXPECT_EQ(cli.Post("/api/echo", WithCookie(), "x=1", "application/x-www-form-urlencoded")->status, 415);
-  EXPECT_EQ(cli.Post("/api/echo", WithCookie({{"Origin", "http://evil.example"}}), R"({"x":"1"})",
-                     "application/json")
+  EXPECT_EQ(cli.Post("/api/echo", WithCookie({{"Origin", "http://evil.example"}}), R"({"x":"1"})", "application/json")
                 ->status,
             403);
   const std::string own = "http://127.0.0.1:" + std::to_string(server->Port());
@@ -384,11 +379,8 @@ TEST_F(LiveServer, ProgressOfARunningOperationCanBeReadWhileItRuns) {
   mayFinish.set_value();
   op.join();
   ASSERT_TRUE(r);
-  EXPECT_EQ(json::parse(r->body), json({{"visible", true},
-                                        {"position", 3},
-                                        {"max", 10},
-                                        {"caption", "正在导出..."},
-                                        {"cancelable", false}}));
+  EXPECT_EQ(json::parse(r->body),
+            json({{"visible", true}, {"position", 3}, {"max", 10}, {"caption", "正在导出..."}, {"cancelable", false}}));
   EXPECT_EQ(json::parse(Client().Get("/api/progress", WithCookie())->body)["visible"], false);
 }
 
@@ -416,7 +408,8 @@ TEST_F(LiveServer, WindowsReportThemselvesBesideARunningOperation) {
     EXPECT_EQ(cli.Post("/api/window", WithCookie(), bad, "application/json")->status, 400) << bad;
   EXPECT_EQ(cli.Post("/api/window", R"({"id":"x","event":"bye"})", "application/json")->status, 403);
   EXPECT_EQ(cli.Post("/api/window", WithCookie({{"Origin", "http://evil.example"}}), R"({"id":"x","event":"bye"})",
-                     "application/json")->status,
+                     "application/json")
+                ->status,
             403);
   mayFinish.set_value();
   op.join();

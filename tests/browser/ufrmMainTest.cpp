@@ -72,8 +72,8 @@ TEST_F(TfrmMainPage, TitleOverThirtyEightGbkBytesMakesTheWindowTaller) {
     int height;
   } cases[] = {
       {"知行题苑", "2027版", 405},
-      {std::string(36, 'a'), "v1", 405},                 // exactly 38
-      {std::string(36, 'a'), "v12", 445},                // 39
+      {std::string(36, 'a'), "v1", 405},                    // exactly 38
+      {std::string(36, 'a'), "v12", 445},                   // 39
       {"一二三四五六七八九十一二三四五六七八", "九", 405},  // 19 characters = 38 GBK bytes
       {"一二三四五六七八九十一二三四五六七八", "九X", 445},
       // 13 characters: 39 bytes in UTF-8 but only 26 in GBK.

@@ -31,4 +31,3 @@ TEST(WebAddress, ResolvesAddressesAsABrowser) {
   EXPECT_FALSE(ParseWebURL("ftp://host/").Ok);
   EXPECT_EQ(ParseWebURL("http://host").Target, "/");
 }
-

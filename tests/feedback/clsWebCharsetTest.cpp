@@ -20,4 +20,3 @@ TEST(WebCharset, FindsThePageCharset) {
   };
   for (const Case& c : cases) EXPECT_EQ(PageCharset(c.ContentType, c.Body), c.Want) << c.ContentType << c.Body;
 }
-

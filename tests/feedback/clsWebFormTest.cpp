@@ -18,8 +18,8 @@ TEST(WebForm, FillsTheFormAsABrowserSendsIt) {
   EXPECT_EQ(post.ContentType, "application/x-www-form-urlencoded");
   // Fields in page order; the unchecked box and the reset button are not sent,
   // the clicked submit button is; line breaks go as CR LF.
-  EXPECT_EQ(post.Body, "Kind=" + FormUrlEncode(Utf8ToGbk("题库")) + "&Info=" +
-                           FormUrlEncode(Utf8ToGbk("[错误反馈]\r\nAllTestID=7\r\nAnswer=A B")) +
+  EXPECT_EQ(post.Body, "Kind=" + FormUrlEncode(Utf8ToGbk("题库")) +
+                           "&Info=" + FormUrlEncode(Utf8ToGbk("[错误反馈]\r\nAllTestID=7\r\nAnswer=A B")) +
                            "&Version=LorvaneE2E2027%B0%E6&Add=" + FormUrlEncode(Utf8ToGbk("提交")));
   EXPECT_NE(post.Body.find("Answer%3DA+B"), std::string::npos);
 }
@@ -49,11 +49,12 @@ TEST(WebForm, FormVariants) {
     const char* Html;
   };
   const Bad bad[] = {
-      {"<form><input name=Info><input name=Version></form>"},                       // no Add
-      {"<input name=Info><input name=Version><input type=submit name=Add>"},        // no form
+      {"<form><input name=Info><input name=Version></form>"},                 // no Add
+      {"<input name=Info><input name=Version><input type=submit name=Add>"},  // no form
       {"<form action='javascript:go()'><input name=Info><input name=Version><input type=submit name=Add></form>"},
   };
-  for (const Bad& b : bad) EXPECT_FALSE(BuildInfoFormPost(b.Html, "http://s.example/p", "UTF-8", "x", "v", post, why)) << b.Html;
+  for (const Bad& b : bad)
+    EXPECT_FALSE(BuildInfoFormPost(b.Html, "http://s.example/p", "UTF-8", "x", "v", post, why)) << b.Html;
 }
 
 TEST(WebForm, PageTextLeavesOutScripts) {
@@ -61,4 +62,3 @@ TEST(WebForm, PageTextLeavesOutScripts) {
                      "<body><p>A<b>B</b></p></body></html>"),
             "TAB");
 }
-

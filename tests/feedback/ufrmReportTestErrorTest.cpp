@@ -174,8 +174,7 @@ TEST_F(ReportList, ExportPathIsCheckedAsTheSaveDialogWould) {
   for (const Case& c : cases) {
     std::string got;
     const std::string refused = AbortMessage([&] { got = form.CheckExportFileName(c.Typed); });
-    if (c.Want.empty())
-      EXPECT_EQ(refused, "请填写正确的导出文件。") << c.Typed;
+    if (c.Want.empty()) EXPECT_EQ(refused, "请填写正确的导出文件。") << c.Typed;
     else
       EXPECT_EQ(got, c.Want) << c.Typed;
   }

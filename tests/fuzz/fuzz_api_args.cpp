@@ -33,7 +33,6 @@ bool LeftOut(const std::string& Op) {
   return Op.rfind("backdata.", 0) == 0 || Op == "reportTestError.exportTo" || Op == "reportTestError.export";
 }
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

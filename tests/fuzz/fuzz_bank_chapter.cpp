@@ -10,8 +10,7 @@
 #include "bank/clsBankSource.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::filesystem::copy(FuzzSampleBankDir(), FuzzScratchDir() + "src",
-                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy(FuzzSampleBankDir(), FuzzScratchDir() + "src", std::filesystem::copy_options::recursive);
   return 0;
 }
 

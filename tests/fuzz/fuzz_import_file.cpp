@@ -18,9 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (!text.Ok) return 0;
   TImportSet set;
   if (format == 0) ReadImportCsv(text.Text, ',', "f.csv", set);
-  else if (format == 1) ReadImportCsv(text.Text, '\t', "f.tsv", set);
-  else if (format == 2) ReadImportGift(text.Text, "f.gift", "科目", "章节", set);
-  else ReadImportAiken(text.Text, "f.txt", "科目", "章节", set);
+  else if (format == 1)
+    ReadImportCsv(text.Text, '\t', "f.tsv", set);
+  else if (format == 2)
+    ReadImportGift(text.Text, "f.gift", "科目", "章节", set);
+  else
+    ReadImportAiken(text.Text, "f.txt", "科目", "章节", set);
   for (const TBankFault& f : set.Faults) (void)FormatBankFault(f);
   for (const TBankFault& f : set.Unmapped) (void)FormatBankFault(f);
   (void)FormatImportReport(set, TImportResult(), "f.db", TImportOptions());

@@ -25,8 +25,8 @@ const std::string kLocked(reinterpret_cast<const char*>(LockedDbHeader), 16);
 
 class HeaderLockTest : public ::testing::Test {
  protected:
-  std::string file = (std::filesystem::temp_directory_path() /
-                      ("hdrtest_" + std::to_string(::getpid()) + ".db")).string();
+  std::string file =
+      (std::filesystem::temp_directory_path() / ("hdrtest_" + std::to_string(::getpid()) + ".db")).string();
   void SetUp() override { SaveTextFile(kStandard + "rest of the file", file); }
   void TearDown() override {
     ::chmod(file.c_str(), 0600);

@@ -7,8 +7,15 @@
 namespace {
 
 TEST(IniText, EachKindOfLine) {
-  struct Case { const char* line; TIniLineKind kind; const char* section; bool closed; const char* after;
-                const char* key; const char* value; };
+  struct Case {
+    const char* line;
+    TIniLineKind kind;
+    const char* section;
+    bool closed;
+    const char* after;
+    const char* key;
+    const char* value;
+  };
   const Case cases[] = {
       {"   ", ilkBlank, "", false, "", "", ""},
       {" ; a = b", ilkComment, "", false, "", "", ""},
@@ -30,14 +37,16 @@ TEST(IniText, EachKindOfLine) {
   }
   EXPECT_EQ(StripIniComment("数据结构 ; 第二章"), "数据结构 ");
   EXPECT_EQ(StripIniComment("a;b"), "a;b");
-  EXPECT_EQ(SplitTextLines("\xEF\xBB\xBF" "a\r\nb\rc\n\nd\n"), (std::vector<std::string>{"a", "b", "c", "", "d"}));
+  EXPECT_EQ(SplitTextLines("\xEF\xBB\xBF"
+                           "a\r\nb\rc\n\nd\n"),
+            (std::vector<std::string>{"a", "b", "c", "", "d"}));
 }
 
 TEST(IniText, WritesKeyByKeyKeepingTheRest) {
   TIniLines ini("; exported\r\n[Report]\r\nCOUNT=1\r\n\r\n[Other]\r\nx=1\r\n");
-  ini.Write("report", "Count", "2");   // replaced where it stands, any case
+  ini.Write("report", "Count", "2");          // replaced where it stands, any case
   ini.Write("Report", "Date", "2026-12-13");  // after the section's last line
-  ini.Write("New", "k", "v");          // a new section at the end
+  ini.Write("New", "k", "v");                 // a new section at the end
   EXPECT_EQ(ini.Text(),
             "; exported\r\n[Report]\r\nCount=2\r\nDate=2026-12-13\r\n\r\n[Other]\r\nx=1\r\n\r\n[New]\r\nk=v\r\n");
 }

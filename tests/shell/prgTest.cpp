@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using Pieces = std::vector<std::string>;
 
@@ -19,8 +21,8 @@ TEST(SplitByChar, KeepsItsQuirks) {
   } cases[] = {
       {"ID_5_NoChildTable_0_3", '_', {"ID", "5", "NoChildTable", "0", "3"}},
       {"a,b", ',', {"a", "b"}},
-      {"a,,b", ',', {"a", ",b"}},                   // the character after a separator is always taken
-      {"a,", ',', {"a", std::string(1, '\0')}},     // ... even the terminating NUL
+      {"a,,b", ',', {"a", ",b"}},                // the character after a separator is always taken
+      {"a,", ',', {"a", std::string(1, '\0')}},  // ... even the terminating NUL
       {"Name=", '=', {"Name", std::string(1, '\0')}},
       {",a", ',', {"", "a"}},
       {"", ',', {}},
@@ -51,8 +53,8 @@ TEST(ReplaceText, CaseInsensitiveEveryOccurrenceWithoutRescanning) {
   } cases[] = {
       {"<link href=\"[LocalPath]css\"><img src=\"[localpath]x\">", "[LocalPath]", "/menu/",
        "<link href=\"/menu/css\"><img src=\"/menu/x\">"},
-      {"aaa", "a", "aa", "aaaaaa"},    // inserted text is not scanned again
-      {"aaaa", "aa", "b", "bb"},       // non-overlapping, left to right
+      {"aaa", "a", "aa", "aaaaaa"},  // inserted text is not scanned again
+      {"aaaa", "aa", "b", "bb"},     // non-overlapping, left to right
       {"{ID}-{id}", "{Id}", "7", "7-7"},
       {"试题ABC试题", "试题", "题", "题ABC题"},
       {"", "x", "y", ""},
@@ -108,6 +110,49 @@ TEST(ShowFmtAndAbort, FormatsAndIsASilentAbort) {
   EXPECT_EQ(Format("%.2f%%", 75.0), "75.00%");
 }
 
+// The check that makes a mismatched Format fail to compile, fed a table of
+// formats and argument kinds; the run-time form refuses what it refuses.
+TEST(Format, ConversionsMustTakeExactlyTheirArguments) {
+  using prg_format::TArgKind;
+  using K = TArgKind;
+  struct Case {
+    const char* Fmt;
+    std::vector<TArgKind> Kinds;
+    bool Ok;
+  } cases[] = {
+      {"纯文字", {}, true},
+      {"100%%", {}, true},
+      {"%d题", {K::Int}, true},
+      {"%s有%d题，正确率%.2f%%", {K::Text, K::Int, K::Double}, true},
+      {"%-8s|%05d|%+.1e|%x|%c", {K::Text, K::Int, K::Double, K::Int, K::Int}, true},
+      {"%ld %lld %zu %lu", {K::Long, K::Long, K::Long, K::Long}, true},
+      {"%*d %.*s", {K::Int, K::Int, K::Int, K::Text}, true},
+      {"%Lf %p %p", {K::LongDouble, K::Pointer, K::Text}, true},
+      {"%d", {}, false},                // argument missing
+      {"%d", {K::Int, K::Int}, false},  // argument left over
+      {"%s", {K::Int}, false},          // a number where text is read
+      {"%d", {K::Text}, false},
+      {"%d", {K::Long}, false},  // a 64-bit value read as int
+      {"%ld", {K::Int}, false},
+      {"%f", {K::Int}, false},
+      {"%Lf", {K::Double}, false},
+      {"%*d", {K::Long, K::Int}, false},
+      {"%n", {K::Pointer}, false},
+      {"%y", {K::Int}, false},
+      {"100%", {}, false},  // ends inside a conversion
+  };
+  for (const Case& c : cases) {
+    const char* why = prg_format::CheckFormat(c.Fmt, c.Kinds.data(), c.Kinds.size());
+    EXPECT_EQ(why == nullptr, c.Ok) << c.Fmt << ": " << (why ? why : "accepted");
+  }
+  static_assert(prg_format::CheckFormatFor<std::string, int, long long, const char*, double>("%s%d%lld%s%.1f") ==
+                nullptr);
+  static_assert(prg_format::CheckFormatFor<int64_t>("%d") != nullptr);
+  EXPECT_EQ(FormatRuntime(std::string("%s第%d章"), std::string("药理学"), 3), "药理学第3章");
+  EXPECT_THROW(FormatRuntime(std::string("%s第%d章"), 3, 3), std::invalid_argument);
+  EXPECT_THROW(FormatRuntime(std::string("%d"), std::size_t{3}), std::invalid_argument);
+}
+
 TEST(Sinks, ShowInfoAndAskYesNoGoThroughReplaceableSinks) {
   std::string seen;
   SetInfoSink([&seen](const std::string& m) { seen = m; });
@@ -134,11 +179,13 @@ TEST(IsInteger, Int32DecimalOrDollarHex) {
     const char* text;
     bool ok;
     int value;
-  } cases[] = {{"12", true, 12},           {"-7", true, -7},        {"+3", true, 3},
-               {"$1F", true, 31},          {"  5", true, 5},        {"2147483647", true, 2147483647},
-               {"2147483648", false, 0},   {"-2147483648", true, INT32_MIN},
-               {"", false, 0},             {"5 ", false, 0},        {"1.5", false, 0},
-               {"abc", false, 0},          {"$", false, 0},         {"１", false, 0}};
+  } cases[] = {{"12", true, 12},         {"-7", true, -7},
+               {"+3", true, 3},          {"$1F", true, 31},
+               {"  5", true, 5},         {"2147483647", true, 2147483647},
+               {"2147483648", false, 0}, {"-2147483648", true, INT32_MIN},
+               {"", false, 0},           {"5 ", false, 0},
+               {"1.5", false, 0},        {"abc", false, 0},
+               {"$", false, 0},          {"１", false, 0}};
   for (const auto& c : cases) {
     int v = 0;
     EXPECT_EQ(IsInteger(c.text), c.ok) << c.text;
@@ -190,18 +237,22 @@ TEST(GbkLength, CountsGbkBytes) {
 }
 
 TEST(IsValidUtf8, StrictByTheStandard) {
-  struct Case { std::string text; bool valid; size_t bad; };
+  struct Case {
+    std::string text;
+    bool valid;
+    size_t bad;
+  };
   const Case cases[] = {
       {"", true, 0},
       {"abc 中文 😀", true, 0},
-      {"\xF4\x8F\xBF\xBF", true, 0},        // U+10FFFF, the last
-      {"ab\xC0\xAF", false, 2},               // overlong "/"
-      {"\xE0\x80\xAF", false, 0},            // overlong, three bytes
-      {"\xF0\x80\x80\xAF", false, 0},        // overlong, four bytes
-      {"x\xED\xA0\x80", false, 1},           // a surrogate
-      {"\xF4\x90\x80\x80", false, 0},        // past U+10FFFF
-      {"中\xE4\xB8", false, 3},              // cut off at the end
-      {"\x80", false, 0},                     // a stray continuation byte
+      {"\xF4\x8F\xBF\xBF", true, 0},   // U+10FFFF, the last
+      {"ab\xC0\xAF", false, 2},        // overlong "/"
+      {"\xE0\x80\xAF", false, 0},      // overlong, three bytes
+      {"\xF0\x80\x80\xAF", false, 0},  // overlong, four bytes
+      {"x\xED\xA0\x80", false, 1},     // a surrogate
+      {"\xF4\x90\x80\x80", false, 0},  // past U+10FFFF
+      {"中\xE4\xB8", false, 3},        // cut off at the end
+      {"\x80", false, 0},              // a stray continuation byte
       {"a\xFF", false, 1},
   };
   for (const Case& c : cases) {
@@ -213,8 +264,8 @@ TEST(IsValidUtf8, StrictByTheStandard) {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("prgtest_" + std::to_string(::getpid()) + ".txt")).string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("prgtest_" + std::to_string(::getpid()) + ".txt")).string();
   void TearDown() override { std::remove(path.c_str()); }
 };
 

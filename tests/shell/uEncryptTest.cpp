@@ -11,8 +11,8 @@ TEST(TextCodec, DecodeUndoesEncode) {
   const TTextCodecSettings s = DefaultTextCodecSettings();
   ASSERT_EQ(s.Alphabet.size(), 64u);
   ASSERT_EQ(std::set<char>(s.Alphabet.begin(), s.Alphabet.end()).size(), 64u);
-  for (const std::string& text : std::vector<std::string>{"", "a", "ab", "abc", "知行题苑", "Lorvane 2.0", "http://example.org/err?x=1",
-                           std::string("\0\xff\x01", 3)}) {
+  for (const std::string& text : std::vector<std::string>{"", "a", "ab", "abc", "知行题苑", "Lorvane 2.0",
+                                                          "http://example.org/err?x=1", std::string("\0\xff\x01", 3)}) {
     for (uint16_t key : {uint16_t(0), uint16_t(1), s.Key, uint16_t(65535)}) {
       std::string enc = EncodeText(text, key, s);
       EXPECT_EQ(enc.size(), text.empty() ? 0 : (text.size() * 4 + 2) / 3);
@@ -43,7 +43,7 @@ TEST(TextCodec, DecodingFollowsTheUnpackingRule) {
 
 TEST(TextCodec, EnvironmentOverridesValidValuesOnly) {
   setenv("LORVANE_CODEC_K1", "0x1234", 1);
-  setenv("LORVANE_CODEC_KEY", "70000", 1);  // out of range: ignored
+  setenv("LORVANE_CODEC_KEY", "70000", 1);     // out of range: ignored
   setenv("LORVANE_CODEC_ALPHABET", "abc", 1);  // too short: ignored
   TTextCodecSettings s = TextCodecSettings();
   EXPECT_EQ(s.K1, 0x1234);

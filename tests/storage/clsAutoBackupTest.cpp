@@ -88,7 +88,7 @@ TEST_F(AutoBackupTest, MakesACheckedBackupOfTheLearnersDataInBackups) {
   EXPECT_EQ(list[0].FileName, file);
   EXPECT_EQ(list[0].Moment, AutoBackupMoment(ExtractFileName(file)));
   EXPECT_EQ(list[0].Moment.substr(0, 10), FormatDateText(Date()));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(list[0].Size, st.st_size);
   EXPECT_TRUE(BackUpFileIntact(file));
@@ -111,8 +111,7 @@ TEST_F(AutoBackupTest, KeepsTheNewestTenAndSparesTheFileAboutToBeRestored) {
   ASSERT_EQ(::mkdir(Dir().c_str(), 0700), 0);
   // Eleven older backups (bytes do not matter for the list), and files that
   // are not automatic backups.
-  for (int day = 1; day <= 11; ++day)
-    Touch(Dir() + "/" + AutoBackupName(EncodeDateTime(2020, 1, day, 12, 0, 0)));
+  for (int day = 1; day <= 11; ++day) Touch(Dir() + "/" + AutoBackupName(EncodeDateTime(2020, 1, day, 12, 0, 0)));
   Touch(Dir() + "/我的备份.bib");
   Touch(Dir() + "/auto-2020.bib");
   const std::string oldest = Dir() + "/auto-20200101-120000.bib";

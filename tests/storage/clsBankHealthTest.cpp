@@ -48,7 +48,7 @@ TEST(DescribeBankDamage, NamesWhatIsWrongWithTheFile) {
   locked.replace(0, 16, reinterpret_cast<const char*>(LockedDbHeader), 16);
   struct Case {
     const char* Name;
-    std::string Bytes;  // the file's content; "-" for no file
+    std::string Bytes;     // the file's content; "-" for no file
     const char* Expected;  // start of the description ("" = nothing wrong)
   };
   std::string noAppInfo;
@@ -89,9 +89,10 @@ TEST(RecoverBank, AFreshBankGetsTheBackupAndTheDamagedFileIsKept) {
   TFixtureDir d;
   const std::string shipped = d.Path() + "shipped.db";
   fs::copy_file(bank.DbFileName(), shipped);
-  ExecOnFile(bank.DbFileName(),
-             "INSERT INTO History VALUES (7,'第1章',1,1,'2026-12-01 08:00:00','2026-12-01 08:05:00',-1,1,1,1,1,'2026-12-01');"
-             "UPDATE AllTest SET Star=5 WHERE AllTestID=1;");
+  ExecOnFile(
+      bank.DbFileName(),
+      "INSERT INTO History VALUES (7,'第1章',1,1,'2026-12-01 08:00:00','2026-12-01 08:05:00',-1,1,1,1,1,'2026-12-01');"
+      "UPDATE AllTest SET Star=5 WHERE AllTestID=1;");
   const std::string backups = bank.Home() + "Data/Backups/";
   fs::create_directories(backups);
   BackUpLearnerData(backups + "auto-20261201-090000.bib");
@@ -114,7 +115,8 @@ TEST(RecoverBank, AFreshBankGetsTheBackupAndTheDamagedFileIsKept) {
   EXPECT_EQ(DescribeBankDamage(bank.DbFileName()), "");
   UnlockDbHeader(bank.DbFileName());
   TLanDb_SQLite db(bank.DbFileName());
-  auto ds = db.GetDataSet("SELECT (SELECT Caption FROM History WHERE HistoryID=7)||'/'||Star FROM AllTest WHERE AllTestID=1");
+  auto ds =
+      db.GetDataSet("SELECT (SELECT Caption FROM History WHERE HistoryID=7)||'/'||Star FROM AllTest WHERE AllTestID=1");
   ds->First();
   EXPECT_EQ(ds->Fields(0).AsString(), "第1章/5");
 }

@@ -34,8 +34,8 @@ TEST(BankSchemaTest, LearnerColumnsHaveTheirDefaultsAndTypes) {
     TLanFieldType Type;
     std::string Value;
   } Cases[] = {
-      {"TestedNum", TLanFieldType::ftLargeInt, "0"}, {"IsFav", TLanFieldType::ftBoolean, "FALSE"},
-      {"Star", TLanFieldType::ftLargeInt, "0"},      {"UserNoteID", TLanFieldType::ftLargeInt, "-1"},
+      {"TestedNum", TLanFieldType::ftLargeInt, "0"},  {"IsFav", TLanFieldType::ftBoolean, "FALSE"},
+      {"Star", TLanFieldType::ftLargeInt, "0"},       {"UserNoteID", TLanFieldType::ftLargeInt, "-1"},
       {"IsRight", TLanFieldType::ftBoolean, "FALSE"}, {"EplID", TLanFieldType::ftLargeInt, "0"},
       {"ImgID", TLanFieldType::ftLargeInt, "0"},
   };

@@ -184,7 +184,11 @@ TEST_F(Installation, AFolderThatCannotBeMadeIsNamedWithItsCause) {
 }
 
 TEST(LearnerDataHome, FollowsTheDesktopsDataFolder) {
-  struct Case { const char* Xdg; const char* Home; const char* Expected; };
+  struct Case {
+    const char* Xdg;
+    const char* Home;
+    const char* Expected;
+  };
   const Case cases[] = {
       {"/data/x", "/home/a", "/data/x/lorvane/"},
       {"", "/home/a", "/home/a/.local/share/lorvane/"},

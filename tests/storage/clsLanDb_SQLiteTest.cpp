@@ -39,14 +39,12 @@ TEST_F(LanDbTest, FieldTypesFollowDeclaredTypesExactlyElseFirstRowValue) {
     const char* Name;
     TLanFieldType Type;
   } Cases[] = {
-      {"I", TLanFieldType::ftLargeInt}, {"B", TLanFieldType::ftBoolean}, {"N", TLanFieldType::ftFloat},
-      {"F", TLanFieldType::ftFloat},    {"D", TLanFieldType::ftFloat},   {"R", TLanFieldType::ftFloat},
-      {"BL", TLanFieldType::ftBlob},    {"V", TLanFieldType::ftMemo},    {"TX", TLanFieldType::ftMemo},
-      {"DT", TLanFieldType::ftMemo},
-      {"LB", TLanFieldType::ftMemo},  // declared types are compared as written
-      {"NODECL", TLanFieldType::ftLargeInt}, {"MX", TLanFieldType::ftLargeInt},
-      {"CNT", TLanFieldType::ftLargeInt},    {"FL", TLanFieldType::ftFloat},
-      {"S", TLanFieldType::ftMemo},          {"NU", TLanFieldType::ftMemo},
+      {"I", TLanFieldType::ftLargeInt},      {"B", TLanFieldType::ftBoolean},   {"N", TLanFieldType::ftFloat},
+      {"F", TLanFieldType::ftFloat},         {"D", TLanFieldType::ftFloat},     {"R", TLanFieldType::ftFloat},
+      {"BL", TLanFieldType::ftBlob},         {"V", TLanFieldType::ftMemo},      {"TX", TLanFieldType::ftMemo},
+      {"DT", TLanFieldType::ftMemo},         {"LB", TLanFieldType::ftMemo},  // declared types are compared as written
+      {"NODECL", TLanFieldType::ftLargeInt}, {"MX", TLanFieldType::ftLargeInt}, {"CNT", TLanFieldType::ftLargeInt},
+      {"FL", TLanFieldType::ftFloat},        {"S", TLanFieldType::ftMemo},      {"NU", TLanFieldType::ftMemo},
       {"XB", TLanFieldType::ftBlob},
   };
   for (const auto& C : Cases) EXPECT_EQ(DS->FieldByName(C.Name).DataType(), C.Type) << C.Name;
@@ -91,7 +89,11 @@ TEST_F(LanDbTest, FailuresRaiseTheirFixedMessages) {
       {"row where completion is required", [&] { Db.ExecSQL("SELECT 1"); },
        "Error executing SQL statement \"SELECT 1\" : another row available"},
       {"no parameter", [&] { Db.ExecSQLParams("DELETE FROM T", {"x"}); }, "SQL must include a ? parameter"},
-      {"blob without parameter", [&] { std::istringstream S("x"); Db.UpdateBlob("UPDATE T SET S=1", S); },
+      {"blob without parameter",
+       [&] {
+         std::istringstream S("x");
+         Db.UpdateBlob("UPDATE T SET S=1", S);
+       },
        "SQL must include a ? parameter"},
       {"constraint", [&] { Db.ExecSQLParams("INSERT INTO T VALUES (1,?);INSERT INTO T VALUES (1,?)", {"a"}); },
        "Error executing SQL statement \"INSERT INTO T VALUES (1,?);INSERT INTO T VALUES (1,?)\" : "

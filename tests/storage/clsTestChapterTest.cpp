@@ -51,8 +51,7 @@ TEST_F(TestChapterTest, ChapterTreeAndCounters) {
   Chapter.GetChapterPlace(6, Src, Sbj);
   EXPECT_EQ(Src, 2);
   EXPECT_EQ(Sbj, 2);
-  EXPECT_EQ(AbortMessage([&] { Chapter.GetChapterPlace(99, Src, Sbj); }),
-            "表Chapter不存在[CptID]=99的数据，请检查");
+  EXPECT_EQ(AbortMessage([&] { Chapter.GetChapterPlace(99, Src, Sbj); }), "表Chapter不存在[CptID]=99的数据，请检查");
 
   TTestSource Source;
   Sources.clear();

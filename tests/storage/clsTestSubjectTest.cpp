@@ -14,8 +14,7 @@ class TestSubjectTest : public ::testing::Test {
 };
 
 TEST_F(TestSubjectTest, SubjectsNamesListAndTickedItems) {
-  Bank.Exec(
-      "INSERT INTO Subject (SbjID,Subject,SortID,Enabled) VALUES (1,' 法规 ',2,'TRUE'),(2,'实务',1,'FALSE');");
+  Bank.Exec("INSERT INTO Subject (SbjID,Subject,SortID,Enabled) VALUES (1,' 法规 ',2,'TRUE'),(2,'实务',1,'FALSE');");
   TTestSubject Subject;
   EXPECT_EQ(Subject.GetSubjectName(1), "法规");
   TTestSubjectArr List;

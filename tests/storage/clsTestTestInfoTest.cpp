@@ -15,8 +15,7 @@ class TestTestInfoTest : public ::testing::Test {
 
 TEST_F(TestTestInfoTest, InfoPageBindsTheIdSoQuotesAreHarmless) {
   Bank.WriteFile("Menu/Model/TestInfo.html", "[LocalPath]|[标题]|[内容]");
-  Bank.Exec(
-      "INSERT INTO TestInfo VALUES ('01','大纲','<p>一</p>'),('a''b','引号','<p>二</p>');");
+  Bank.Exec("INSERT INTO TestInfo VALUES ('01','大纲','<p>一</p>'),('a''b','引号','<p>二</p>');");
   TTestTestInfo Info;
   TTestTestInfoArr List;
   Info.GetInfoList(List);

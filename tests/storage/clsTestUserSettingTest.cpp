@@ -28,7 +28,7 @@ TEST(FormatScoreSQLTest, TwoDecimalsHalvesAwayFromZero) {
   const struct {
     double In;
     const char* Out;
-  } Cases[] = {{0.125, "0.13"}, {2, "2.00"},      {-0.125, "-0.13"}, {1.005, "1.00"},  // 1.005 is 1.00499...
+  } Cases[] = {{0.125, "0.13"}, {2, "2.00"},     {-0.125, "-0.13"}, {1.005, "1.00"},  // 1.005 is 1.00499...
                {0.001, "0.00"}, {2.675, "2.67"}, {9.999, "10.00"},  {-0.001, "0.00"}, {1234.5, "1234.50"}};
   for (const auto& C : Cases) EXPECT_EQ(FormatScoreSQL(C.In), C.Out) << C.In;
 }

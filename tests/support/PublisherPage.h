@@ -11,7 +11,9 @@ inline std::string GbkReportPage(const std::string& Action = "RegInfo_Save.asp",
   return Utf8ToGbk(
       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
       "<title>错误信息登记</title></head><body><p>请填写错误信息</p>"
-      "<form name=\"form1\" method=\"" + Method + "\" action=\"" + Action + "\">"
+      "<form name=\"form1\" method=\"" +
+      Method + "\" action=\"" + Action +
+      "\">"
       "<input type=\"hidden\" name=\"Kind\" value=\"题库\">"
       "<textarea name=\"Info\" rows=\"5\"></textarea>"
       "<input type=\"text\" name=\"Version\" value=\"\">"

@@ -100,9 +100,10 @@ void TTempBank::WriteFile(const std::string& RelPath, const std::string& Text) c
   if (!F) throw std::runtime_error("TempBank: cannot write " + P.string());
 }
 
-void TTempBank::AddStyle(int StyleID, const std::string& Name, const std::string& Type, double Score,
-                         int Sortid, const std::string& Explain) const {
-  Exec(Format("INSERT INTO [Style] ([StyleID],[Style],[Score],[Explain],[Type],[Sortid]) "
-              "VALUES (%d,'%s',%.17g,'%s','%s',%d)",
-              StyleID, QuoteSQL(Name), Score, QuoteSQL(Explain), QuoteSQL(Type), Sortid));
+void TTempBank::AddStyle(int StyleID, const std::string& Name, const std::string& Type, double Score, int Sortid,
+                         const std::string& Explain) const {
+  Exec(
+      Format("INSERT INTO [Style] ([StyleID],[Style],[Score],[Explain],[Type],[Sortid]) "
+             "VALUES (%d,'%s',%.17g,'%s','%s',%d)",
+             StyleID, QuoteSQL(Name), Score, QuoteSQL(Explain), QuoteSQL(Type), Sortid));
 }

@@ -36,8 +36,8 @@ class TTempBank {
   void WriteFile(const std::string& RelPath, const std::string& Text) const;
 
   /// Inserts a style: Type is one of the seven type names.
-  void AddStyle(int StyleID, const std::string& Name, const std::string& Type,
-                double Score = 1, int Sortid = 0, const std::string& Explain = "") const;
+  void AddStyle(int StyleID, const std::string& Name, const std::string& Type, double Score = 1, int Sortid = 0,
+                const std::string& Explain = "") const;
 
  private:
   std::string home_;

@@ -85,8 +85,8 @@ TEST(ErrorLinkTest, AnswerOfMoreThanFiftyBytesIsNotPutIntoTheLink) {
   std::string Fifty;
   for (int i = 0; i < 25; ++i) Fifty += "答";  // 50 GBK bytes
   std::string FiftyOne = Fifty + "x";
-  TFixtureBank Bank({{"chapters/c1.txt",
-                      "== 5\nQ: 一\nAnswer: " + Fifty + "\n\n== 5\nQ: 二\nAnswer: " + FiftyOne + "\n"}});
+  TFixtureBank Bank(
+      {{"chapters/c1.txt", "== 5\nQ: 一\nAnswer: " + Fifty + "\n\n== 5\nQ: 二\nAnswer: " + FiftyOne + "\n"}});
   TTestNumberRec Num{1, 1, sJDTEST};
   std::string Html = TCreateTest_JDTEST().CreateTestByChapter(1, Num, "");
   EXPECT_NE(Html.find("[ReportError]AllTestID=1&Answer=" + Fifty + "\""), std::string::npos);
@@ -154,7 +154,8 @@ TEST(ChapterTest, FilterKeepsSectionsNumberedWithoutGaps) {
 }
 
 TEST(RandomExamTest, CountsConditionsAndEmptyResult) {
-  TFixtureBank Bank({{"chapters/c1.txt", Choice(1, "甲题") + Choice(1, "乙题") + Choice(1, "丙题") + Choice(4, "多选", "AB")}});
+  TFixtureBank Bank(
+      {{"chapters/c1.txt", Choice(1, "甲题") + Choice(1, "乙题") + Choice(1, "丙题") + Choice(4, "多选", "AB")}});
   TSimulateExamRec Exam;
   Exam.StyleNums = {{sATEST, 5}, {sXTEST, 0}};
   std::string Body = PageBody(TCreateTest_RandTest().CreateTest(Exam));
@@ -238,7 +239,8 @@ TEST(HistoryTest, PastExamShowsItsQuestionsByStyleInBankOrder) {
                                              Choice(1, "单三")}});
   // A past simulated exam (kind 2) of questions 3, 1, the group 4 (two
   // replies) and 2; question 5 was not in it.
-  Exec("INSERT INTO [History] VALUES (1,'模拟考试',4,0,'2024-01-01 10:00:00','2024-01-01 10:10:00',-1,-1,2,4,0,'2024-01-01')");
+  Exec(
+      "INSERT INTO [History] VALUES (1,'模拟考试',4,0,'2024-01-01 10:00:00','2024-01-01 10:10:00',-1,-1,2,4,0,'2024-01-01')");
   Exec("INSERT INTO [ReplyLog] VALUES (1,1,3,'NoChildTable',0,'A','',1,0,'FALSE')");
   Exec("INSERT INTO [ReplyLog] VALUES (2,1,1,'NoChildTable',0,'AB','',1,0,'FALSE')");
   Exec("INSERT INTO [ReplyLog] VALUES (3,1,4,'A3TESTITEM',1,'A','',1,0,'FALSE')");
@@ -258,7 +260,8 @@ TEST(HistoryTest, PastExamShowsItsQuestionsByStyleInBankOrder) {
 
 TEST(HistoryTest, PastChapterPracticeShowsTheChapterAsItIsNow) {
   TFixtureBank Bank({{"chapters/c1.txt", Choice(1, "单一") + Choice(1, "单二")}});
-  Exec("INSERT INTO [History] VALUES (1,'第1章',1,0,'2024-01-01 10:00:00','2024-01-01 10:10:00',-1,1,1,1,0,'2024-01-01')");
+  Exec(
+      "INSERT INTO [History] VALUES (1,'第1章',1,0,'2024-01-01 10:00:00','2024-01-01 10:10:00',-1,1,1,1,0,'2024-01-01')");
   Exec("INSERT INTO [ReplyLog] VALUES (1,1,1,'NoChildTable',0,'A','',1,0,'FALSE')");
   std::string Body = PageBody(TCreateTest_History().CreateTest(1));
   EXPECT_NE(Body.find("1．单一"), std::string::npos);

@@ -126,7 +126,8 @@ static std::string ExpectedA3(int First) {
   std::string I1 = Base(6, sA3TEST, "A3TESTITEM", 1), I2 = Base(6, sA3TEST, "A3TESTITEM", 2);
   std::string N1 = std::to_string(First), N2 = std::to_string(First + 1);
   return GroupHeader("（" + N1 + "-" + N2 + "题共用题干）", "患者，男，65岁") +
-         Block(I1, N1 + "．最可能的诊断是", Option("radio", I1, "A", "哮喘") + "<br />" + Option("radio", I1, "B", "慢阻肺")) +
+         Block(I1, N1 + "．最可能的诊断是",
+               Option("radio", I1, "A", "哮喘") + "<br />" + Option("radio", I1, "B", "慢阻肺")) +
          AnswerInput(I1, "B") +
          Block(I2, N2 + "．应做的检查是",
                Option("checkbox", I2, "A", "肺功能") + "<br />" + Option("checkbox", I2, "B", "血常规") + "<br />" +
@@ -167,8 +168,8 @@ TEST_F(GoldenPageTest, SharedOptionGroupWithHeading) {
 
 TEST_F(GoldenPageTest, ChapterPageNumbersSectionsAndQuestionsAcrossThePage) {
   std::string Page = TCreateTest_Chapter().CreateTest(1);
-  std::string Expected = StyleHeader("一、ATEST说明") + ExpectedATEST(1) + StyleHeader("二、A3TEST说明") + ExpectedA3(2) +
-                         StyleHeader("三、BTEST说明") + ExpectedB(4);
+  std::string Expected = StyleHeader("一、ATEST说明") + ExpectedATEST(1) + StyleHeader("二、A3TEST说明") +
+                         ExpectedA3(2) + StyleHeader("三、BTEST说明") + ExpectedB(4);
   std::string B = Base(2, sXTEST);
   Expected += StyleHeader("四、XTEST说明") +
               Block(B, "6．属于呼吸系统的是",
@@ -182,11 +183,11 @@ TEST_F(GoldenPageTest, ChapterPageNumbersSectionsAndQuestionsAcrossThePage) {
               ToolBar(4, B, "肺通气&quot;与&quot;换气", "肺通气&quot;与&quot;换气") +
               AnswerInput(B, "肺通气&quot;与&quot;换气");
   B = Base(5, sTKTEST);
-  Expected += StyleHeader("六、TKTEST说明") +
-              Block(B, "8．正常成人呼吸____次/分",
-                    "答案：<input name=\"" + B +
-                        "_Reply\" type=\"text\" class=\"FlatInput\" size=\"80\" maxlength=\"200\"/>") +
-              ToolBar(5, B, "12～20", "12～20") + AnswerInput(B, "12～20");
+  Expected +=
+      StyleHeader("六、TKTEST说明") +
+      Block(B, "8．正常成人呼吸____次/分",
+            "答案：<input name=\"" + B + "_Reply\" type=\"text\" class=\"FlatInput\" size=\"80\" maxlength=\"200\"/>") +
+      ToolBar(5, B, "12～20", "12～20") + AnswerInput(B, "12～20");
   B = Base(3, sPDTEST);
   Expected += StyleHeader("七、PDTEST说明") +
               Block(B, "9．肺是呼吸器官", Option("radio", B, "A", "对") + "<br />" + Option("radio", B, "B", "错")) +

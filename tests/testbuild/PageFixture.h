@@ -38,10 +38,12 @@ inline std::string ToolBar(int AllTestID, const std::string& Base, const std::st
   return R"(<TABLE width="95%" border=0 cellPadding=0 cellSpacing=3 id="ToolBar)" + Id +
          R"("><TR>  <TD class="TestToolBar" ><a href="http://Test.html[ShowHideAnswer]Data=)" + Base + "_ShowButton," +
          Base + R"(_Answer"><span id=")" + Base +
-         R"(_ShowButton" class="ShowAnswer">显示答案</span></a>&nbsp;<a href="http://Test.html[FavTest]AllTestID=)" + Id +
-         R"("><span class="ShowAnswer">收藏本题</span></a>&nbsp;<a href="http://Test.html[StartTest]AllTestID=)" + Id +
-         R"("><span class="ShowAnswer">星级评定</span></a>&nbsp;<a href="http://Test.html[ReportError]AllTestID=)" + Id +
-         "&Answer=" + Report + R"("><span class="ShowAnswer">错误反馈</span></a></TD></TR></TABLE><span id=")" + Base +
+         R"(_ShowButton" class="ShowAnswer">显示答案</span></a>&nbsp;<a href="http://Test.html[FavTest]AllTestID=)" +
+         Id + R"("><span class="ShowAnswer">收藏本题</span></a>&nbsp;<a href="http://Test.html[StartTest]AllTestID=)" +
+         Id +
+         R"("><span class="ShowAnswer">星级评定</span></a>&nbsp;<a href="http://Test.html[ReportError]AllTestID=)" +
+         Id + "&Answer=" + Report + R"("><span class="ShowAnswer">错误反馈</span></a></TD></TR></TABLE><span id=")" +
+         Base +
          R"(_Answer" style="display:none"><TABLE width="95%" border=0 align="center" cellPadding=0 cellSpacing=3><TR>  <TD class="HideAnswer">正确答案:)" +
          Display +
          R"(</TD></TR></TABLE></span><TABLE width="95%" border=0 align="center" cellPadding=0 cellSpacing=3><TR>  <TD><div class="TestFG"></div></TD></TR></TABLE>)";

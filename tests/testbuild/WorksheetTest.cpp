@@ -49,9 +49,10 @@ TEST(WorksheetTest, HiddenAnswersGiveNoKey) {
 }
 
 TEST(WorksheetTest, ARealChapterPageGetsOneKeyEntryPerAnswerBlock) {
-  TFixtureBank bank({{"chapters/c1.txt",
-                      "== 1\nQ: 一题\nA: 甲\nB: 乙\nAnswer: B\nExplain: 因为乙\n\n"
-                      "== 2\nCase: 病例\n--\nQ: 问一\nA: 甲\nB: 乙\nAnswer: A\n--\nQ: 问二\nA: 甲\nB: 乙\nAnswer: B\n"}});
+  TFixtureBank bank(
+      {{"chapters/c1.txt",
+        "== 1\nQ: 一题\nA: 甲\nB: 乙\nAnswer: B\nExplain: 因为乙\n\n"
+        "== 2\nCase: 病例\n--\nQ: 问一\nA: 甲\nB: 乙\nAnswer: A\n--\nQ: 问二\nA: 甲\nB: 乙\nAnswer: B\n"}});
   const std::string w = MakeWorksheet(TCreateTest_Chapter().CreateTest(1), TWorksheetAnswers::End);
   const size_t key = w.find("<div class=\"WorksheetAnswers\">");
   ASSERT_NE(key, std::string::npos);

@@ -119,9 +119,9 @@ TEST_F(AllTestIndexTest, KeywordMatchesAreTheSameWithAndWithoutTheIndex) {
     std::vector<int> IDs;  // in StyleID, AllTestID order
   } Cases[] = {
       {"肺炎", "", {3, 6}},
-      {"肺炎问", "", {6}},     // an item's stem
+      {"肺炎问", "", {6}},  // an item's stem
       {"甲", "", {1, 2, 3, 4, 5, 9, 6, 7, 8}},
-      {"甲乙", "", {}},        // never across two texts
+      {"甲乙", "", {}},  // never across two texts
       {"crohn'S", "", {8}},
       {"50%", "", {9}},
       {"%%", "", {}},

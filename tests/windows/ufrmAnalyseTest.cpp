@@ -31,8 +31,7 @@ TEST(AnalyseRates, RateOfPointsWonAsListed) {
       {"a single digit keeps no padding zero", 1, 20, "5.00%"},
       {"nothing to win", 0, 0, "0.00%"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(FormatRightRate(RightRatePercent(c.UserScore, c.Score)), c.Shown) << c.What;
+  for (const auto& c : cases) EXPECT_EQ(FormatRightRate(RightRatePercent(c.UserScore, c.Score)), c.Shown) << c.What;
 }
 
 TTestRightRateRec Day(int Year, int Month, int DayOfMonth, double UserScore, double Score) {
@@ -50,14 +49,13 @@ TEST(AnalyseRates, AverageIsWeightedByPoints) {
     std::string Title;
   } cases[] = {
       {"no saved test", {}, "全部试题(平均0.00%)"},
-      {"weighted, not the mean of 75% and 100%", {Day(2024, 5, 1, 30, 40), Day(2024, 5, 2, 10, 10)},
+      {"weighted, not the mean of 75% and 100%",
+       {Day(2024, 5, 1, 30, 40), Day(2024, 5, 2, 10, 10)},
        "全部试题(平均80.00%)"},
-      {"a day without points adds nothing", {Day(2024, 5, 1, 3, 4), Day(2024, 5, 2, 0, 0)},
-       "全部试题(平均75.00%)"},
+      {"a day without points adds nothing", {Day(2024, 5, 1, 3, 4), Day(2024, 5, 2, 0, 0)}, "全部试题(平均75.00%)"},
       {"only days without points", {Day(2024, 5, 1, 0, 0)}, "全部试题(平均0.00%)"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(AnalyseChartTitle("全部试题", RightRateAverage(c.Days)), c.Title) << c.What;
+  for (const auto& c : cases) EXPECT_EQ(AnalyseChartTitle("全部试题", RightRateAverage(c.Days)), c.Title) << c.What;
 }
 
 // --- Rows and line of given figures -----------------------------------------
@@ -77,8 +75,8 @@ TEST(AnalyseWindow, RowsKeepTheOrderGivenWhileTheLineRunsByDay) {
   form.Series1 = {{1, 1}};  // what an earlier choice showed
   form.ShowRates({Day(2024, 5, 3, 1, 2), Day(2024, 5, 1, 30, 40), Day(2024, 5, 2, 0, 0)});
 
-  EXPECT_EQ(Rows(form), (std::vector<std::string>{"2024-05-03 50.00%", "2024-05-01 75.00%",
-                                                   "2024-05-02 0.00%", "平均 73.81%"}));
+  EXPECT_EQ(Rows(form),
+            (std::vector<std::string>{"2024-05-03 50.00%", "2024-05-01 75.00%", "2024-05-02 0.00%", "平均 73.81%"}));
   EXPECT_EQ(form.lvRightRateItemIndex, -1);
   ASSERT_EQ(form.Series1.size(), 3u);
   EXPECT_DOUBLE_EQ(form.Series1[0].X, EncodeDate(2024, 5, 1));
@@ -124,15 +122,14 @@ class AnalyseBank : public ::testing::Test {
   // 基础知识 3 of 4 and 专业实务 0 of 5 were logged; on 2024-05-02: 10 of 10,
   // all 专业实务.
   void SaveTests() {
-    const char* history =
+    constexpr const char* history =
         "INSERT INTO [History] VALUES (%d,'测试',2,1,'%s 09:00:00','%s 09:10:00',-1,%d,1,%s,%s,'%s');";
     std::string sql = Format(history, 1, "2024-05-02", "2024-05-02", 2, "10", "10", "2024-05-02") +
                       Format(history, 2, "2024-05-01", "2024-05-01", 1, "25", "20", "2024-05-01") +
                       Format(history, 3, "2024-05-01", "2024-05-01", 2, "15", "10", "2024-05-01");
-    const char* reply = "INSERT INTO [ReplyLog] VALUES (%d,%d,%d,'NoChildTable',0,'A','%s',%s,%s,'%s');";
-    sql += Format(reply, 1, 1, 3, "A", "10", "10", "TRUE") +
-           Format(reply, 2, 2, 1, "B", "3", "3", "TRUE") + Format(reply, 3, 2, 2, "C", "1", "0", "FALSE") +
-           Format(reply, 4, 3, 4, "D", "5", "0", "FALSE");
+    constexpr const char* reply = "INSERT INTO [ReplyLog] VALUES (%d,%d,%d,'NoChildTable',0,'A','%s',%s,%s,'%s');";
+    sql += Format(reply, 1, 1, 3, "A", "10", "10", "TRUE") + Format(reply, 2, 2, 1, "B", "3", "3", "TRUE") +
+           Format(reply, 3, 2, 2, "C", "1", "0", "FALSE") + Format(reply, 4, 3, 4, "D", "5", "0", "FALSE");
     ExecOnFile(Bank.DbFileName(), sql);
   }
 

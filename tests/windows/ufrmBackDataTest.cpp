@@ -26,7 +26,8 @@ class TTempHome {
   }
   ~TTempHome() {
     if (had_) ::setenv("HOME", old_.c_str(), 1);
-    else ::unsetenv("HOME");
+    else
+      ::unsetenv("HOME");
   }
   const std::string& Path() const { return dir_.Path(); }
 

@@ -49,8 +49,7 @@ TEST(ChapterCaption, ElapsedTimeOfTheLatestStart) {
       {"no chapter started yet", start, 0, "专业题库"},
       {"at the start", start, start, "题库练习　答题耗时：00小时00分00秒"},
       {"over midnight", start + EncodeTime(0, 1, 5), start, "题库练习　答题耗时：00小时01分05秒"},
-      {"a begun second is not counted", start + EncodeTime(1, 2, 3, 999), start,
-       "题库练习　答题耗时：01小时02分03秒"},
+      {"a begun second is not counted", start + EncodeTime(1, 2, 3, 999), start, "题库练习　答题耗时：01小时02分03秒"},
       {"hours wrap after a day", start + 1 + EncodeTime(2, 0, 0), start, "题库练习　答题耗时：02小时00分00秒"},
       {"a clock set back shows the time part", start - EncodeTime(0, 0, 10), start,
        "题库练习　答题耗时：00小时00分10秒"},
@@ -74,7 +73,8 @@ const char* const TwoSourceIni =
     "[Chapter 3]\nSource = 1\nSubject = 2\nName = 数据结构\nFile = chapters/3.txt\n"
     "[Chapter 4]\nSource = 2\nSubject = 1\nName = 模拟一\nFile = chapters/4.txt\n";
 
-const char* const OneQuestion = "== 1\nQ: 一个字节有几位\nA: 4\nB: 8\nAnswer: B\n\n== 2\nQ: 栈是先进后出的\nA: 对\nB: 错\nAnswer: A\n";
+const char* const OneQuestion =
+    "== 1\nQ: 一个字节有几位\nA: 4\nB: 8\nAnswer: B\n\n== 2\nQ: 栈是先进后出的\nA: 对\nB: 错\nAnswer: A\n";
 
 class ChapterWindow : public ::testing::Test {
  protected:
@@ -105,21 +105,23 @@ class ChapterWindow : public ::testing::Test {
     SetTestWindowPresenter({});
   }
 
-  void SetLast(int CptID) { ExecOnFile(Bank.DbFileName(), "UPDATE UserSetting SET LastCptID=" + std::to_string(CptID)); }
+  void SetLast(int CptID) {
+    ExecOnFile(Bank.DbFileName(), "UPDATE UserSetting SET LastCptID=" + std::to_string(CptID));
+  }
 
   // The tree as the learner sees it: one line per visible node, indented by
   // level, with the picture shown and "*" on the selection.
   std::string Shown() const {
     std::string out;
-    std::function<void(const std::vector<std::unique_ptr<TChapterNode>>&, int)> walk =
-        [&](const auto& list, int depth) {
-          for (const auto& n : list) {
-            const bool sel = Form.TreeView1.Selected == n.get();
-            out += std::string(depth * 2, ' ') + n->Text + " " +
-                   std::to_string(NodePicture(n->ImageIndex, n->SelectedIndex, sel)) + (sel ? "*" : "") + "\n";
-            if (n->Expanded) walk(n->Children, depth + 1);
-          }
-        };
+    std::function<void(const std::vector<std::unique_ptr<TChapterNode>>&, int)> walk = [&](const auto& list,
+                                                                                           int depth) {
+      for (const auto& n : list) {
+        const bool sel = Form.TreeView1.Selected == n.get();
+        out += std::string(depth * 2, ' ') + n->Text + " " +
+               std::to_string(NodePicture(n->ImageIndex, n->SelectedIndex, sel)) + (sel ? "*" : "") + "\n";
+        if (n->Expanded) walk(n->Children, depth + 1);
+      }
+    };
     walk(Form.TreeView1.Items(), 0);
     return out;
   }
@@ -348,7 +350,7 @@ TEST_F(ChapterWindow, ASavedTestMarksItsChapterAtOnce) {
 
 TEST_F(ChapterWindow, AChapterWithoutQuestionsKeepsTheDockedTest) {
   ExecOnFile(Bank.DbFileName(),
-       "INSERT INTO Chapter (CptID, SrcID, SbjID, Chapter, Sortid, TestedNum) VALUES (5, 2, 1, '空章', 9, 0)");
+             "INSERT INTO Chapter (CptID, SrcID, SbjID, Chapter, Sortid, TestedNum) VALUES (5, 2, 1, '空章', 9, 0)");
   SetLast(1);
   Form.FormCreate();
   Form.btnOKClick();

@@ -50,7 +50,8 @@ TEST(HistoryFindCheck, MessagesOfTheInput) {
       {"", "2009", "2", "32", "天数只能填写1-31的数字，请检查！\n填写的日期不正确，请检查！"},
       {"", "2009", "2", "0", "天数只能填写1-31的数字，请检查！\n填写的日期不正确，请检查！"},
       {"", "2009", "2", "一", "天数只能填写数字，请检查！"},
-      {"", "abc", "13", "x", "年份只能填写数字，请检查！\n月份只能填写1-12的数字，请检查！\n天数只能填写数字，请检查！"},
+      {"", "abc", "13", "x",
+       "年份只能填写数字，请检查！\n月份只能填写1-12的数字，请检查！\n天数只能填写数字，请检查！"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ValidateHistoryFind(c.KeyWord, c.Year, c.Month, c.Day), c.Message)
@@ -186,7 +187,7 @@ TEST(HistoryRows, RangeOfRowsThatExist) {
     int Total, First, Count, Begin, End;
   };
   const Case cases[] = {
-      {0, 0, 60, 0, 0},   {10, 0, 60, 0, 10},  {100, 60, 60, 60, 100}, {100, 120, 60, 100, 100},
+      {0, 0, 60, 0, 0},     {10, 0, 60, 0, 10},   {100, 60, 60, 60, 100},   {100, 120, 60, 100, 100},
       {100, -5, 10, 0, 10}, {100, 10, 0, 10, 10}, {5, 2, 2147483647, 2, 5},
   };
   for (const Case& c : cases) {
@@ -222,16 +223,19 @@ class HistoryWindow : public ::testing::Test {
     // 1: a chapter practice of two questions on 2009-03-05 (2 minutes 6
     // seconds, one right); 2: a simulated exam today; 3: a chapter practice
     // today, a re-show of 1.
-    ExecOnFile(Bank.DbFileName(),
-         "INSERT INTO History VALUES (1,'网络基础',2,1,'2009-03-05 10:00:00','2009-03-05 10:02:06',-1,1,1,4,2,'2009-03-05');"
-         "INSERT INTO ReplyLog VALUES (1,1,1,'NoChildTable',0,'B','B',2,2,'TRUE');"
-         "INSERT INTO ReplyLog VALUES (2,1,2,'NoChildTable',0,'A','B',2,0,'FALSE');"
-         "INSERT INTO History VALUES (2,'模拟考试',1,0,'" + today + " 08:00:00','" + today +
-             " 08:01:00',-1,-1,2,2,0,'" + today + "');"
-         "INSERT INTO ReplyLog VALUES (3,2,2,'NoChildTable',0,'A','B',2,0,'FALSE');"
-         "INSERT INTO History VALUES (3,' 网络基础 ',1,1,'" + today + " 09:00:00','" + today +
-             " 09:00:30',1,1,1,2,2,'" + today + "');"
-         "INSERT INTO ReplyLog VALUES (4,3,1,'NoChildTable',0,'B','B',2,2,'TRUE');");
+    ExecOnFile(
+        Bank.DbFileName(),
+        "INSERT INTO History VALUES (1,'网络基础',2,1,'2009-03-05 10:00:00','2009-03-05 10:02:06',-1,1,1,4,2,'2009-03-05');"
+        "INSERT INTO ReplyLog VALUES (1,1,1,'NoChildTable',0,'B','B',2,2,'TRUE');"
+        "INSERT INTO ReplyLog VALUES (2,1,2,'NoChildTable',0,'A','B',2,0,'FALSE');"
+        "INSERT INTO History VALUES (2,'模拟考试',1,0,'" +
+            today + " 08:00:00','" + today + " 08:01:00',-1,-1,2,2,0,'" + today +
+            "');"
+            "INSERT INTO ReplyLog VALUES (3,2,2,'NoChildTable',0,'A','B',2,0,'FALSE');"
+            "INSERT INTO History VALUES (3,' 网络基础 ',1,1,'" +
+            today + " 09:00:00','" + today + " 09:00:30',1,1,1,2,2,'" + today +
+            "');"
+            "INSERT INTO ReplyLog VALUES (4,3,1,'NoChildTable',0,'B','B',2,2,'TRUE');");
   }
   ~HistoryWindow() override { SetTestWindowPresenter({}); }
 

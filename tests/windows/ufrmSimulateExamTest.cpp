@@ -85,7 +85,7 @@ TEST(SimulateExamRows, RowsFitTheWidestNameAndSecondColumnFollowsTheFirst) {
     TTestStyleArr List;
     int FirstColumnEditLeft;  // all visible rows share it
     int RowWidth;
-    int SecondColumnLeft;     // 0: no second column
+    int SecondColumnLeft;  // 0: no second column
     int FormWidth;
   };
   TTestStyleArr seven = Styles(7);
@@ -166,14 +166,42 @@ TEST(SimulateExamOK, RecordOfTheChoice) {
     int Options;
   };
   const Case cases[] = {
-      {"zero, empty and negative counts are skipped", {"0", "", "-3"}, 0, {true, true, true}, {true, true},
-       {}, {}, {}, -1},
-      {"one subject unchecked", {"20", "0", "5"}, 0, {true, false, true}, {true, true}, {{11, 20}, {13, 5}},
-       {1, 3}, {1, 2}, toSubject},
-      {"wrong answers from one source", {"3", "3", "3"}, 2, {true, true, true}, {false, true},
-       {{11, 3}, {12, 3}, {13, 3}}, {1, 2, 3}, {2}, toTestRang | toSource},
-      {"favourites of one subject and source, leading blank", {" 7", "0", "0"}, 4, {false, true, false},
-       {true, false}, {{11, 7}}, {2}, {1}, toTestRang | toSubject | toSource},
+      {"zero, empty and negative counts are skipped",
+       {"0", "", "-3"},
+       0,
+       {true, true, true},
+       {true, true},
+       {},
+       {},
+       {},
+       -1},
+      {"one subject unchecked",
+       {"20", "0", "5"},
+       0,
+       {true, false, true},
+       {true, true},
+       {{11, 20}, {13, 5}},
+       {1, 3},
+       {1, 2},
+       toSubject},
+      {"wrong answers from one source",
+       {"3", "3", "3"},
+       2,
+       {true, true, true},
+       {false, true},
+       {{11, 3}, {12, 3}, {13, 3}},
+       {1, 2, 3},
+       {2},
+       toTestRang | toSource},
+      {"favourites of one subject and source, leading blank",
+       {" 7", "0", "0"},
+       4,
+       {false, true, false},
+       {true, false},
+       {{11, 7}},
+       {2},
+       {1},
+       toTestRang | toSubject | toSource},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -216,7 +244,8 @@ TEST(SimulateExamOK, MissingChoicesAreShownTogetherWithTheLastTabInFront) {
       {"no subject", false, true, false, "最少要选择一个试题科目！", sepSubject},
       {"no source", false, false, true, "最少要选择一个试题来源！", sepSource},
       {"no count, no source", true, false, true, "请设置题量！\r\n最少要选择一个试题来源！", sepSource},
-      {"all three", true, true, true, "请设置题量！\r\n最少要选择一个试题科目！\r\n最少要选择一个试题来源！", sepSource},
+      {"all three", true, true, true, "请设置题量！\r\n最少要选择一个试题科目！\r\n最少要选择一个试题来源！",
+       sepSource},
       {"no count only", true, false, false, "请设置题量！", sepCounts},
   };
   for (const Case& c : cases) {
@@ -260,8 +289,9 @@ TEST(SimulateExamOK, ACountThatIsNoNumberOrNoRangeAborts) {
 TEST(SimulateExamOK, ACatalogueThatStoppedPreparingCanOnlyReportTheLists) {
   TTempBank bank;
   for (int id = 1; id <= 15; ++id) bank.AddStyle(id, "题型" + std::to_string(id), "ATEST", 1, id);
-  bank.Exec("INSERT INTO [Subject] ([SbjID],[Subject],[Sortid]) VALUES (1,'甲科',1);"
-            "INSERT INTO [Source] ([SrcID],[Source],[Sortid]) VALUES (1,'真题',1);");
+  bank.Exec(
+      "INSERT INTO [Subject] ([SbjID],[Subject],[Sortid]) VALUES (1,'甲科',1);"
+      "INSERT INTO [Source] ([SrcID],[Source],[Sortid]) VALUES (1,'真题',1);");
   TfrmSimulateExam form;
   EXPECT_THROW(form.FormCreate(), EStylePanelError);
   EXPECT_TRUE(form.Subjects.empty());
@@ -330,7 +360,7 @@ TEST(SimulateExamOnBank, AnExamOfOneSubjectIsShownMarkedAndSavedAsSimulatedExam)
   TFixtureBank bank(TwoSubjectBank());
   TfrmSimulateExam form;
   form.FormCreate();
-  form.Rows[2].edtStyleText = "0";           // single-answer questions only
+  form.Rows[2].edtStyleText = "0";             // single-answer questions only
   form.lvSubjectRangeChecked = {true, false};  // 甲科 only
   form.btnOKClick();
   ASSERT_EQ(form.ModalResult, mrOK);
@@ -354,7 +384,8 @@ TEST(SimulateExamOnBank, AnExamOfOneSubjectIsShownMarkedAndSavedAsSimulatedExam)
   // One of two right at 1.5 points each.
   EXPECT_EQ(FirstRow(bank.DbFileName(),
                      "SELECT [Caption],[TestKind],[Cptid],[OldHistoryID],[TestNum],[RightTestNum],[Score],[UserScore]"
-                     " FROM [History] WHERE [HistoryID]=" + std::to_string(historyID)),
+                     " FROM [History] WHERE [HistoryID]=" +
+                         std::to_string(historyID)),
             "模拟考试|2|-1|-1|2|1|3.0|1.5");
 }
 

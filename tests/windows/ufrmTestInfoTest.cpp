@@ -51,8 +51,8 @@ TEST(TestInfoTree, IdsMakeTheLevels) {
 }
 
 TEST(TestInfoTree, LevelOfAnId) {
-  const std::pair<const char*, int> cases[] = {{"001", 1}, {"0010", 1}, {"00100", 1}, {"001001", 2},
-                                               {"001001001", 3}, {"01", 1}, {"", 1}};
+  const std::pair<const char*, int> cases[] = {{"001", 1},       {"0010", 1}, {"00100", 1}, {"001001", 2},
+                                               {"001001001", 3}, {"01", 1},   {"", 1}};
   for (const auto& [id, level] : cases) EXPECT_EQ(TestInfoLevel(id), level) << id;
 }
 

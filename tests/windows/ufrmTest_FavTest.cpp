@@ -34,10 +34,8 @@ TEST(TestListPaging, EnabledButtonsAndWhereTheyLead) {
   } cases[] = {
       {1, 0, "00000", {0, 0, 0, 0}},  // nothing marked
       {1, 1, "00001", {0, 0, 0, 0}},  // exactly one page
-      {1, 3, "00111", {0, 0, 2, 3}},
-      {2, 3, "11111", {1, 1, 3, 3}},
-      {3, 3, "11001", {1, 2, 0, 0}},
-      {2, 1, "11001", {1, 1, 0, 0}},  // the last page emptied by unmarking
+      {1, 3, "00111", {0, 0, 2, 3}}, {2, 3, "11111", {1, 1, 3, 3}},
+      {3, 3, "11001", {1, 2, 0, 0}}, {2, 1, "11001", {1, 1, 0, 0}},  // the last page emptied by unmarking
   };
   for (const auto& c : cases) {
     const TPagingButtons b = PagingButtonsOf(c.Page, c.Pages);
@@ -75,8 +73,7 @@ std::string TwoSubjectIni() {
 std::string Questions(int From, int To, bool TrueFalse) {
   std::string text;
   for (int n = From; n <= To; ++n) {
-    if (TrueFalse)
-      text += "== 2\nQ: 判断第" + std::to_string(n) + "题\nA: 对\nB: 错\nAnswer: A\n\n";
+    if (TrueFalse) text += "== 2\nQ: 判断第" + std::to_string(n) + "题\nA: 对\nB: 错\nAnswer: A\n\n";
     else
       text += "== 1\nQ: 单选第" + std::to_string(n) + "题\nA: 甲\nB: 乙\nAnswer: B\n\n";
   }
@@ -132,8 +129,10 @@ class MarkedList : public ::testing::TestWithParam<TListKind> {
     SetTestWindowPresenter({});
   }
 
-  void Mark(const std::string& Where) { ExecOnFile(Bank.DbFileName(), Format(GetParam().MarkSQL, Where)); }
-  std::string MarkOf(int AllTestID) const { return Value(Bank.DbFileName(), Format(GetParam().MarkOfSQL, AllTestID)); }
+  void Mark(const std::string& Where) { ExecOnFile(Bank.DbFileName(), FormatRuntime(GetParam().MarkSQL, Where)); }
+  std::string MarkOf(int AllTestID) const {
+    return Value(Bank.DbFileName(), FormatRuntime(GetParam().MarkOfSQL, AllTestID));
+  }
 
   std::unique_ptr<TfrmMarkedList> Open() {
     auto form = GetParam().Make();
@@ -150,8 +149,8 @@ class MarkedList : public ::testing::TestWithParam<TListKind> {
       s += " [" + first.Caption + " " + first.Title + " " + first.Style + " …" + last.Caption + " " + last.Title + "]";
     }
     const TPagingButtons& b = F.Buttons;
-    s += std::string(" ") + (b.First ? "首" : "-") + (b.Pre ? "上" : "-") + (b.Next ? "下" : "-") + (b.Last ? "尾" : "-") +
-         (b.OK ? "显" : "-");
+    s += std::string(" ") + (b.First ? "首" : "-") + (b.Pre ? "上" : "-") + (b.Next ? "下" : "-") +
+         (b.Last ? "尾" : "-") + (b.OK ? "显" : "-");
     return s;
   }
 

@@ -34,20 +34,40 @@ TEST(TestFindDialog, KeywordAndSubjectChecks) {
     const char* What;
     std::string Typed;
     std::vector<bool> Checked;
-    std::string Error;   // ETestFindError, or
-    std::string Info;    // the box of an abort
-    std::string KeyWord; // else what OK collected
+    std::string Error;    // ETestFindError, or
+    std::string Info;     // the box of an abort
+    std::string KeyWord;  // else what OK collected
     std::vector<int> SbjIDs;
     int Options;
   } cases[] = {
       {"one letter", "a", {1, 1, 1, 1, 1}, "为了更精确的查找，填写的查找内容不能少于2个字。", "", "", {}, 0},
-      {"one Chinese character", "网", {1, 1, 1, 1, 1}, "为了更精确的查找，填写的查找内容不能少于2个字。", "", "", {}, 0},
-      {"spaces do not count", "  a \t", {1, 1, 1, 1, 1}, "为了更精确的查找，填写的查找内容不能少于2个字。", "", "", {}, 0},
+      {"one Chinese character",
+       "网",
+       {1, 1, 1, 1, 1},
+       "为了更精确的查找，填写的查找内容不能少于2个字。",
+       "",
+       "",
+       {},
+       0},
+      {"spaces do not count",
+       "  a \t",
+       {1, 1, 1, 1, 1},
+       "为了更精确的查找，填写的查找内容不能少于2个字。",
+       "",
+       "",
+       {},
+       0},
       {"two Chinese characters, all subjects", "网络", {1, 1, 1, 1, 1}, "", "", "网络", {1, 2, 3, 4, 5}, 1},
       {"trimmed, two of five", "  协议 ", {0, 1, 0, 1, 0}, "", "", "协议", {2, 4}, 3},
       {"no subject", "协议", {0, 0, 0, 0, 0}, "", "最少要选择一个试题科目！", "", {}, 0},
-      {"short keyword is refused before the subjects", "x", {0, 0, 0, 0, 0},
-       "为了更精确的查找，填写的查找内容不能少于2个字。", "", "", {}, 0},
+      {"short keyword is refused before the subjects",
+       "x",
+       {0, 0, 0, 0, 0},
+       "为了更精确的查找，填写的查找内容不能少于2个字。",
+       "",
+       "",
+       {},
+       0},
   };
   for (const auto& c : cases) {
     TfrmTest_Find form;

@@ -95,7 +95,8 @@ TEST(WrongBookWindow, MasteryCountIsAWholeNumberFromOneToNine) {
   const struct {
     const char* Text;
     int Count;  // 0: refused
-  } cases[] = {{"2", 2}, {" 3 ", 3}, {"1", 1}, {"9", 9}, {"0", 0}, {"10", 0}, {"-1", 0}, {"", 0}, {"2.5", 0}, {"两", 0}};
+  } cases[] = {{"2", 2},  {" 3 ", 3}, {"1", 1}, {"9", 9},   {"0", 0},
+               {"10", 0}, {"-1", 0},  {"", 0},  {"2.5", 0}, {"两", 0}};
   for (const auto& c : cases) {
     int count = -7;
     const std::string refused = ParseMasteryCount(c.Text, count);
@@ -148,7 +149,8 @@ TEST(WrongBookWindow, FiltersTakingOutPuttingBackAndTheMasteryCountOnABank) {
   rec.TestKind = tkSimulateExam;
   rec.ReplyStartTime = rec.ReplyEndTime = Now();
   rec.ReplyDate = Date();
-  TDealTest().SaveTest(rec, {{1, NoChildTable, 0, "A", "B", 1, 1, 0}, {2, NoChildTable, 0, "A", "A", 1, 1, 1},
+  TDealTest().SaveTest(rec, {{1, NoChildTable, 0, "A", "B", 1, 1, 0},
+                             {2, NoChildTable, 0, "A", "A", 1, 1, 1},
                              {3, NoChildTable, 0, "A", "B", 1, 1, 0}});
 
   TfrmWrongBook form;
