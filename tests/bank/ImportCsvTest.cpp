@@ -156,6 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"q.csv:3: the shared stem differs from the group's at line 2",
                       "q.csv:4: group \"1\" started at line 2 as 案例题, not 配伍题"},
                      1},
+        TCsvFileCase{"ABadItemRowLeavesItsWholeGroupOut",
+                     "题型,科目,章节,组号,共用题干,题干,选项A,选项B,答案\n"
+                     "案例题,内,呼,1,病例,问一,甲,乙,A\n"
+                     "案例题,内,呼,1,,问二,甲,乙,B,多出来\n"
+                     "单选题,内,呼,,,好题,甲,乙,A\n",
+                     {"单选题 内/呼 Q:好题 A:甲 B:乙 =A"},
+                     {"q.csv:3: field 10 has no column in the header"},
+                     1},
         TCsvFileCase{"MatchingItemBeyondE",
                      "题型,科目,章节,组号,题干,选项A,选项B,选项F,答案\n配伍题,内,呼,1,问,甲,乙,己,F\n",
                      {},
