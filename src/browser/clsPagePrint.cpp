@@ -37,8 +37,8 @@ struct TTempFolder {
   }
 };
 
+// The last non-empty line of the browser's output, shortened.
 std::string LastLine(const std::string& text) {
-  std::vector<std::string> lines;
   size_t p = 0;
   std::string last;
   while (p <= text.size()) {
