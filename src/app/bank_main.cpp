@@ -1,5 +1,6 @@
 // lorvane-bank: builds a question bank from its readable source, checks a
-// bank, or generates a large one for benchmarks.
+// bank, imports questions from spreadsheets and quiz files, exports a bank as
+// a spreadsheet, or generates a large bank for benchmarks.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,9 @@
 #include <CLI/CLI.hpp>
 
 #include "bank/clsBankCheck.h"
+#include "bank/clsBankExport.h"
+#include "bank/clsBankImport.h"
+#include "bank/clsImportFormats.h"
 #include "bank/clsBankSynth.h"
 #include "bank/clsBankWriter.h"
 
@@ -53,16 +57,61 @@ static int RunSynth(const std::string& Out, long long Questions, long long Seed,
   return 0;
 }
 
+static int RunImport(const std::string& Format, std::vector<std::string> Files, const std::string& Into, bool SkipBad,
+                     bool Unlocked, const TImportDefaults& Defaults) {
+  if (!IsImportFormat(Format)) {
+    std::fprintf(stderr, "lorvane-bank import: unknown format \"%s\" (csv, tsv, gift or aiken)\n", Format.c_str());
+    return kWrongUsage;
+  }
+  TImportOptions options;
+  options.Into = !Into.empty();
+  options.SkipBad = SkipBad;
+  options.Lock = !Unlocked;
+  std::string db = Into;
+  if (!options.Into) {
+    if (Files.size() < 2) {
+      std::fprintf(stderr, "lorvane-bank import: give FILE... OUT_DB, or FILE... --into DB\n");
+      return kWrongUsage;
+    }
+    db = Files.back();
+    Files.pop_back();
+  }
+  TImportSet set;
+  ReadImportFiles(Format, Files, Defaults, set);
+  // Faults first, then the items no type holds, each with its file and line.
+  for (const TBankFault& f : set.Faults) std::fprintf(stderr, "%s\n", FormatBankFault(f).c_str());
+  for (const TBankFault& f : set.Unmapped) std::fprintf(stderr, "%s\n", FormatBankFault(f).c_str());
+  TImportResult result = ImportIntoBank(db, set, options);
+  for (const TBankFault& f : result.Faults) std::fprintf(stderr, "%s\n", FormatBankFault(f).c_str());
+  const std::string report = FormatImportReport(set, result, db, options);
+  std::fputs(report.c_str(), result.Written ? stdout : stderr);
+  return result.Written ? 0 : 1;
+}
+
+static int RunExport(const std::string& Format, const std::string& Db, const std::string& Out) {
+  if (Format != "csv") {
+    std::fprintf(stderr, "lorvane-bank export: unknown format \"%s\" (csv)\n", Format.c_str());
+    return kWrongUsage;
+  }
+  const int n = ExportBankCsv(Db, Out);
+  std::printf("lorvane-bank: %d question(s) exported to %s\n", n, Out.c_str());
+  return 0;
+}
+
 int main(int argc, char** argv) {
   CLI::App app{
-      "Builds a question bank from its readable source (docs/bank-format.md), checks a bank, or\n"
-      "generates a large one. Banks are written with the locked header unless --unlocked is given.\n"
+      "Builds a question bank from its readable source (docs/bank-format.md), checks a bank,\n"
+      "imports and exports questions (docs/import-export.md), or generates a large one.\n"
+      "Banks are written with the locked header unless --unlocked is given.\n"
       "Exit status: 0 success, 1 faults found, 2 wrong usage.",
       "lorvane-bank"};
   app.require_subcommand(1);
   std::string src, out, db, images;
   bool unlocked = false;
   long long questions = 0, seed = 1;
+  std::string format, into, subject, chapter;
+  std::vector<std::string> files;
+  bool skipBad = false;
 
   CLI::App* build = app.add_subcommand("build", "read the source and write the bank");
   build->add_option("SRC_DIR", src, "the source folder")->required();
@@ -81,6 +130,23 @@ int main(int argc, char** argv) {
   synth->add_option("--seed", seed, "the seed of the generator")->check(CLI::Range(0LL, 0xFFFFFFFFLL));
   synth->add_flag("--unlocked", unlocked, "write the standard SQLite header");
 
+  CLI::App* import = app.add_subcommand(
+      "import",
+      "add questions from CSV/TSV (UTF-8 or GBK), GIFT or Aiken files to a new bank or, with --into, "
+      "to an existing one (docs/import-export.md)");
+  import->add_option("FORMAT", format, "csv, tsv, gift or aiken")->required();
+  import->add_option("FILES", files, "FILE... OUT_DB (or FILE... with --into DB)")->required();
+  import->add_option("--into", into, "add to this bank instead of writing a new one");
+  import->add_flag("--skip-bad", skipBad, "import the sound questions even when others have faults");
+  import->add_option("--subject", subject, "GIFT/Aiken: the subject (default 导入题目)");
+  import->add_option("--chapter", chapter, "GIFT/Aiken: the chapter (default: the file's name)");
+  import->add_flag("--unlocked", unlocked, "a new bank gets the standard SQLite header");
+
+  CLI::App* exportCmd = app.add_subcommand("export", "write every question of a bank as CSV (UTF-8 with BOM)");
+  exportCmd->add_option("FORMAT", format, "csv")->required();
+  exportCmd->add_option("DB", db, "the bank")->required();
+  exportCmd->add_option("OUT", out, "the file to write")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -90,6 +156,8 @@ int main(int argc, char** argv) {
   try {
     if (build->parsed()) return RunBuild(src, out, images, unlocked);
     if (check->parsed()) return RunCheck(db, images);
+    if (import->parsed()) return RunImport(format, files, into, skipBad, unlocked, {subject, chapter});
+    if (exportCmd->parsed()) return RunExport(format, db, out);
     return RunSynth(out, questions, seed, unlocked);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lorvane-bank: %s\n", e.what());

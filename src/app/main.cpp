@@ -12,6 +12,7 @@
 
 #include "browser/ApiList.h"
 #include "browser/clsBrowserLaunch.h"
+#include "browser/clsPagePrint.h"
 #include "browser/clsStartupPage.h"
 #include "browser/clsWebServer.h"
 #include "browser/clsWindowWatch.h"
@@ -40,7 +41,9 @@ static int ParseOptions(int argc, char** argv, TAppOptions& Opt) {
   app.add_option("--port", Opt.Port, "port on 127.0.0.1 (default: a free one)")->check(CLI::Range(0, 65535));
   app.add_flag("--no-browser", Opt.NoBrowser, "only print the address, open no window");
   CLI::App* page =
-      app.add_subcommand("page", "print a test page and end: --chapter ID | --history ID | --exam S:N,... [--range R]");
+      app.add_subcommand("page",
+                         "print a test page and end: --chapter ID | --history ID | --exam S:N,... [--range R]\n"
+                         "[--pdf OUT.pdf [--answers end|hidden]] (a worksheet printed to PDF)");
   // The page command reads its own options (RunPageCommand); --home may stand
   // before or after the word page.
   page->allow_extras();
@@ -106,7 +109,10 @@ int main(int argc, char** argv) {
   const TStartupReport& report = StartupReport();
 
   if (opt.Page) {
-    const int rc = report.Failed() ? 1 : RunPageCommand(opt.PageArgs);
+    const int rc =
+        report.Failed() ? 1 : RunPageCommand(opt.PageArgs, [](const std::string& Html, const std::string& Pdf) {
+          return PrintPageToPdf(Html, Pdf);
+        });
     DoneGlobe();
     return rc;
   }

@@ -34,26 +34,24 @@ static std::string Lower(std::string s) {
   return s;
 }
 
-// A private, unlocked copy of the bank, removed with the object.
-class TBankCheckCopy {
- public:
-  explicit TBankCheckCopy(const std::string& source) {
-    std::string dir = fs::temp_directory_path().string();
-    std::string tmpl = dir + "/lorvane-check-XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw std::runtime_error("cannot create a temporary copy: " + std::string(std::strerror(errno)));
-    ::close(fd);
-    path_ = tmpl;
-    fs::copy_file(source, path_, fs::copy_options::overwrite_existing);
+TBankReadCopy::TBankReadCopy(const std::string& Source) {
+  std::string dir = fs::temp_directory_path().string();
+  std::string tmpl = dir + "/lorvane-check-XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) throw std::runtime_error("cannot create a temporary copy: " + std::string(std::strerror(errno)));
+  ::close(fd);
+  path_ = tmpl;
+  std::error_code ec;
+  fs::copy_file(Source, path_, fs::copy_options::overwrite_existing, ec);
+  if (ec || !UnlockDbHeader(path_)) {
+    ::unlink(path_.c_str());
+    throw std::runtime_error(ec ? "cannot copy " + Source + ": " + ec.message() : "cannot unlock the copy " + path_);
   }
-  ~TBankCheckCopy() {
-    for (const char* side : {"", "-journal", "-wal", "-shm"}) ::unlink((path_ + side).c_str());
-  }
-  const std::string& Path() const { return path_; }
+}
 
- private:
-  std::string path_;
-};
+TBankReadCopy::~TBankReadCopy() {
+  for (const char* side : {"", "-journal", "-wal", "-shm"}) ::unlink((path_ + side).c_str());
+}
 
 class TBankChecker {
  public:
@@ -363,8 +361,7 @@ TBankFaults CheckBank(const std::string& DbFile, const TBankCheckOptions& Option
     images = (dataDir.parent_path() / "Menu" / "TestImages").lexically_normal().string();
   }
   try {
-    TBankCheckCopy copy(DbFile);
-    if (!UnlockDbHeader(copy.Path())) throw std::runtime_error("cannot unlock the copy " + copy.Path());
+    TBankReadCopy copy(DbFile);
     TLanDb_SQLite db(copy.Path());
     TBankChecker checker(DbFile, images, faults);
     checker.Run(db.Handle());

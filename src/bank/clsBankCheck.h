@@ -6,6 +6,22 @@
 
 #include "bank/clsBankSource.h"
 
+/// A private copy of a bank in the temporary folder with the standard SQLite
+/// header, so a bank (locked or not) can be read without ever writing the
+/// file itself; removed, with SQLite's side files, with the object. Throws
+/// std::runtime_error when the copy cannot be made or unlocked.
+class TBankReadCopy {
+ public:
+  explicit TBankReadCopy(const std::string& Source);
+  ~TBankReadCopy();
+  TBankReadCopy(const TBankReadCopy&) = delete;
+  TBankReadCopy& operator=(const TBankReadCopy&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 struct TBankCheckOptions {
   /// Folder of the pictures; empty: Menu/TestImages of the installation the
   /// database lies in (the Data folder's ../Menu/TestImages).

@@ -45,6 +45,8 @@ bool TBankStmt::Step() {
   Raise("Could not retrieve data");
 }
 
+void TBankStmt::Reset() { sqlite3_reset(stmt_); }
+
 long long TBankStmt::Int(int Col) const { return sqlite3_column_int64(stmt_, Col); }
 
 double TBankStmt::Float(int Col) const { return sqlite3_column_double(stmt_, Col); }

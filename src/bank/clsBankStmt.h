@@ -29,6 +29,9 @@ class TBankStmt {
   void Exec();
   /// Next row of a query; false at the end. Throws ESQLiteException.
   bool Step();
+  /// Makes a query ready to be bound and stepped again from its first row
+  /// (bindings are kept until bound anew).
+  void Reset();
   long long Int(int Col) const;
   double Float(int Col) const;
   std::string Text(int Col) const;  // NULL gives ""

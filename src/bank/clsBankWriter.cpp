@@ -60,11 +60,34 @@ struct TBankInserts {
 
 // Running keys of one write.
 struct TBankKeys {
-  int AllTest = 0, Explain = 0, A3Item = 0, BItem = 0;
-  int Table[ATestStyleTypeCount] = {};
+  long long AllTest = 0, Order = 0, Explain = 0, A3Item = 0, BItem = 0;
+  long long Table[ATestStyleTypeCount] = {};
 };
 
-static int AddExplain(TBankInserts& ins, TBankKeys& keys, const std::string& text) {
+static long long MaxKey(sqlite3* db, const std::string& table, const std::string& column) {
+  TBankStmt s(db, "SELECT IFNULL(MAX([" + column + "]),0) FROM [" + table + "]");
+  return s.Step() ? s.Int(0) : 0;
+}
+
+// The keys of a bank that already holds questions: new rows go after them.
+static TBankKeys KeysAfter(sqlite3* db) {
+  TBankKeys k;
+  k.AllTest = MaxKey(db, "AllTest", "AllTestID");
+  k.Order = MaxKey(db, "AllTest", "OrderID");
+  k.Explain = MaxKey(db, "Explain", "EplID");
+  k.A3Item = MaxKey(db, "A3TestItem", "A3TestItemID");
+  k.BItem = MaxKey(db, "BTESTItem", "BTESTItemID");
+  k.Table[ATEST] = MaxKey(db, "ATEST", "ATestID");
+  k.Table[A3TEST] = MaxKey(db, "A3TEST", "A3TestID");
+  k.Table[BTEST] = MaxKey(db, "BTEST", "BTestID");
+  k.Table[XTEST] = MaxKey(db, "XTEST", "XTestID");
+  k.Table[JDTEST] = MaxKey(db, "JDTEST", "JDTestID");
+  k.Table[TKTEST] = MaxKey(db, "TKTEST", "TKTestID");
+  k.Table[PDTEST] = MaxKey(db, "PDTEST", "PDTestID");
+  return k;
+}
+
+static long long AddExplain(TBankInserts& ins, TBankKeys& keys, const std::string& text) {
   if (text.empty()) return 0;
   ins.Explain.Bind(1, ++keys.Explain).Bind(2, text).Exec();
   return keys.Explain;
@@ -74,8 +97,9 @@ static void BindOptions(TBankStmt& s, int first, const std::string Options[]) {
   for (int i = 0; i < BankOptionCount; ++i) s.Bind(first + i, Options[i]);
 }
 
-static void WriteQuestion(TBankInserts& ins, TBankKeys& keys, const TBankChapterRec& c, const TBankQuestion& q) {
-  int tableID = ++keys.Table[q.Type];
+static long long WriteQuestion(TBankInserts& ins, TBankKeys& keys, int srcID, int sbjID, int cptID,
+                               const TBankQuestion& q) {
+  long long tableID = ++keys.Table[q.Type];
   switch (q.Type) {
     case ATEST:
     case XTEST: {
@@ -98,7 +122,7 @@ static void WriteQuestion(TBankInserts& ins, TBankKeys& keys, const TBankChapter
       ins.A3Test.Bind(1, tableID).Bind(2, q.Case).Exec();
       int order = 0;
       for (const TBankItem& it : q.Items) {
-        int epl = AddExplain(ins, keys, it.Explain);
+        long long epl = AddExplain(ins, keys, it.Explain);
         ++keys.A3Item;
         ins.A3Item.Bind(1, keys.A3Item).Bind(2, tableID).Bind(3, it.Q);
         BindOptions(ins.A3Item, 4, it.Options);
@@ -118,7 +142,7 @@ static void WriteQuestion(TBankInserts& ins, TBankKeys& keys, const TBankChapter
       ins.BTest.Bind(9, OptionCount(q.Options)).Exec();
       int order = 0;
       for (const TBankItem& it : q.Items) {
-        int epl = AddExplain(ins, keys, it.Explain);
+        long long epl = AddExplain(ins, keys, it.Explain);
         ++keys.BItem;
         ins.BItem.Bind(1, keys.BItem)
             .Bind(2, tableID)
@@ -133,18 +157,35 @@ static void WriteQuestion(TBankInserts& ins, TBankKeys& keys, const TBankChapter
       break;
     }
   }
-  int epl = AddExplain(ins, keys, q.Explain);
+  long long epl = AddExplain(ins, keys, q.Explain);
   ++keys.AllTest;
+  ++keys.Order;
   ins.AllTest.Bind(1, keys.AllTest)
       .Bind(2, q.StyleID)
       .Bind(3, tableID)
-      .Bind(4, c.SrcID)
-      .Bind(5, c.SbjID)
-      .Bind(6, c.CptID)
+      .Bind(4, srcID)
+      .Bind(5, sbjID)
+      .Bind(6, cptID)
       .Bind(7, epl)
       .Bind(8, q.HasImage ? 1 : 0)
-      .Bind(9, keys.AllTest)
+      .Bind(9, keys.Order)
       .Exec();
+  return keys.AllTest;
+}
+
+struct TBankRowWriter::TImpl {
+  TImpl(sqlite3* db, bool continueKeys) : Ins(db) {
+    if (continueKeys) Keys = KeysAfter(db);
+  }
+  TBankInserts Ins;
+  TBankKeys Keys;
+};
+
+TBankRowWriter::TBankRowWriter(sqlite3* Db, bool ContinueKeys) : impl_(std::make_unique<TImpl>(Db, ContinueKeys)) {}
+TBankRowWriter::~TBankRowWriter() = default;
+
+long long TBankRowWriter::Write(int SrcID, int SbjID, int CptID, const TBankQuestion& Q) {
+  return WriteQuestion(impl_->Ins, impl_->Keys, SrcID, SbjID, CptID, Q);
 }
 
 static void WriteCatalogue(sqlite3* db, const TBankSourceData& bank) {
@@ -194,10 +235,9 @@ void WriteBankData(TLanDb_SQLite& Db, const TBankSourceData& Bank) {
   Db.BeginTransaction();
   try {
     WriteCatalogue(Db.Handle(), Bank);
-    TBankInserts ins(Db.Handle());
-    TBankKeys keys;
+    TBankRowWriter rows(Db.Handle(), false);
     for (const auto& c : Bank.Chapters)
-      for (const auto& q : c.Questions) WriteQuestion(ins, keys, c, q);
+      for (const auto& q : c.Questions) rows.Write(c.SrcID, c.SbjID, c.CptID, q);
     Db.Commit();
   } catch (...) {
     Db.Rollback();

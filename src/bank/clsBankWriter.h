@@ -3,11 +3,36 @@
 // target only when everything succeeded.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "bank/clsBankSource.h"
 
 class TLanDb_SQLite;
+struct sqlite3;
+
+/// Writes the rows of questions into a bank's question tables, statements
+/// prepared once. Keys (AllTestID, OrderID, each type table's key, Explain,
+/// the item tables' keys) count on from where the writer starts: from 0 for a
+/// new bank, or after the largest key already in the file (ContinueKeys), so
+/// questions can be added to a bank in use without touching a row it has.
+/// Runs in the caller's transaction. Throws ESQLiteException.
+class TBankRowWriter {
+ public:
+  TBankRowWriter(sqlite3* Db, bool ContinueKeys);
+  ~TBankRowWriter();
+  TBankRowWriter(const TBankRowWriter&) = delete;
+  TBankRowWriter& operator=(const TBankRowWriter&) = delete;
+
+  /// Writes Q (of its StyleID and Type) into chapter CptID of source SrcID and
+  /// subject SbjID: its type row, items, explanations and AllTest row with the
+  /// learner's marks at their defaults. Returns its AllTestID.
+  long long Write(int SrcID, int SbjID, int CptID, const TBankQuestion& Q);
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
 
 /// Writes every row of Bank into Db, whose tables CreateBankSchema has just
 /// made (so the learner tables hold only their defaults). Keys: AllTestID and

@@ -67,9 +67,8 @@ std::string FindOnPath(const std::string& Name, const std::string& PathVar) {
   return std::string();
 }
 
-std::vector<std::vector<std::string>> BrowserCommands(const std::string& URL, int Width, int Height,
-                                                      const std::string& PathVar, bool AsRoot) {
-  std::vector<std::vector<std::string>> cmds;
+std::vector<std::string> FindChromiums(const std::string& PathVar) {
+  std::vector<std::string> found;
   std::set<std::string> seen;
   for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
     const std::string exe = FindOnPath(name, PathVar);
@@ -77,6 +76,15 @@ std::vector<std::vector<std::string>> BrowserCommands(const std::string& URL, in
     std::error_code ec;
     const std::string real = std::filesystem::canonical(exe, ec).string();
     if (!seen.insert(ec ? exe : real).second) continue;
+    found.push_back(exe);
+  }
+  return found;
+}
+
+std::vector<std::vector<std::string>> BrowserCommands(const std::string& URL, int Width, int Height,
+                                                      const std::string& PathVar, bool AsRoot) {
+  std::vector<std::vector<std::string>> cmds;
+  for (const std::string& exe : FindChromiums(PathVar)) {
     std::vector<std::string> cmd = {exe, "--app=" + URL,
                                     "--window-size=" + std::to_string(Width) + "," + std::to_string(Height)};
     if (AsRoot) cmd.push_back("--no-sandbox");

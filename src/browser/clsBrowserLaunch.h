@@ -13,6 +13,11 @@ bool HasDisplay();
 /// none. A Name with a "/" is taken as it is when executable.
 std::string FindOnPath(const std::string& Name, const std::string& PathVar);
 
+/// Every Chromium found on PathVar, in the order tried: chromium,
+/// chromium-browser, google-chrome (the same program found under two names
+/// only once).
+std::vector<std::string> FindChromiums(const std::string& PathVar);
+
 /// The commands to try, in order, to open URL as the program's window:
 /// every Chromium found on PathVar (chromium, chromium-browser,
 /// google-chrome; the same program found twice only once) in app mode

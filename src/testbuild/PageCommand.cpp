@@ -1,19 +1,24 @@
 // PageCommand: the "page" command line.
 #include "testbuild/PageCommand.h"
 
+#include <filesystem>
 #include <iostream>
 
+#include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "testbuild/PageURL.h"
 #include "testbuild/clsCreateTest_Chapter.h"
 #include "testbuild/clsCreateTest_History.h"
 #include "testbuild/clsCreateTest_RandTest.h"
+#include "testbuild/clsWorksheet.h"
 
 static const char* const PageUsage =
     "usage: lorvane page --chapter CPTID\n"
     "       lorvane page --history HISTORYID\n"
     "       lorvane page --exam STYLEID:COUNT[,STYLEID:COUNT...] [--range 0-4]\n"
-    "       (each also takes --menu-url URL: the address of Menu/ in the page)\n";
+    "       (each also takes --menu-url URL: the address of Menu/ in the page,\n"
+    "        --pdf OUT.pdf: print a worksheet to a PDF file, and\n"
+    "        --answers end|hidden: the worksheet's answers at the end or left out)\n";
 
 static int Usage(const std::string& Why) {
   std::cerr << "lorvane page: " << Why << "\n" << PageUsage;
@@ -33,8 +38,8 @@ static bool ParseStyleNums(const std::string& Text, TStyleNumArr& StyleNums) {
   return !StyleNums.empty();
 }
 
-int RunPageCommand(const std::vector<std::string>& args) {
-  std::string Mode, Value, Range, MenuURL;
+int RunPageCommand(const std::vector<std::string>& args, const TPdfPrinter& PdfPrinter) {
+  std::string Mode, Value, Range, MenuURL, Pdf, AnswersText;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& A = args[i];
     if (i + 1 >= args.size()) return Usage("missing value after " + A);
@@ -46,11 +51,24 @@ int RunPageCommand(const std::vector<std::string>& args) {
       Range = args[++i];
     } else if (A == "--menu-url") {
       MenuURL = args[++i];
+    } else if (A == "--pdf") {
+      Pdf = args[++i];
+    } else if (A == "--answers") {
+      AnswersText = args[++i];
     } else {
       return Usage("unknown argument " + A);
     }
   }
   if (Mode.empty()) return Usage("nothing to print");
+  TWorksheetAnswers Answers = TWorksheetAnswers::End;
+  if (!AnswersText.empty() && !ParseWorksheetAnswers(AnswersText, Answers))
+    return Usage("--answers wants end or hidden");
+  // The browser that prints reads the page from a file, so the style sheet
+  // and pictures must be reachable as files too.
+  if (MenuURL.empty() && !Pdf.empty() && Globe) {
+    std::error_code ec;
+    MenuURL = FileURL(std::filesystem::absolute(Globe->MenuPath, ec).lexically_normal().string());
+  }
   if (!MenuURL.empty()) SetMenuURL(MenuURL);
 
   try {
@@ -70,6 +88,15 @@ int RunPageCommand(const std::vector<std::string>& args) {
       int ID;
       if (!TryStrToInt(Value, ID)) return Usage(Mode + " wants a number");
       Page = Mode == "--chapter" ? TCreateTest_Chapter().CreateTest(ID) : TCreateTest_History().CreateTest(ID);
+    }
+    if (!Pdf.empty() || !AnswersText.empty()) Page = MakeWorksheet(Page, Answers);
+    if (!Pdf.empty()) {
+      const std::string Why = PdfPrinter ? PdfPrinter(Page, Pdf) : std::string("no browser to print with");
+      if (!Why.empty()) {
+        std::cerr << "lorvane page: " << Pdf << ": " << Why << "\n";
+        return 1;
+      }
+      return 0;
     }
     std::cout << Page;
     std::cout.flush();

@@ -26,3 +26,19 @@ void SetMenuURL(const std::string& URL) {
 }
 
 std::string GetImageURL() { return GetMenuURL() + "TestImages/"; }
+
+std::string FileURL(const std::string& Path) {
+  static const char* const hex = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : Path) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        std::string("/-._~").find(static_cast<char>(c)) != std::string::npos) {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
+}

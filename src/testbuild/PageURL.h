@@ -14,3 +14,8 @@ std::string GetMenuURL();
 void SetMenuURL(const std::string& URL);
 /// The URL of Menu/TestImages/: GetMenuURL() + "TestImages/".
 std::string GetImageURL();
+
+/// A local path as a file:// URL: bytes other than ASCII letters, digits and
+/// "/-._~" percent-encoded, so blanks and Chinese folder names survive (for
+/// pages a browser reads from files, such as a worksheet printed to PDF).
+std::string FileURL(const std::string& Path);

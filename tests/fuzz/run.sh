@@ -9,7 +9,7 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build-fuzz}
 SECONDS_EACH=${2:-60}
-TARGETS=${FUZZ_TARGETS:-fuzz_posted_form fuzz_style_sheet fuzz_bank_ini fuzz_bank_chapter fuzz_backup_restore fuzz_form_page fuzz_api_args}
+TARGETS=${FUZZ_TARGETS:-fuzz_posted_form fuzz_style_sheet fuzz_bank_ini fuzz_bank_chapter fuzz_backup_restore fuzz_form_page fuzz_api_args fuzz_import_file}
 JOBS=${FUZZ_JOBS:-1}
 
 # The targets write their inputs to scratch files (and restore syncs a

@@ -34,3 +34,43 @@ TEST(PageCommandTest, PrintsPagesAndReportsProblems) {
   EXPECT_EQ(RunPageCommand({"--chapter", "1", "--history", "1"}), 2);
   testing::internal::GetCapturedStderr();
 }
+
+TEST(PageCommandTest, PdfHandsAWorksheetToThePrinterAndReportsItsFailure) {
+  TFixtureBank Bank({{"chapters/c1.txt", "== 1\nQ: 一题\nA: 甲\nB: 乙\nAnswer: A\n"}});
+  std::string Html, Target;
+  auto printer = [&](const std::string& H, const std::string& Pdf) {
+    Html = H;
+    Target = Pdf;
+    return std::string();
+  };
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunPageCommand({"--chapter", "1", "--pdf", "out.pdf"}, printer), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  SetMenuURL("");
+  EXPECT_EQ(Target, "out.pdf");
+  // A worksheet with its answer key, reading Menu/ as files.
+  EXPECT_NE(Html.find("参考答案"), std::string::npos);
+  EXPECT_EQ(Html.find("<script"), std::string::npos);
+  EXPECT_NE(Html.find("href=\"file://"), std::string::npos);
+
+  EXPECT_EQ(RunPageCommand({"--chapter", "1", "--pdf", "out.pdf", "--answers", "hidden"}, printer), 0);
+  SetMenuURL("");
+  EXPECT_EQ(Html.find("参考答案"), std::string::npos);
+
+  // Without --pdf, --answers prints the worksheet itself.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunPageCommand({"--chapter", "1", "--answers", "end"}), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("参考答案"), std::string::npos);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunPageCommand({"--chapter", "1", "--pdf", "out.pdf"},
+                           [](const std::string&, const std::string&) { return std::string("打印机坏了"); }),
+            1);
+  SetMenuURL("");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "lorvane page: out.pdf: 打印机坏了\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunPageCommand({"--chapter", "1", "--pdf", "out.pdf"}), 1);  // no printer given
+  SetMenuURL("");
+  EXPECT_EQ(RunPageCommand({"--chapter", "1", "--answers", "top"}), 2);
+  testing::internal::GetCapturedStderr();
+}

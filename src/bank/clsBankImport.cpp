@@ -1,0 +1,453 @@
+// clsBankImport: checks of imported questions and their writing into a bank.
+#include "bank/clsBankImport.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <tuple>
+
+#include "bank/clsBankStmt.h"
+#include "bank/clsBankWriter.h"
+#include "shell/clsEncryptDataBase.h"
+#include "shell/prg.h"
+#include "shell/uEncrypt.h"
+#include "storage/clsBankSchema.h"
+#include "storage/clsLanDb_SQLite.h"
+#include "testbuild/clsKeywordIndex.h"
+
+namespace fs = std::filesystem;
+
+static const char* const Letters[BankOptionCount] = {"A", "B", "C", "D", "E", "F"};
+
+bool ImportTypeOf(const std::string& Name, ATestStyleType& Type) {
+  static const std::vector<std::pair<const char*, ATestStyleType>> names = {
+      {"单选题", ATEST},   {"单选", ATEST},    {"single", ATEST},      {"多选题", XTEST},      {"多选", XTEST},
+      {"multiple", XTEST}, {"判断题", PDTEST}, {"判断", PDTEST},       {"truefalse", PDTEST},  {"填空题", TKTEST},
+      {"填空", TKTEST},    {"fill", TKTEST},   {"简答题", JDTEST},     {"简答", JDTEST},       {"short", JDTEST},
+      {"案例题", A3TEST},  {"案例", A3TEST},   {"案例分析题", A3TEST}, {"共用题干题", A3TEST}, {"case", A3TEST},
+      {"配伍题", BTEST},   {"配伍", BTEST},    {"配伍选择题", BTEST},  {"共用选项题", BTEST},  {"matching", BTEST}};
+  const std::string n = Trim(Name);
+  for (int t = 0; t < ATestStyleTypeCount; ++t)
+    if (SameText(n, ATestStyleTypeNames[t])) {
+      Type = static_cast<ATestStyleType>(t);
+      return true;
+    }
+  for (const auto& [name, type] : names)
+    if (SameText(n, name)) {
+      Type = type;
+      return true;
+    }
+  return false;
+}
+
+std::string NormalizeAnswerLetters(const std::string& Answer) {
+  std::string t = Trim(Answer);
+  std::string letters;
+  size_t p = 0;
+  while (p < t.size()) {
+    unsigned char c = static_cast<unsigned char>(t[p]);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      letters += static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+      ++p;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '/') {
+      ++p;
+      continue;
+    }
+    bool sep = false;
+    for (const char* s : {"，", "、", "；", "　"})
+      if (t.compare(p, std::strlen(s), s) == 0) {
+        p += std::strlen(s);
+        sep = true;
+        break;
+      }
+    if (!sep) return t;  // not a list of letters
+  }
+  if (letters.empty()) return t;
+  // Only single letters count: "AB" is two answers, "Apple" is a text.
+  std::sort(letters.begin(), letters.end());
+  return letters;
+}
+
+// ---------------------------------------------------------------------------
+// Checks
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class TImportChecker {
+ public:
+  TImportChecker(const TImportQuestion& q, TBankFaults& faults) : q_(q), faults_(faults) {}
+
+  void Fault(int line, const std::string& what) {
+    faults_.push_back({q_.File, line, "", what});
+    ++count_;
+  }
+  int Count() const { return count_; }
+
+  void Require(int line, const std::string& value, const std::string& what) {
+    if (Trim(value).empty()) Fault(line, "missing " + what);
+  }
+  void RequireOptions(int line, const std::string options[], int first, int last, const std::string& whose) {
+    for (int o = first; o <= last; ++o)
+      if (Trim(options[o]).empty()) Fault(line, "missing " + whose + "option " + Letters[o]);
+  }
+  void Unused(int line, const std::string options[], int from, const std::string& what) {
+    for (int o = from; o < BankOptionCount; ++o)
+      if (!options[o].empty()) Fault(line, std::string("option ") + Letters[o] + " is not used by " + what);
+  }
+  void Letters_(int line, const std::string& answer, const std::string options[], bool multiple, char last,
+                bool shared) {
+    if (answer.empty()) return;  // reported as missing
+    std::string f = AnswerLetterFault(answer, options, multiple, last, shared);
+    if (!f.empty()) Fault(line, f);
+  }
+  void Images(int line, const std::string& text, bool& hasImage) {
+    for (const TImageMark& m : FindImageMarks(text)) {
+      if (m.Broken) {
+        Fault(line, "\"." + m.Name + "]\" without its \"[\" in the 100 bytes before it (later marks would stay text)");
+        continue;
+      }
+      hasImage = true;
+    }
+  }
+
+ private:
+  const TImportQuestion& q_;
+  TBankFaults& faults_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+bool AddImportQuestion(TImportSet& Set, TImportQuestion Q) {
+  TImportChecker c(Q, Set.Faults);
+  TBankQuestion& q = Q.Q;
+  const int line = Q.Line;
+  const std::string what = ImportTypeNames[q.Type];
+  if (Trim(Q.Subject).empty()) c.Fault(line, "missing subject");
+  if (Trim(Q.Chapter).empty()) c.Fault(line, "missing chapter");
+  const bool group = q.Type == A3TEST || q.Type == BTEST;
+  if (!group && !q.Case.empty())
+    c.Fault(line,
+            "a shared stem is only for " + std::string(ImportTypeNames[A3TEST]) + " and " + ImportTypeNames[BTEST]);
+  switch (q.Type) {
+    case ATEST:
+    case XTEST:
+      c.Require(line, q.Q, "stem");
+      c.RequireOptions(line, q.Options, 0, 1, "");
+      c.Require(line, q.Answer, "answer");
+      c.Letters_(line, q.Answer, q.Options, q.Type == XTEST, 'F', false);
+      break;
+    case PDTEST:
+      c.Require(line, q.Q, "stem");
+      c.RequireOptions(line, q.Options, 0, 1, "");
+      c.Unused(line, q.Options, 2, what);
+      c.Require(line, q.Answer, "answer");
+      c.Letters_(line, q.Answer, q.Options, false, 'B', false);
+      break;
+    case JDTEST:
+    case TKTEST:
+      c.Require(line, q.Q, "stem");
+      c.Unused(line, q.Options, 0, what);
+      c.Require(line, q.Answer, "answer");
+      break;
+    case A3TEST:
+      c.Require(line, q.Case, "shared stem (the case)");
+      if (!q.Answer.empty()) c.Fault(line, "a group has no answer of its own (each item has one)");
+      break;
+    case BTEST:
+      c.RequireOptions(line, q.Options, 0, 1, "shared ");
+      if (!q.Answer.empty()) c.Fault(line, "a group has no answer of its own (each item has one)");
+      break;
+  }
+  if (group && q.Items.empty()) c.Fault(line, "a group without items");
+  q.HasImage = false;
+  for (const std::string* t : {&q.Q, &q.Case, &q.Answer, &q.Explain}) c.Images(line, *t, q.HasImage);
+  for (const auto& o : q.Options) c.Images(line, o, q.HasImage);
+  for (TBankItem& it : q.Items) {
+    const int il = it.Line ? it.Line : line;
+    c.Require(il, it.Q, "stem");
+    c.Require(il, it.Answer, "answer");
+    if (q.Type == A3TEST) {
+      c.RequireOptions(il, it.Options, 0, 1, "");
+      c.Letters_(il, it.Answer, it.Options, true, 'F', false);
+    } else {
+      c.Unused(il, it.Options, 0, "an item of " + what + " (its options are the group's)");
+      // An item's drop-down offers A to E only.
+      c.Letters_(il, it.Answer, q.Options, false, 'E', true);
+    }
+    it.HasImage = false;
+    for (const std::string* t : {&it.Q, &it.Answer, &it.Explain}) c.Images(il, *t, it.HasImage);
+    for (const auto& o : it.Options) c.Images(il, o, it.HasImage);
+    q.HasImage = q.HasImage || it.HasImage;
+  }
+  if (c.Count() > 0) {
+    ++Set.Rejected;
+    return false;
+  }
+  Set.Questions.push_back(std::move(Q));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct TStyleRow {
+  long long ID;
+  std::string Name;
+  std::string Type;
+};
+
+// The catalogue of the bank being written: found by name, made when missing.
+class TImportCatalogue {
+ public:
+  explicit TImportCatalogue(sqlite3* db) : db_(db) {
+    TBankStmt st(db, "SELECT [StyleID],[Style],[Type] FROM [Style] ORDER BY [Sortid],[StyleID]");
+    while (st.Step()) styles_.push_back({st.Int(0), st.Text(1), Trim(st.Text(2))});
+    TBankStmt sb(db, "SELECT [SbjID],[Subject] FROM [Subject] ORDER BY [SortID],[SbjID]");
+    while (sb.Step()) subjects_.emplace(sb.Text(1), sb.Int(0));
+    TBankStmt so(db, "SELECT [SrcID],[Source] FROM [Source] ORDER BY [Sortid],[SrcID]");
+    while (so.Step()) sources_.emplace(so.Text(1), so.Int(0));
+    TBankStmt ch(db, "SELECT [CptID],[SrcID],[SbjID],[Chapter] FROM [Chapter] ORDER BY [Sortid],[CptID]");
+    while (ch.Step()) chapters_.push_back({ch.Int(0), ch.Int(1), ch.Int(2), ch.Text(3)});
+  }
+
+  // The style of Q, found or made; 0 with Fault set when there is none.
+  long long Style(const TImportQuestion& q, std::string& fault, std::vector<std::string>& made) {
+    const std::string type = ATestStyleTypeNames[q.Q.Type];
+    const std::string name = q.Style.empty() ? std::string() : Trim(q.Style);
+    for (const TStyleRow& s : styles_) {
+      if (name.empty() ? s.Type == type : s.Name == name) {
+        if (s.Type != type) {
+          fault = "style \"" + name + "\" of the bank is of type " + s.Type + ", not " + type;
+          return 0;
+        }
+        return s.ID;
+      }
+    }
+    const std::string newName = name.empty() ? std::string(ImportTypeNames[q.Q.Type]) : name;
+    if (name.empty())
+      for (const TStyleRow& s : styles_)
+        if (s.Name == newName) {
+          fault = "the bank has no style of type " + type + ", and its style \"" + newName + "\" is of type " + s.Type;
+          return 0;
+        }
+    if (static_cast<int>(styles_.size()) >= MaxBankStyles) {
+      fault = "the bank already has " + std::to_string(MaxBankStyles) + " styles; no room for style \"" + newName +
+              "\" (" + type + ")";
+      return 0;
+    }
+    const long long id = Max("Style", "StyleID") + 1;
+    TBankStmt ins(db_,
+                  "INSERT INTO [Style] ([StyleID],[Style],[Score],[Explain],[Type],[Sortid]) VALUES (?,?,?,?,?,?)");
+    ins.Bind(1, id)
+        .Bind(2, newName)
+        .Bind(3, 1.0)
+        .Bind(4, std::string(ImportStyleExplains[q.Q.Type]))
+        .Bind(5, type)
+        .Bind(6, Max("Style", "Sortid") + 1)
+        .Exec();
+    styles_.push_back({id, newName, type});
+    made.push_back(newName + " (" + type + ")");
+    return id;
+  }
+
+  // The chapter of Q, found or made: its ids and whether it was made now.
+  std::tuple<long long, long long, long long, bool> Chapter(const TImportQuestion& q) {
+    const long long sbj = Subject(Trim(q.Subject));
+    const std::string chapter = Trim(q.Chapter);
+    const std::string source = Trim(q.Source);
+    const long long src = source.empty() ? 0 : Source(source);
+    for (const auto& c : chapters_)
+      if (c.Sbj == sbj && c.Name == chapter && (src == 0 || c.Src == src)) return {c.Src, sbj, c.ID, c.Made};
+    const long long useSrc = src ? src : Source(DefaultImportSource);
+    const long long id = Max("Chapter", "CptID") + 1;
+    TBankStmt ins(db_, "INSERT INTO [Chapter] ([CptID],[SrcID],[SbjID],[Chapter],[Sortid]) VALUES (?,?,?,?,?)");
+    ins.Bind(1, id).Bind(2, useSrc).Bind(3, sbj).Bind(4, chapter).Bind(5, Max("Chapter", "Sortid") + 1).Exec();
+    chapters_.push_back({id, useSrc, sbj, chapter, true});
+    return {useSrc, sbj, id, true};
+  }
+
+  std::string SourceName(long long id) const {
+    for (const auto& [name, sid] : sources_)
+      if (sid == id) return name;
+    return "";
+  }
+
+ private:
+  struct TChapterRow {
+    long long ID, Src, Sbj;
+    std::string Name;
+    bool Made = false;
+  };
+
+  long long Max(const std::string& table, const std::string& column) {
+    TBankStmt s(db_, "SELECT IFNULL(MAX([" + column + "]),0) FROM [" + table + "]");
+    return s.Step() ? s.Int(0) : 0;
+  }
+  long long Subject(const std::string& name) {
+    auto it = subjects_.find(name);
+    if (it != subjects_.end()) return it->second;
+    const long long id = Max("Subject", "SbjID") + 1;
+    TBankStmt ins(db_, "INSERT INTO [Subject] ([SbjID],[Subject],[SortID],[Enabled]) VALUES (?,?,?,?)");
+    ins.Bind(1, id).Bind(2, name).Bind(3, Max("Subject", "SortID") + 1).Bind(4, TrueText).Exec();
+    subjects_.emplace(name, id);
+    return id;
+  }
+  long long Source(const std::string& name) {
+    auto it = sources_.find(name);
+    if (it != sources_.end()) return it->second;
+    const long long id = Max("Source", "SrcID") + 1;
+    TBankStmt ins(db_, "INSERT INTO [Source] ([SrcID],[Source],[Sortid]) VALUES (?,?,?)");
+    ins.Bind(1, id).Bind(2, name).Bind(3, Max("Source", "Sortid") + 1).Exec();
+    sources_.emplace(name, id);
+    return id;
+  }
+
+  sqlite3* db_;
+  std::vector<TStyleRow> styles_;
+  std::multimap<std::string, long long> subjects_;
+  std::multimap<std::string, long long> sources_;
+  std::vector<TChapterRow> chapters_;
+};
+
+bool HeaderLocked(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  char h[16] = {};
+  in.read(h, 16);
+  return in.gcount() == 16 && std::memcmp(h, LockedDbHeader, 16) == 0;
+}
+
+void WriteNewAppInfo(sqlite3* db) {
+  TBankStmt app(db,
+                "INSERT INTO [AppInfo] ([AppName],[AppEName],[AppVersion],[DbVersion],[ErrInfoUrl],[Email],"
+                "[HomePage]) VALUES (?,?,?,?,?,?,?)");
+  app.Bind(1, EncodeAppText("知行题苑·自编题库"))
+      .Bind(2, EncodeAppText("Lorvane"))
+      .Bind(3, EncodeAppText("1.0"))
+      .Bind(4, EncodeAppText("1.0"))
+      .Bind(5, EncodeAppText(""))
+      .Bind(6, EncodeAppText(""))
+      .Bind(7, EncodeAppText(""))
+      .Exec();
+}
+
+}  // namespace
+
+TImportResult ImportIntoBank(const std::string& Db, const TImportSet& Set, const TImportOptions& Options) {
+  TImportResult r;
+  if (!Set.Faults.empty() && !Options.SkipBad) return r;
+  if (Set.Questions.empty()) return r;
+
+  std::error_code ec;
+  if (Options.Into && !fs::is_regular_file(Db, ec)) throw std::runtime_error(Db + ": no such bank");
+  TBankTempFile tmp(Db);
+  bool wasLocked = false;
+  if (Options.Into) {
+    fs::copy_file(Db, tmp.Path(), fs::copy_options::overwrite_existing, ec);
+    if (ec) throw std::runtime_error("cannot copy " + Db + ": " + ec.message());
+    // The bank keeps who may read and write it.
+    fs::permissions(tmp.Path(), fs::status(Db, ec).permissions(), ec);
+    wasLocked = HeaderLocked(tmp.Path());
+    if (wasLocked && !UnlockDbHeader(tmp.Path())) throw std::runtime_error("cannot unlock a copy of " + Db);
+  }
+  {
+    TLanDb_SQLite db(tmp.Path());
+    // The copy is thrown away on any failure, so it needs no journal on disk.
+    BankExec(db.Handle(), "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;");
+    if (!Options.Into) {
+      CreateBankSchema(db);
+      WriteNewAppInfo(db.Handle());
+    }
+    const bool index = !Options.Into || HasKeywordIndex(db.Handle());
+    db.BeginTransaction();
+    try {
+      TImportCatalogue cat(db.Handle());
+      TBankRowWriter rows(db.Handle(), true);
+      for (const TImportQuestion& q : Set.Questions) {
+        std::string fault;
+        TBankQuestion bq = q.Q;
+        bq.StyleID = static_cast<int>(cat.Style(q, fault, r.NewStyles));
+        if (bq.StyleID == 0) {
+          r.Faults.push_back({q.File, q.Line, "", fault});
+          ++r.Rejected;
+          continue;
+        }
+        auto [src, sbj, cpt, made] = cat.Chapter(q);
+        rows.Write(static_cast<int>(src), static_cast<int>(sbj), static_cast<int>(cpt), bq);
+        ++r.Questions;
+        auto place =
+            std::find_if(r.Places.begin(), r.Places.end(), [&](const TImportPlace& p) { return p.CptID == cpt; });
+        if (place == r.Places.end()) {
+          TImportPlace p;
+          p.CptID = static_cast<int>(cpt);
+          p.Source = cat.SourceName(src);
+          p.Subject = Trim(q.Subject);
+          p.Chapter = Trim(q.Chapter);
+          p.NewChapter = made;
+          r.Places.push_back(p);
+          place = r.Places.end() - 1;
+        }
+        ++place->Count[q.Q.Type];
+      }
+      if ((!r.Faults.empty() && !Options.SkipBad) || r.Questions == 0) {
+        db.Rollback();
+        r.Questions = 0;
+        r.Places.clear();
+        r.NewStyles.clear();
+        return r;
+      }
+      if (index) BuildKeywordIndex(db.Handle());
+      db.Commit();
+    } catch (...) {
+      db.Rollback();
+      throw;
+    }
+  }
+  if ((Options.Into ? wasLocked : Options.Lock) && !LockDbHeader(tmp.Path()))
+    throw std::runtime_error("cannot lock the header of " + tmp.Path());
+  tmp.Commit();
+  r.Written = true;
+  return r;
+}
+
+std::string FormatImportReport(const TImportSet& Set, const TImportResult& R, const std::string& Db,
+                               const TImportOptions& Options) {
+  std::string out;
+  const int rejected = Set.Rejected + R.Rejected;
+  if (!R.Written) {
+    if ((!Set.Faults.empty() || !R.Faults.empty()) && !Options.SkipBad)
+      out += "lorvane-bank: " + std::to_string(Set.Faults.size() + R.Faults.size()) + " fault(s) in " +
+             std::to_string(rejected) + " question(s); nothing written to " + Db + " (--skip-bad imports the others)\n";
+    else
+      out += "lorvane-bank: no question to import; nothing written to " + Db + "\n";
+  } else {
+    out += "lorvane-bank: " + std::to_string(R.Questions) + " question(s) imported into " + Db + "\n";
+    for (const TImportPlace& p : R.Places) {
+      out += "  " + p.Source + " / " + p.Subject + " / " + p.Chapter + (p.NewChapter ? " (new)" : "") + ": ";
+      bool first = true;
+      for (int t = 0; t < ATestStyleTypeCount; ++t) {
+        if (!p.Count[t]) continue;
+        out += std::string(first ? "" : ", ") + ImportTypeNames[t] + " " + std::to_string(p.Count[t]);
+        first = false;
+      }
+      out += "\n";
+    }
+    for (const std::string& s : R.NewStyles) out += "  new style: " + s + "\n";
+    if (rejected) out += "  left out: " + std::to_string(rejected) + " question(s) with faults (listed above)\n";
+  }
+  if (!Set.Unmapped.empty())
+    out += "  not imported: " + std::to_string(Set.Unmapped.size()) +
+           " item(s) of a kind no question type holds (listed above)\n";
+  return out;
+}

@@ -1,0 +1,49 @@
+// clsImportCsv: questions from a spreadsheet saved as CSV or TSV (UTF-8 or
+// GBK): one question — or one item of a shared-stem group — per row, under a
+// header row that names the columns in Chinese or English
+// (docs/import-export.md). The same columns are what `export csv` writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bank/clsBankImport.h"
+
+/// The columns of the file, in the order an export writes them.
+enum TCsvColumn : int {
+  ccType,
+  ccStyle,
+  ccSource,
+  ccSubject,
+  ccChapter,
+  ccGroup,
+  ccCase,
+  ccStem,
+  ccA,
+  ccB,
+  ccC,
+  ccD,
+  ccE,
+  ccF,
+  ccAnswer,
+  ccExplain,
+  ccGroupExplain,
+  CsvColumnCount
+};
+
+/// The header an export writes for each column (the first of its names).
+extern const char* const CsvColumnHeaders[CsvColumnCount];
+
+/// The column a header cell names: its Chinese or English name, letter case
+/// and blanks around ignored; -1 for none.
+int CsvColumnOf(const std::string& Header);
+
+/// Reads Text (already decoded; File as given, for the faults) into Set:
+/// Delimiter ',' or '\t' (a ',' file whose header has tabs and no comma is
+/// read with tabs). The header needs type, subject, chapter, stem and answer
+/// columns; rows of 案例题 and 配伍题 with the same group value (in one
+/// subject and chapter) form one group, the group's shared stem, shared
+/// explanation and (配伍题) shared options given on any of its rows and equal
+/// where repeated. Every fault is added with File and the line of its row;
+/// a faulty row leaves its whole question (or group) out.
+void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& File, TImportSet& Set);

@@ -1,0 +1,26 @@
+// clsImportFormats: `lorvane-bank import FORMAT FILE…` up to the questions —
+// each file read, its encoding found (clsImportText) and handed to the reader
+// of its format.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bank/clsBankImport.h"
+
+/// The formats import knows: "csv", "tsv", "gift", "aiken".
+bool IsImportFormat(const std::string& Format);
+
+/// Where questions of files that name no subject or chapter go (GIFT without
+/// $CATEGORY, Aiken): Subject, else "导入题目"; Chapter, else the file's name
+/// without its folder and from its first "." on.
+struct TImportDefaults {
+  std::string Subject;
+  std::string Chapter;
+};
+
+/// Reads each file of Files in Format into Set, in order. A file that cannot
+/// be read, or is neither UTF-8 nor GBK, is one fault (with the line of the
+/// first unreadable byte). Never throws for bad input.
+void ReadImportFiles(const std::string& Format, const std::vector<std::string>& Files, const TImportDefaults& Defaults,
+                     TImportSet& Set);

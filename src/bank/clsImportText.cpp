@@ -1,0 +1,88 @@
+// clsImportText: encoding detection and decoding of imported files.
+#include "bank/clsImportText.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "shell/prg.h"
+
+static int LineAt(const std::string& Bytes, size_t Offset) {
+  return 1 + static_cast<int>(std::count(Bytes.begin(), Bytes.begin() + static_cast<long>(Offset), '\n'));
+}
+
+// GB18030 -> UTF-8, strictly: false with the offset of the first byte that is
+// not part of a character.
+static bool Gb18030ToUtf8(const std::string& In, std::string& Out, size_t& BadOffset) {
+  iconv_t cd = iconv_open("UTF-8", "GB18030");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    BadOffset = 0;
+    return false;
+  }
+  Out.clear();
+  std::string buf(In.size() * 2 + 16, '\0');
+  char* src = const_cast<char*>(In.data());
+  size_t srcLeft = In.size();
+  bool ok = true;
+  while (srcLeft > 0) {
+    char* dst = buf.data();
+    size_t dstLeft = buf.size();
+    size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    Out.append(buf.data(), buf.size() - dstLeft);
+    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+      // EILSEQ: a byte no character starts with; EINVAL: a cut-off character.
+      BadOffset = In.size() - srcLeft;
+      ok = false;
+      break;
+    }
+  }
+  iconv_close(cd);
+  return ok;
+}
+
+TImportText DecodeImportText(const std::string& Bytes) {
+  TImportText r;
+  size_t bad = 0;
+  if (Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    r.Encoding = "UTF-8";
+    r.Text = Bytes.substr(3);
+    if (!IsValidUtf8(r.Text, &bad)) {
+      r.BadLine = LineAt(r.Text, bad);
+      r.Text.clear();
+      return r;
+    }
+    r.Ok = true;
+    return r;
+  }
+  if (IsValidUtf8(Bytes, &bad)) {
+    r.Ok = true;
+    r.Encoding = "UTF-8";
+    r.Text = Bytes;
+    return r;
+  }
+  r.Encoding = "GBK";
+  if (!Gb18030ToUtf8(Bytes, r.Text, bad)) {
+    r.BadLine = LineAt(Bytes, bad);
+    r.Text.clear();
+    return r;
+  }
+  r.Ok = true;
+  return r;
+}
+
+std::string CrLfBreaks(const std::string& Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '\r') {
+      out += "\r\n";
+      if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+    } else if (Text[i] == '\n') {
+      out += "\r\n";
+    } else {
+      out += Text[i];
+    }
+  }
+  return out;
+}

@@ -1,0 +1,271 @@
+// Tests of writing imported questions: into a bank in use (right subject and
+// chapter, made when missing; the learner's data and every existing row left
+// alone; one transaction), into a new bank, the all-or-nothing rule and
+// --skip-bad, and the closing report.
+#include "bank/clsBankImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "bank/clsBankCheck.h"
+#include "bank/clsBankStmt.h"
+#include "bank/clsBankWriter.h"
+#include "bank/clsImportCsv.h"
+#include "shell/clsEncryptDataBase.h"
+#include "storage/clsBankSchema.h"
+#include "storage/clsLanDb_SQLite.h"
+#include "support/FixtureBank.h"
+#include "support/TestHelpers.h"
+#include "bank/ImportTestHelpers.h"
+
+static std::vector<std::string> Rows(const std::string& db, const std::string& sql) {
+  TLanDb_SQLite conn(db);
+  TBankStmt s(conn.Handle(), sql);
+  std::vector<std::string> rows;
+  while (s.Step()) {
+    std::string row;
+    for (int c = 0; c < s.Columns(); ++c) row += (c ? "|" : "") + s.Text(c);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+static std::string Bytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+static TImportSet Csv(const std::string& text) {
+  TImportSet set;
+  ReadImportCsv(text, ',', "q.csv", set);
+  return set;
+}
+
+// A bank in use: two chapters of 测试科目, one question each, and the
+// learner's history, replies, marks and settings on them.
+class ImportIntoTest : public ::testing::Test {
+ protected:
+  ImportIntoTest()
+      : bank_({{"chapters/c1.txt", "== 1\nQ: 旧题一\nA: 甲\nB: 乙\nAnswer: A\nExplain: 旧解析\n"},
+               {"chapters/c2.txt", "== 2\nCase: 旧病例\n--\nQ: 旧问\nA: 甲\nB: 乙\nAnswer: B\n"}}) {
+    ExecOnFile(bank_.DbFileName(),
+               "INSERT INTO History (HistoryID,Caption,TestNum,RightTestNum,ReplyStartTime,ReplyEndTime,Cptid,"
+               "TestKind,Score,UserScore,ReplyDate) VALUES (1,'第1章',1,1,'2026-12-01 08:00:00',"
+               "'2026-12-01 08:05:00',1,1,1,1,'2026-12-01');"
+               "INSERT INTO ReplyLog (ReplyLogID,HistoryID,AllTestID,ChildTableName,ChildTableID,Answer,Reply,Score,"
+               "UserScore,IsRight) VALUES (1,1,1,'NoChildTable',0,'A','A',1,1,'TRUE');"
+               "UPDATE AllTest SET IsFav='TRUE',Star=3,TestedNum=1,IsRight='TRUE' WHERE AllTestID=1;"
+               "UPDATE Chapter SET TestedNum=1 WHERE CptID=1;"
+               "UPDATE UserSetting SET LastCptID=1;");
+  }
+  std::string Db() const { return bank_.DbFileName(); }
+  TImportResult Import(const TImportSet& set, bool skipBad = false) {
+    TImportOptions o;
+    o.Into = true;
+    o.SkipBad = skipBad;
+    return ImportIntoBank(Db(), set, o);
+  }
+
+  TFixtureBank bank_;
+};
+
+static const std::string Head = "题型,科目,章节,题干,选项A,选项B,答案,解析\n";
+
+TEST_F(ImportIntoTest, QuestionsGoToTheirChapterWhichIsMadeWhenMissing) {
+  TImportResult r = Import(Csv(Head + "单选题,测试科目,第1章,新题一,甲,乙,B,新解析\n"
+                                      "判断题,测试科目,第3章,新题二,,,对,\n"
+                                      "填空题,新科目,新章,新题三,,,答案,\n"
+                                      "单选题,测试科目,第3章,新题四,丙,丁,A,\n"));
+  ASSERT_TRUE(r.Written);
+  EXPECT_EQ(r.Questions, 4);
+  // Keys go on after the largest; existing styles of the type are used.
+  EXPECT_EQ(Rows(Db(), "SELECT AllTestID,StyleID,TableID,SrcID,SbjID,CptID,OrderID FROM AllTest ORDER BY AllTestID"),
+            (std::vector<std::string>{"1|1|1|1|1|1|1", "2|2|1|1|1|2|2", "3|1|2|1|1|1|3", "4|7|1|2|1|3|4",
+                                      "5|6|1|2|2|4|5", "6|1|3|2|1|3|6"}));
+  EXPECT_EQ(Rows(Db(), "SELECT CptID,SrcID,SbjID,Chapter,Sortid FROM Chapter ORDER BY CptID"),
+            (std::vector<std::string>{"1|1|1|第1章|1", "2|1|1|第2章|2", "3|2|1|第3章|3", "4|2|2|新章|4"}));
+  EXPECT_EQ(Rows(Db(), "SELECT SrcID,Source FROM Source ORDER BY SrcID"),
+            (std::vector<std::string>{"1|测试来源", "2|自编题目"}));
+  EXPECT_EQ(Rows(Db(), "SELECT SbjID,Subject,Enabled FROM Subject ORDER BY SbjID"),
+            (std::vector<std::string>{"1|测试科目|TRUE", "2|新科目|TRUE"}));
+  EXPECT_EQ(Rows(Db(), "SELECT A.AllTestID,E.Explain FROM AllTest A JOIN Explain E ON E.EplID=A.EplID ORDER BY 1"),
+            (std::vector<std::string>{"1|旧解析", "3|新解析"}));
+  EXPECT_EQ(Rows(Db(), "SELECT PDTestID,MainTitle,A,B,Answer FROM PDTEST"),
+            (std::vector<std::string>{"1|新题二|正确|错误|A"}));
+  // The keyword search finds the new questions.
+  EXPECT_EQ(Rows(Db(), "SELECT COUNT(*) FROM KeywordIndex"), (std::vector<std::string>{"6"}));
+  EXPECT_TRUE(CheckBank(Db(), {}).empty());
+}
+
+TEST_F(ImportIntoTest, GroupsItemsAndExplanationsTakeTheNextKeys) {
+  ASSERT_TRUE(Import(Csv("题型,科目,章节,组号,共用题干,题干,选项A,选项B,答案,解析,共用解析\n"
+                         "案例题,测试科目,第2章,1,新病例,新问一,甲,乙,A,项解析,组解析\n"
+                         "案例题,测试科目,第2章,1,,新问二,甲,乙,B,,\n"))
+                  .Written);
+  EXPECT_EQ(Rows(Db(), "SELECT A3TestID,FrontTitle FROM A3TEST ORDER BY 1"),
+            (std::vector<std::string>{"1|旧病例", "2|新病例"}));
+  EXPECT_EQ(Rows(Db(), "SELECT A3TestItemID,A3TestID,MainTitle,ItemOrder,EplID,OrderID FROM A3TestItem ORDER BY 1"),
+            (std::vector<std::string>{"1|1|旧问|1|0|1", "2|2|新问一|1|2|2", "3|2|新问二|2|0|3"}));
+  EXPECT_EQ(Rows(Db(), "SELECT AllTestID,StyleID,TableID,CptID,EplID FROM AllTest WHERE AllTestID=3"),
+            (std::vector<std::string>{"3|2|2|2|3"}));
+  EXPECT_EQ(Rows(Db(), "SELECT EplID,Explain FROM Explain ORDER BY 1"),
+            (std::vector<std::string>{"1|旧解析", "2|项解析", "3|组解析"}));
+}
+
+TEST_F(ImportIntoTest, TheLearnersDataAndEveryExistingRowStayAsTheyWere) {
+  std::vector<std::vector<std::string>> before;
+  for (const TTableDef& t : BankTables()) before.push_back(Rows(Db(), "SELECT * FROM [" + t.Name + "] ORDER BY 1"));
+  ASSERT_TRUE(Import(Csv(Head + "单选题,测试科目,第1章,新题,甲,乙,B,\n")).Written);
+  size_t i = 0;
+  for (const TTableDef& t : BankTables()) {
+    std::vector<std::string> after = Rows(Db(), "SELECT * FROM [" + t.Name + "] ORDER BY 1");
+    if (t.Learner) {
+      EXPECT_EQ(after, before[i]) << t.Name;
+    } else {
+      // Every old row is still there, unchanged.
+      for (const std::string& row : before[i])
+        EXPECT_NE(std::find(after.begin(), after.end(), row), after.end()) << t.Name << ": " << row;
+    }
+    ++i;
+  }
+  EXPECT_EQ(Rows(Db(), "SELECT IsFav,Star,TestedNum,IsRight FROM AllTest ORDER BY AllTestID"),
+            (std::vector<std::string>{"TRUE|3|1|TRUE", "FALSE|0|0|FALSE", "FALSE|0|0|FALSE"}));
+}
+
+TEST_F(ImportIntoTest, NothingIsWrittenWhenAnyQuestionIsBadUnlessSkipBad) {
+  const TImportSet set = Csv(Head + "单选题,测试科目,第1章,好题,甲,乙,B,\n单选题,测试科目,第1章,坏题,甲,乙,Q,\n");
+  ASSERT_EQ(set.Faults.size(), 1u);
+  const std::string untouched = Bytes(Db());
+  TImportResult r = Import(set);
+  EXPECT_FALSE(r.Written);
+  EXPECT_EQ(Bytes(Db()), untouched);
+
+  r = Import(set, true);
+  ASSERT_TRUE(r.Written);
+  EXPECT_EQ(Rows(Db(), "SELECT MainTitle FROM ATEST ORDER BY ATestID"), (std::vector<std::string>{"旧题一", "好题"}));
+}
+
+TEST_F(ImportIntoTest, StylesAreFoundByNameOrMadeAndAStyleOfAnotherTypeIsAFault) {
+  const std::string head = "题型,题型名称,科目,章节,题干,选项A,选项B,答案\n";
+  // "ATEST型题" is the bank's single-choice style; "精选题" is new.
+  TImportResult r = Import(Csv(head + "单选题,ATEST型题,测试科目,第1章,一,甲,乙,A\n"
+                                      "单选题,精选题,测试科目,第1章,二,甲,乙,A\n"));
+  ASSERT_TRUE(r.Written);
+  EXPECT_EQ(r.NewStyles, (std::vector<std::string>{"精选题 (ATEST)"}));
+  EXPECT_EQ(Rows(Db(), "SELECT StyleID,Style,Type,Score,Sortid FROM Style WHERE StyleID>7"),
+            (std::vector<std::string>{"8|精选题|ATEST|1.0|8"}));
+  EXPECT_EQ(Rows(Db(), "SELECT StyleID FROM AllTest WHERE AllTestID>2 ORDER BY AllTestID"),
+            (std::vector<std::string>{"1", "8"}));
+
+  const std::string untouched = Bytes(Db());
+  r = Import(Csv(head + "单选题,PDTEST型题,测试科目,第1章,三,甲,乙,A\n"));
+  EXPECT_FALSE(r.Written);
+  EXPECT_EQ(FormatFaults(r.Faults),
+            (std::vector<std::string>{"q.csv:2: style \"PDTEST型题\" of the bank is of type PDTEST, not ATEST"}));
+  EXPECT_EQ(Bytes(Db()), untouched);
+}
+
+TEST(ImportIntoLockedTest, ALockedBankIsLockedAgainAndStaysSound) {
+  TFixtureDir dir;
+  WriteFixtureFiles(dir.Path() + "src/", {{"bank.ini", TFixtureBank::DefaultIni({"chapters/c1.txt"})},
+                                          {"chapters/c1.txt", "== 1\nQ: 旧题\nA: 甲\nB: 乙\nAnswer: A\n"}});
+  const std::string db = dir.Path() + "Maindb.db";
+  ASSERT_TRUE(BuildBank(dir.Path() + "src", db, {}).empty());
+  TImportOptions o;
+  o.Into = true;
+  const TImportSet set = Csv("题型,科目,章节,共用题干,题干,选项A,选项B,答案\n案例题,测试科目,第1章,病例,问,甲,乙,A\n");
+  ASSERT_TRUE(set.Faults.empty());
+  ASSERT_TRUE(ImportIntoBank(db, set, o).Written);
+  EXPECT_EQ(Bytes(db).substr(0, 16), std::string(reinterpret_cast<const char*>(LockedDbHeader), 16));
+  EXPECT_TRUE(CheckBank(db, {}).empty());
+}
+
+TEST(ImportNewBankTest, ANewBankHoldsTheQuestionsWithStylesMadeForTheirTypes) {
+  TFixtureDir dir;
+  const std::string db = dir.Path() + "new.db";
+  TImportSet set =
+      Csv("题型,科目,章节,组号,共用题干,题干,选项A,选项B,答案\n"
+          "多选题,护理,第一章,,,题,甲,乙,AB\n"
+          "配伍题,护理,第一章,g,,问一,甲,乙,A\n"
+          "配伍题,护理,第一章,g,,问二,,,B\n");
+  ASSERT_TRUE(set.Faults.empty());
+  TImportResult r = ImportIntoBank(db, set, {});
+  ASSERT_TRUE(r.Written);
+  EXPECT_EQ(Bytes(db).substr(0, 16), std::string(reinterpret_cast<const char*>(LockedDbHeader), 16));
+  EXPECT_TRUE(CheckBank(db, {}).empty());
+  EXPECT_EQ(r.NewStyles, (std::vector<std::string>{"多选题 (XTEST)", "配伍题 (BTEST)"}));
+  EXPECT_EQ(FormatImportReport(set, r, db, {}), "lorvane-bank: 2 question(s) imported into " + db +
+                                                    "\n"
+                                                    "  自编题目 / 护理 / 第一章 (new): 配伍题 1, 多选题 1\n"
+                                                    "  new style: 多选题 (XTEST)\n"
+                                                    "  new style: 配伍题 (BTEST)\n");
+}
+
+struct TReportCase {
+  const char* Name;
+  int SetFaults, SetRejected, Unmapped;
+  bool Written, SkipBad;
+  const char* Expected;
+};
+
+static void PrintTo(const TReportCase& c, std::ostream* os) { *os << c.Name; }
+
+class ImportReportTest : public ::testing::TestWithParam<TReportCase> {};
+
+TEST_P(ImportReportTest, SaysWhatWentWhereAndWhatDidNot) {
+  const TReportCase& c = GetParam();
+  TImportSet set;
+  for (int i = 0; i < c.SetFaults; ++i) set.Faults.push_back({"q.csv", i + 2, "", "坏"});
+  set.Rejected = c.SetRejected;
+  for (int i = 0; i < c.Unmapped; ++i) set.Unmapped.push_back({"q.gift", i + 1, "", "not imported"});
+  TImportResult r;
+  r.Written = c.Written;
+  if (c.Written) {
+    r.Questions = 3;
+    TImportPlace p;
+    p.Source = "来源";
+    p.Subject = "科目";
+    p.Chapter = "章";
+    p.Count[ATEST] = 2;
+    p.Count[TKTEST] = 1;
+    r.Places.push_back(p);
+  }
+  TImportOptions o;
+  o.SkipBad = c.SkipBad;
+  EXPECT_EQ(FormatImportReport(set, r, "b.db", o), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ImportReportTest,
+    ::testing::Values(
+        TReportCase{"Written", 0, 0, 0, true, false,
+                    "lorvane-bank: 3 question(s) imported into b.db\n  来源 / 科目 / 章: 单选题 2, 填空题 1\n"},
+        TReportCase{"WrittenSkippingBadAndUnmapped", 2, 1, 2, true, true,
+                    "lorvane-bank: 3 question(s) imported into b.db\n  来源 / 科目 / 章: 单选题 2, 填空题 1\n"
+                    "  left out: 1 question(s) with faults (listed above)\n"
+                    "  not imported: 2 item(s) of a kind no question type holds (listed above)\n"},
+        TReportCase{"RefusedForFaults", 2, 1, 0, false, false,
+                    "lorvane-bank: 2 fault(s) in 1 question(s); nothing written to b.db (--skip-bad imports the "
+                    "others)\n"},
+        TReportCase{"NothingToImport", 0, 0, 1, false, false,
+                    "lorvane-bank: no question to import; nothing written to b.db\n"
+                    "  not imported: 1 item(s) of a kind no question type holds (listed above)\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TAnswerCase {
+  const char* In;
+  const char* Out;
+};
+
+TEST(NormalizeAnswerLettersTest, LettersAsWrittenByHand) {
+  for (const TAnswerCase& c : std::vector<TAnswerCase>{{"b", "B"},
+                                                       {" c, a ", "AC"},
+                                                       {"A、B、D", "ABD"},
+                                                       {"D；c", "CD"},
+                                                       {"A A", "AA"},
+                                                       {"60～100", "60～100"},
+                                                       {"", ""}})
+    EXPECT_EQ(NormalizeAnswerLetters(c.In), c.Out) << c.In;
+}

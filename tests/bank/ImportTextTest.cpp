@@ -1,0 +1,59 @@
+// Tests of reading an imported file's bytes as text: UTF-8 with or without
+// its byte-order mark, GBK, and bytes neither reads.
+#include "bank/clsImportText.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/prg.h"
+
+struct TDecodeCase {
+  const char* Name;
+  std::string Bytes;
+  bool Ok;
+  const char* Encoding;
+  std::string Text;  // when Ok
+  int BadLine;       // when not
+};
+
+static void PrintTo(const TDecodeCase& c, std::ostream* os) { *os << c.Name; }
+
+class DecodeImportTextTest : public ::testing::TestWithParam<TDecodeCase> {};
+
+TEST_P(DecodeImportTextTest, ReadsUtf8OrGbkAndNamesTheLineOfABadByte) {
+  const TDecodeCase& c = GetParam();
+  TImportText t = DecodeImportText(c.Bytes);
+  EXPECT_EQ(t.Ok, c.Ok);
+  EXPECT_EQ(t.Encoding, c.Encoding);
+  if (c.Ok) EXPECT_EQ(t.Text, c.Text);
+  else
+    EXPECT_EQ(t.BadLine, c.BadLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DecodeImportTextTest,
+                         ::testing::Values(TDecodeCase{"Utf8", "题型,题干\n单选题,呼吸", true, "UTF-8",
+                                                       "题型,题干\n单选题,呼吸", 0},
+                                           TDecodeCase{"Utf8WithBom", "\xEF\xBB\xBF题型\n", true, "UTF-8", "题型\n", 0},
+                                           // "题型,题干" and "呼吸" as a Chinese office program saves them.
+                                           TDecodeCase{"Gbk", "\xCC\xE2\xD0\xCD,\xCC\xE2\xB8\xC9\n\xBA\xF4\xCE\xFC",
+                                                       true, "GBK", "题型,题干\n呼吸", 0},
+                                           TDecodeCase{"BomThenBadUtf8",
+                                                       "\xEF\xBB\xBF"
+                                                       "a\nb\n\xC3(",
+                                                       false, "UTF-8", "", 3},
+                                           // 0x80 starts no GBK character and 0xFF none in GB18030.
+                                           TDecodeCase{"NeitherOnLine2", "ok\n\xFF\xFF\n", false, "GBK", "", 2},
+                                           TDecodeCase{"CutOffGbkAtTheEnd", "a\nb\nc\xCC", false, "GBK", "", 3}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CrLfBreaksTest, EveryLineBreakBecomesCrLf) {
+  EXPECT_EQ(CrLfBreaks("a\nb\r\nc\rd"), "a\r\nb\r\nc\r\nd");
+  EXPECT_EQ(CrLfBreaks("无换行"), "无换行");
+}
+
+TEST(DecodeImportTextTest, GbkOfTheProgramsOwnConverterReadsBack) {
+  const std::string text = "案例题,患者，男，65岁，慢性咳嗽、咳痰20年\r\n配伍题,“引号”与《书名》";
+  TImportText t = DecodeImportText(Utf8ToGbk(text));
+  ASSERT_TRUE(t.Ok);
+  EXPECT_EQ(t.Encoding, "GBK");
+  EXPECT_EQ(t.Text, text);
+}
