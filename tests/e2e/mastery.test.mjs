@@ -204,7 +204,8 @@ test('mastery map, weakest chapters, exam plan and today\'s mix on the demo bank
     await app.clickCommand('lnkTodayPlan');
     test = testWindow(app);
     const mix = await pageQuestions(test);
-    assert.equal(await test.locator('.lv-caption').first().textContent().then((t) => t.includes('今日计划')), true);
+    // The new questions first, then the wrong ones to redo.
+    assert.equal(mix.length, Math.ceil(untried / 30) + Math.ceil(wrong / 30));
     const untriedOfMix = Number(sql(app, `SELECT COUNT(*) FROM AllTest WHERE TestedNum=0 AND AllTestID IN (${mix.join(',')})`));
     assert.equal(untriedOfMix, Math.ceil(untried / 30));
     await leaveTest(app, test);

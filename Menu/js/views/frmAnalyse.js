@@ -123,7 +123,8 @@ export default async function render(form, state) {
     }
     // The pages beside the line need more room than the list and the line.
     form.body.style.width = id === 'rate' ? rateSize.width : '900px';
-    form.body.style.height = id === 'rate' ? rateSize.height : '520px';
+    // The strip of pages comes on top of the line's own room.
+    form.body.style.height = id === 'rate' ? `calc(${rateSize.height} + ${pgTabs.offsetHeight + 6}px)` : '520px';
     form.body.classList.toggle('an-body-wide', id !== 'rate');
     if (id !== 'rate') studyView.shown(id);
     if (focus) pgTabs.querySelector(`[data-page="${id}"]`).focus();

@@ -70,7 +70,7 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
       const head = el('tr', {}, el('th', { scope: 'col', text: '章节' }),
         ...sbj.columns.map((c) => el('th', { scope: 'col', text: c })), el('th', { scope: 'col', text: '合计' }));
       const body = el('tbody', {}, ...sbj.rows.map((row) => el('tr', {},
-        el('th', { scope: 'row', text: row.chapter }),
+        el('th', { scope: 'row', text: row.chapter, title: row.chapter }),
         ...row.cells.map((c) => el('td', {}, c ? cellButton(c, 'cell') : el('span', { class: 'an-nocell', text: '', 'aria-label': '无此题型' }))),
         el('td', { class: 'an-sum' }, cellButton(row.sum, 'chapter')))));
       return el('table', { class: 'an-map', id: `tblMap${si}` },
@@ -207,7 +207,6 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
   const notes = el('ul', { id: 'lstNotes', class: 'an-notes', 'aria-live': 'polite' });
   const lblDate = el('label', { for: 'edtExamDate' });
   const lblTarget = el('label', { for: 'edtTarget' });
-  let saveLabels = { png: '', print: '' };
   const planTools = el('div', { class: 'an-tools' });
   plan.append(
     el('div', { class: 'an-plan-top' },
@@ -275,12 +274,11 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
     btnToday.disabled = !p.btnToday.enabled;
     document.getElementById('lblForecastTitle').textContent = p.chart.title;
     notes.replaceChildren(...p.notes.map((n) => el('li', { text: n })));
-    saveLabels = labels;
-    planTools.replaceChildren(...toolbar('Forecast', labels,
-      () => forecast && download('考试预测.png', forecast.toBase64Image('image/png')),
-      () => forecast && printOnly(p.chart.title, el('div', {},
-        el('img', { src: forecast.toBase64Image('image/png'), alt: p.chart.title }),
-        el('ul', {}, ...p.notes.map((n) => el('li', { text: n }))))).children);
+    const png = () => forecast && download('考试预测.png', forecast.toBase64Image('image/png'));
+    const print = () => forecast && printOnly(p.chart.title, el('div', {},
+      el('img', { src: forecast.toBase64Image('image/png'), alt: p.chart.title }),
+      el('ul', {}, ...p.notes.map((n) => el('li', { text: n })))));
+    planTools.replaceChildren(...toolbar('Forecast', labels, png, print).children);
   }
 
   function show(s) {
