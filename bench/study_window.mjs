@@ -7,6 +7,7 @@
 //
 //   node bench/study_window.mjs          (LORVANE_BIN, LORVANE_HOME)
 //   STUDY_QUESTIONS=20000 STUDY_RUNS=7 node bench/study_window.mjs
+//   STUDY_KEEP=1 keeps the generated installation and prints where it is.
 import { execFile } from 'node:child_process';
 import { cp, mkdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -77,6 +78,12 @@ async function main() {
   try {
     const page = browser.context.pages()[0] || (await browser.context.newPage());
     await page.goto(program.url);
+    // The main page first: its own operations (the notebook derived from the
+    // replies, the plan line) would otherwise hold the lock the first
+    // measured operation waits for.
+    const frame = await (await page.waitForSelector('iframe#WebBrowser1')).contentFrame();
+    await frame.waitForSelector('#lnkTodayPlan');
+    await page.waitForTimeout(500);
     // One operation as a view calls it: its answer and its server time.
     const op = (name, args = {}) => page.evaluate(async ([o, a]) => {
       const r = await fetch(`/api/${o}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(a) });
@@ -115,7 +122,8 @@ async function main() {
   } finally {
     await browser.close();
     await program.stop();
-    await rm(home, { recursive: true, force: true });
+    if (process.env.STUDY_KEEP) console.log(`kept: ${home}`);
+    else await rm(home, { recursive: true, force: true });
   }
 }
 

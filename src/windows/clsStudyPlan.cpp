@@ -302,55 +302,65 @@ TMasteryCellArr ReadMasteryCells() {
 
 std::vector<TProgressDay> ReadProgressDays() {
   TLanBs_Main db;
-  // Replies of one question in one test (a group's items) follow each other
-  // in the order they were stored; tests in the order they were finished.
-  auto rows = db.GetDataSet(
-      "SELECT H.[HistoryID],H.[ReplyDate],R.[AllTestID],R.[Reply],R.[Score],R.[UserScore] "
-      "FROM [ReplyLog] R INNER JOIN [History] H ON H.[HistoryID]=R.[HistoryID] "
-      "ORDER BY H.[ReplyEndTime],H.[HistoryID],R.[AllTestID],R.[ReplyLogID]");
+  // Two plain reads instead of one sorted join: the replies in the order of
+  // their index on HistoryID, the tests in the order they were finished.
+  struct TReply {
+    int HistoryID, AllTestID;
+    bool Answered;
+    double Score, UserScore;
+  };
+  std::vector<TReply> replies;
+  {
+    auto rows = db.GetDataSet(
+        "SELECT [HistoryID],[AllTestID],[Reply],[Score],[UserScore] FROM [ReplyLog] ORDER BY [HistoryID],[ReplyLogID]");
+    replies.reserve(static_cast<size_t>(rows->RecordCount()));
+    for (rows->First(); !rows->Eof(); rows->Next())
+      replies.push_back({rows->Fields(0).AsInteger(), rows->Fields(1).AsInteger(),
+                         IsAnsweredReply(rows->Fields(2).AsString()), rows->Fields(3).AsFloat(),
+                         rows->Fields(4).AsFloat()});
+  }
+  std::map<int, std::pair<size_t, size_t>> rangeOf;  // HistoryID -> its replies
+  for (size_t i = 0; i < replies.size(); ++i) {
+    auto [it, fresh] = rangeOf.try_emplace(replies[i].HistoryID, i, i + 1);
+    if (!fresh) it->second.second = i + 1;
+  }
+
   std::vector<TProgressDay> days;
   std::set<int> tried;
-  std::map<int, bool> right;  // last mark of each scored question
-  int right_count = 0;
-  int history = 0, question = 0;
-  bool answered = false;
-  double score = 0, userScore = 0;
-  TDateTime day = 0;
-  auto flush = [&]() {
-    if (question == 0) return;
-    if (answered) tried.insert(question);
-    if (score != 0) {
-      const bool now = IsRightByScore(score, userScore);
-      bool& was = right[question];
-      right_count += static_cast<int>(now) - static_cast<int>(was);
-      was = now;
+  std::map<int, bool> right;  // the last mark of each scored question
+  int rightCount = 0;
+  auto tests = db.GetDataSet("SELECT [HistoryID],[ReplyDate] FROM [History] ORDER BY [ReplyEndTime],[HistoryID]");
+  for (tests->First(); !tests->Eof(); tests->Next()) {
+    auto range = rangeOf.find(tests->Fields(0).AsInteger());
+    if (range == rangeOf.end()) continue;
+    // The replies of one question in one test (a group's items) are judged
+    // together, as the saving of the test marked it.
+    std::vector<TReply> of(replies.begin() + static_cast<long>(range->second.first),
+                           replies.begin() + static_cast<long>(range->second.second));
+    std::stable_sort(of.begin(), of.end(), [](const TReply& a, const TReply& b) { return a.AllTestID < b.AllTestID; });
+    for (size_t i = 0; i < of.size();) {
+      size_t j = i;
+      bool answered = false;
+      double score = 0, userScore = 0;
+      for (; j < of.size() && of[j].AllTestID == of[i].AllTestID; ++j)
+        answered = answered || of[j].Answered, score += of[j].Score, userScore += of[j].UserScore;
+      if (answered) tried.insert(of[i].AllTestID);
+      if (score != 0) {
+        const bool now = IsRightByScore(score, userScore);
+        bool& was = right[of[i].AllTestID];
+        rightCount += static_cast<int>(now) - static_cast<int>(was);
+        was = now;
+      }
+      i = j;
     }
-    if (days.empty() || days.back().Day != day) days.push_back({day, 0, 0});
+    const TDateTime day = std::floor(TextToDateTime(tests->Fields(1).AsString()));
+    // A test dated before the one saved before it (a clock set back) joins
+    // the latest day, so that the days stay in order.
+    if (days.empty() || day > days.back().Day) days.push_back({day, 0, 0});
     days.back().Answered = static_cast<int>(tried.size());
-    days.back().Right = right_count;
-  };
-  for (rows->First(); !rows->Eof(); rows->Next()) {
-    const int h = rows->Fields(0).AsInteger(), q = rows->Fields(2).AsInteger();
-    if (h != history || q != question) {
-      flush();
-      history = h, question = q, answered = false, score = userScore = 0;
-      day = std::floor(TextToDateTime(rows->Fields(1).AsString()));
-    }
-    answered = answered || IsAnsweredReply(rows->Fields(3).AsString());
-    score += rows->Fields(4).AsFloat();
-    userScore += rows->Fields(5).AsFloat();
+    days.back().Right = rightCount;
   }
-  flush();
-  // Saved in order of their end, tests of one day stay together; a test
-  // dated earlier than one before it (a clock set back) joins its day.
-  std::vector<TProgressDay> merged;
-  for (const TProgressDay& d : days) {
-    if (!merged.empty() && d.Day <= merged.back().Day)
-      merged.back().Answered = d.Answered, merged.back().Right = d.Right;
-    else
-      merged.push_back(d);
-  }
-  return merged;
+  return days;
 }
 
 int ReadWrongCount() {

@@ -4,8 +4,10 @@
 #include <cassert>
 
 #include "answer/clsWrongBook.h"
+#include "storage/clsLanBs_Main.h"
 
 TDailyQuota ReadTodayQuota(TDateTime Today) {
+  TMainDbShare share;
   TMasteryCount bank;
   for (const TMasteryCell& c : ReadMasteryCells()) bank += c.Count;
   const TExamPlanRec plan = TExamPlan().Read();
@@ -32,6 +34,9 @@ std::shared_ptr<TfrmTest> ShowTodayPlanTest(TDateTime Today) {
 }
 
 void TAnalyseStudy::Load() {
+  // One connection for every reader below: the file is opened and its schema
+  // read once.
+  TMainDbShare share;
   Today = Date();
   Cells = ReadMasteryCells();
   Chapters = ChaptersOf(Cells);
