@@ -150,8 +150,7 @@ TFavTestArr WrongQuestionsOf(const TTestUserReplyArr& Replies) {
 
 }  // namespace
 
-TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
-                                                      const std::string& PostData) {
+TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL, const std::string& PostData) {
   CurrentTest.ReplyEndTime = Now();
   CurrentTest.ReplyDate = CurrentTest.ReplyEndTime;
   TTestNavigation nav;
@@ -178,8 +177,7 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
   nav.Command = FindTestCommand(nav.URL);
   nav.Cancel = nav.Command != tcNone;
   switch (nav.Command) {
-    case tcNone:
-      break;
+    case tcNone: break;
     case tcShowHideAnswer: {
       const TArrString ids = SplitByChar(ValueAfterEquals(nav.URL), ',');
       if (ids.size() < 2) break;
@@ -209,9 +207,7 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL,
       nav.Answer = pieces.size() < 2 ? std::string() : WithoutNul(ValueAfterEquals(pieces[1]));
       break;
     }
-    case tcUnknown:
-      nav.Message = Format(UnknownCommandMessage, nav.URL);
-      break;
+    case tcUnknown: nav.Message = Format(UnknownCommandMessage, nav.URL); break;
   }
   return nav;
 }
@@ -248,27 +244,15 @@ std::string TfrmTest::SaveFailedText(const ESQLiteException& E) {
   std::string reason;
   switch (E.Code) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      reason = "题库文件正被另一个程序使用，等了几秒仍没有空出来";
-      break;
-    case SQLITE_FULL:
-      reason = "磁盘已满";
-      break;
+    case SQLITE_LOCKED: reason = "题库文件正被另一个程序使用，等了几秒仍没有空出来"; break;
+    case SQLITE_FULL: reason = "磁盘已满"; break;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_CANTOPEN:
-      reason = "题库文件不能写入";
-      break;
-    case SQLITE_IOERR:
-      reason = "读写题库文件时出错";
-      break;
+    case SQLITE_CANTOPEN: reason = "题库文件不能写入"; break;
+    case SQLITE_IOERR: reason = "读写题库文件时出错"; break;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-      reason = "题库文件已经损坏";
-      break;
-    default:
-      reason = Format("保存时出错（%s）", E.what());
-      break;
+    case SQLITE_NOTADB: reason = "题库文件已经损坏"; break;
+    default: reason = Format("保存时出错（%s）", E.what()); break;
   }
   return Format(SaveFailedQuestion, reason);
 }
@@ -307,8 +291,8 @@ TPageOps TfrmTest::ResetAnswers() {
 TPageOps TfrmTest::btnPrintClick() {
   TPageOp print = Op(poPrint);
   print.FailMessage = NoPrinterMessage;
-  return {Op(poShowAllAnswers, HideAnswerText), Op(poHideToolBars), print,
-          Op(poHideAllAnswers, ShowAnswerText), Op(poShowToolBars)};
+  return {Op(poShowAllAnswers, HideAnswerText), Op(poHideToolBars), print, Op(poHideAllAnswers, ShowAnswerText),
+          Op(poShowToolBars)};
 }
 
 void TfrmTest::btnFilterClick() {
@@ -354,8 +338,7 @@ void SetTestWindowPresenter(TTestWindowPresenter APresenter) { Presenter() = std
 
 const TTestWindowPresenter& TestWindowPresenter() { return Presenter(); }
 
-std::shared_ptr<TfrmTest> ShowTestModal(const std::string& PageText, const TTestHistoryRec& Rec,
-                                        bool CopyAllowed) {
+std::shared_ptr<TfrmTest> ShowTestModal(const std::string& PageText, const TTestHistoryRec& Rec, bool CopyAllowed) {
   auto form = std::make_shared<TfrmTest>();
   form->FontStep = 0;
   form->CopyAllowed = CopyAllowed;
@@ -372,8 +355,8 @@ std::shared_ptr<TfrmTest> ShowTestModal(const std::string& PageText, const TTest
 }
 
 void ShowTestDocked(const std::string& PageText, const TTestHistoryRec& Rec,
-                    const std::shared_ptr<TfrmTest>& TestWindow, bool CopyAllowed,
-                    const std::string& HostHandle, const std::string& HostControl) {
+                    const std::shared_ptr<TfrmTest>& TestWindow, bool CopyAllowed, const std::string& HostHandle,
+                    const std::string& HostControl) {
   assert(TestWindow && "ufrmTest: a docked test needs the host's test window");
   TfrmTest& form = *TestWindow;
   if (!form.IsCreated()) form.FormCreate();
@@ -403,4 +386,3 @@ TTestHistoryRec ChapterTestRec(int CptID) {
   rec.TestKind = tkChapter;
   return rec;
 }
-

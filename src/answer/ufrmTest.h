@@ -299,8 +299,7 @@ inline constexpr const char* TestStarViewScript = "views/frmTestStar.js";
 
 /// A new test window showing PageText for Rec (copied into CurrentTest),
 /// FontStep 0, the clock started; shown modally. Returns the window.
-std::shared_ptr<TfrmTest> ShowTestModal(const std::string& PageText, const TTestHistoryRec& Rec,
-                                        bool CopyAllowed);
+std::shared_ptr<TfrmTest> ShowTestModal(const std::string& PageText, const TTestHistoryRec& Rec, bool CopyAllowed);
 
 /// The host's one test window (created once by the host, FormCreate run here
 /// on first use) shows PageText for Rec inside the host window HostHandle's
@@ -310,8 +309,8 @@ std::shared_ptr<TfrmTest> ShowTestModal(const std::string& PageText, const TTest
 /// WM_TESTSAVED (in the browser: the events "WM_TESTCLOSE"/"WM_TESTSAVED" on
 /// the host control, see frmTest.js).
 void ShowTestDocked(const std::string& PageText, const TTestHistoryRec& Rec,
-                    const std::shared_ptr<TfrmTest>& TestWindow, bool CopyAllowed,
-                    const std::string& HostHandle, const std::string& HostControl);
+                    const std::shared_ptr<TfrmTest>& TestWindow, bool CopyAllowed, const std::string& HostHandle,
+                    const std::string& HostControl);
 
 /// The record of a chapter practice: the chapter's name, CptID, no old
 /// history, TestKind 1.

@@ -151,8 +151,10 @@ json PlanJson(const TAnalyseStudy& S) {
                 {"detail", Format("还有%d道题没做过，%d道题最近一次答错，错题本今天到期%d道。", S.Bank.Untried(),
                                   S.Bank.Answered - S.Bank.Right, S.DueReview)}};
   const bool planned = S.Quota.Status == psPlanned && S.Quota.NewPerDay + S.Quota.WrongPerDay > 0;
-  return {{"edtExamDate", {{"label", "考试日期"}, {"value", S.Plan.ExamDate > 0 ? FormatDateText(S.Plan.ExamDate) : ""},
-                           {"min", FormatDateText(S.Today)}}},
+  return {{"edtExamDate",
+           {{"label", "考试日期"},
+            {"value", S.Plan.ExamDate > 0 ? FormatDateText(S.Plan.ExamDate) : ""},
+            {"min", FormatDateText(S.Today)}}},
           {"edtTarget", {{"label", "目标正确率（%）"}, {"value", S.Plan.TargetRate}}},
           {"btnSavePlan", {{"caption", "保存计划"}}},
           {"quota", quota},

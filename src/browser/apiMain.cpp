@@ -37,8 +37,7 @@ json MainOpen(TApiContext& Ctx) {
     report.MessagesShown = true;
   }
   switch (report.Fault) {
-    case TStartupFault::None:
-      break;
+    case TStartupFault::None: break;
     case TStartupFault::AppInfoCount:
       // Start-up stopped before the caption and the page: the window stays empty.
       Ctx.AddMessage(report.FaultMessage);
@@ -46,8 +45,7 @@ json MainOpen(TApiContext& Ctx) {
         TfrmMain form;
         return {{"caption", ""}, {"width", form.ClientWidth}, {"height", form.ClientHeight}, {"page", false}};
       }
-    case TStartupFault::DamagedBank:
-      return {{"caption", ""}, {"fault", FaultView(report)}};
+    case TStartupFault::DamagedBank: return {{"caption", ""}, {"fault", FaultView(report)}};
     default: {
       // The learner reads why, then the program ends as start-up failed.
       std::string text = report.FaultMessage;
@@ -79,22 +77,16 @@ json MainNavigate(const TApiRegistry& Registry, TApiContext& Ctx) {
   const TMainNavigation nav = form.WebBrowser1BeforeNavigate2(Ctx.Str("url"));
   if (!nav.Message.empty()) Ctx.Message(nav.Message, ApplicationTitle);
   switch (nav.Command) {
-    case mcNone:
-      break;
+    case mcNone: break;
     case mcHomePage: {
       const std::string url = form.HomePageURL();
-      if (url.empty())
-        ShowInfo("没有设置有效的主页地址。");
+      if (url.empty()) ShowInfo("没有设置有效的主页地址。");
       else
         Ctx.OpenURL(url);
       break;
     }
-    case mcHelp:
-      Ctx.OpenURL(form.HelpURL());
-      break;
-    case mcClose:
-      Ctx.Ask(TfrmMain::CloseQuestion, "main.close");
-      break;
+    case mcHelp: Ctx.OpenURL(form.HelpURL()); break;
+    case mcClose: Ctx.Ask(TfrmMain::CloseQuestion, "main.close"); break;
     default:
       if (!RunNestedOperation(Registry, MainCommands[nav.Command].Entry, Ctx)) ShowInfo(NotOpenMessage);
       break;

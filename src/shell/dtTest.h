@@ -75,8 +75,8 @@ inline constexpr const char* NoChildTable = "NoChildTable";
 constexpr int NoChildTableID = 0;
 
 // Type names by ATestStyleType value (index 0..6).
-inline constexpr const char* ATestStyleTypeNames[ATestStyleTypeCount] = {
-    "ATEST", "A3TEST", "BTEST", "XTEST", "JDTEST", "TKTEST", "PDTEST"};
+inline constexpr const char* ATestStyleTypeNames[ATestStyleTypeCount] = {"ATEST",  "A3TEST", "BTEST", "XTEST",
+                                                                         "JDTEST", "TKTEST", "PDTEST"};
 
 // Element id suffixes of the test page.
 inline constexpr const char* ShowButtonSuffix = "_ShowButton";
@@ -269,8 +269,8 @@ struct TUserSettingRec {
 };
 
 struct TAppInfoRec {
-  std::string AppName;     // display name
-  std::string AppEName;    // name in Latin letters
+  std::string AppName;   // display name
+  std::string AppEName;  // name in Latin letters
   std::string AppVersion;
   std::string DbVersion;
   std::string ErrInfoUrl;  // base address of the error-report service

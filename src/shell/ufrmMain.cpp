@@ -31,8 +31,7 @@ const TMainCommand MainCommands[MainCommandCount] = {
 TMainCommandIndex FindMainCommand(const std::string& URL) {
   const std::string url = LowerCase(URL);
   for (int i = 0; i < MainCommandCount; ++i)
-    if (url.find(MainCommands[i].Word) != std::string::npos)
-      return static_cast<TMainCommandIndex>(i);
+    if (url.find(MainCommands[i].Word) != std::string::npos) return static_cast<TMainCommandIndex>(i);
   return mcNone;
 }
 

@@ -47,9 +47,9 @@ TMainCommandIndex FindMainCommand(const std::string& URL);
 
 /// What the main window decided about a navigation.
 struct TMainNavigation {
-  bool Cancel = false;                  // the browser must not follow it
-  TMainCommandIndex Command = mcNone;   // the command to run
-  std::string Message;                  // a plain message box to show ("" none)
+  bool Cancel = false;                 // the browser must not follow it
+  TMainCommandIndex Command = mcNone;  // the command to run
+  std::string Message;                 // a plain message box to show ("" none)
 };
 
 class TfrmMain : public TfrmBaseForm {
@@ -61,7 +61,7 @@ class TfrmMain : public TfrmBaseForm {
   static constexpr const char* CloseQuestion = "是否要退出系统？";
   static constexpr const char* MainPageTemplate = "Model/Main.html";
   static constexpr const char* HelpTopic = "help/html/主界面.html";
-  static constexpr size_t LongTitleBytes = 38;   // GBK bytes that still fit
+  static constexpr size_t LongTitleBytes = 38;  // GBK bytes that still fit
   static constexpr int LongTitleExtraHeight = 40;
 
   /// The main window never limits its size (it replaces the base handler):
@@ -73,8 +73,9 @@ class TfrmMain : public TfrmBaseForm {
   /// EInOutError after the caption is set.
   void FormCreate();
   /// Loads MenuPath + Model/Main.html, replaces "[SoftName]" by the caption
-  /// and then "[LocalPath]" by LocalPath and "[ReviewDueCaption]" by TodayReview and "[TodayPlanCaption]" by TodayPlan (placeholders unlike the command word "[todayreview]", as placeholders are matched ignoring case),
-  /// and loads it into WebBrowser1.
+  /// and then "[LocalPath]" by LocalPath and "[ReviewDueCaption]" by TodayReview and "[TodayPlanCaption]" by TodayPlan
+  /// (placeholders unlike the command word "[todayreview]", as placeholders are matched ignoring case), and loads it
+  /// into WebBrowser1.
   void ShowMainPage();
   /// The decision for an address the browser is about to follow: a command
   /// word cancels it and names the command; any other bracketed word cancels
@@ -89,9 +90,9 @@ class TfrmMain : public TfrmBaseForm {
   std::string HelpURL() const;
 
   TWebBrowser WebBrowser1{"WebBrowser1"};
-  std::string LocalPath = "/menu/";  // the URL of Menu/ put into the page
+  std::string LocalPath = "/menu/";      // the URL of Menu/ put into the page
   std::string TodayReview = "今日复习";  // the caption of the review link (the web layer counts the due ones)
-  std::string TodayPlan = "今日计划";  // the caption of the plan link (the web layer computes the quota)
+  std::string TodayPlan = "今日计划";    // the caption of the plan link (the web layer computes the quota)
 
  private:
   std::unique_ptr<TWBContainer> container_;

@@ -14,8 +14,7 @@ TColumnDef Col(const char* Name, const char* Decl) { return {Name, Decl, false};
 TColumnDef Mine(const char* Name, const char* Decl) { return {Name, Decl, true}; }
 
 std::vector<TColumnDef> Options() {
-  return {Col("A", "TEXT"), Col("B", "TEXT"), Col("C", "TEXT"),
-          Col("D", "TEXT"), Col("E", "TEXT"), Col("F", "TEXT")};
+  return {Col("A", "TEXT"), Col("B", "TEXT"), Col("C", "TEXT"), Col("D", "TEXT"), Col("E", "TEXT"), Col("F", "TEXT")};
 }
 
 std::vector<TColumnDef> Join(std::vector<TColumnDef> A, const std::vector<TColumnDef>& B) {
@@ -28,23 +27,20 @@ std::vector<TTableDef> MakeTables() {
   // --- The question bank (read only for the program, apart from the
   //     learner columns marked Mine).
   T.push_back({"AppInfo",
-               {Col("AppName", "TEXT"), Col("AppEName", "TEXT"), Col("AppVersion", "TEXT"),
-                Col("DbVersion", "TEXT"), Col("ErrInfoUrl", "TEXT"), Col("Email", "TEXT"),
-                Col("HomePage", "TEXT")},
+               {Col("AppName", "TEXT"), Col("AppEName", "TEXT"), Col("AppVersion", "TEXT"), Col("DbVersion", "TEXT"),
+                Col("ErrInfoUrl", "TEXT"), Col("Email", "TEXT"), Col("HomePage", "TEXT")},
                false});
   T.push_back({"Style",
-               {Key("StyleID"), Col("Style", "TEXT NOT NULL DEFAULT ''"),
-                Mine("Score", "FLOAT DEFAULT 1 NOT NULL"), Col("Explain", "TEXT NOT NULL DEFAULT ''"),
-                Col("Type", "VARCHAR(10) NOT NULL"), Col("Sortid", "INTEGER DEFAULT 0 NOT NULL")},
+               {Key("StyleID"), Col("Style", "TEXT NOT NULL DEFAULT ''"), Mine("Score", "FLOAT DEFAULT 1 NOT NULL"),
+                Col("Explain", "TEXT NOT NULL DEFAULT ''"), Col("Type", "VARCHAR(10) NOT NULL"),
+                Col("Sortid", "INTEGER DEFAULT 0 NOT NULL")},
                false});
   T.push_back({"Subject",
-               {Key("SbjID"), Col("Subject", "TEXT NOT NULL DEFAULT ''"),
-                Col("SortID", "INTEGER DEFAULT 0 NOT NULL"),
+               {Key("SbjID"), Col("Subject", "TEXT NOT NULL DEFAULT ''"), Col("SortID", "INTEGER DEFAULT 0 NOT NULL"),
                 Col("Enabled", "BOOLEAN DEFAULT 'TRUE' NOT NULL")},
                false});
   T.push_back({"Source",
-               {Key("SrcID"), Col("Source", "TEXT NOT NULL DEFAULT ''"),
-                Col("Sortid", "INTEGER DEFAULT 0 NOT NULL")},
+               {Key("SrcID"), Col("Source", "TEXT NOT NULL DEFAULT ''"), Col("Sortid", "INTEGER DEFAULT 0 NOT NULL")},
                false});
   T.push_back({"Chapter",
                {Key("CptID"), Col("SrcID", "INTEGER NOT NULL"), Col("SbjID", "INTEGER NOT NULL"),
@@ -53,14 +49,11 @@ std::vector<TTableDef> MakeTables() {
                false});
   T.push_back({"AllTest",
                {Key("AllTestID"), Col("StyleID", "INTEGER NOT NULL"), Col("TableID", "INTEGER NOT NULL"),
-                Col("SrcID", "INTEGER NOT NULL"), Col("SbjID", "INTEGER NOT NULL"),
-                Col("CptID", "INTEGER NOT NULL"), Col("EplID", "INTEGER DEFAULT 0 NOT NULL"),
-                Col("ImgID", "INTEGER DEFAULT 0 NOT NULL"), Col("OrderID", "INTEGER DEFAULT 0 NOT NULL"),
-                Mine("TestedNum", "INTEGER DEFAULT 0 NOT NULL"),
-                Mine("IsFav", "BOOLEAN DEFAULT 'FALSE' NOT NULL"),
-                Mine("Star", "INTEGER DEFAULT 0 NOT NULL"),
-                Mine("UserNoteID", "INTEGER DEFAULT -1 NOT NULL"),
-                Mine("IsRight", "BOOLEAN DEFAULT 'FALSE' NOT NULL")},
+                Col("SrcID", "INTEGER NOT NULL"), Col("SbjID", "INTEGER NOT NULL"), Col("CptID", "INTEGER NOT NULL"),
+                Col("EplID", "INTEGER DEFAULT 0 NOT NULL"), Col("ImgID", "INTEGER DEFAULT 0 NOT NULL"),
+                Col("OrderID", "INTEGER DEFAULT 0 NOT NULL"), Mine("TestedNum", "INTEGER DEFAULT 0 NOT NULL"),
+                Mine("IsFav", "BOOLEAN DEFAULT 'FALSE' NOT NULL"), Mine("Star", "INTEGER DEFAULT 0 NOT NULL"),
+                Mine("UserNoteID", "INTEGER DEFAULT -1 NOT NULL"), Mine("IsRight", "BOOLEAN DEFAULT 'FALSE' NOT NULL")},
                false});
   T.push_back({"Explain", {Key("EplID"), Col("Explain", "TEXT")}, false});
   T.push_back({"ATEST",
@@ -72,32 +65,29 @@ std::vector<TTableDef> MakeTables() {
                     {Col("Answer", "TEXT"), Col("ItemNum", "INTEGER DEFAULT 0 NOT NULL")}),
                false});
   T.push_back({"PDTEST",
-               {Key("PDTestID"), Col("MainTitle", "TEXT"), Col("A", "TEXT"), Col("B", "TEXT"),
-                Col("Answer", "TEXT")},
+               {Key("PDTestID"), Col("MainTitle", "TEXT"), Col("A", "TEXT"), Col("B", "TEXT"), Col("Answer", "TEXT")},
                false});
   T.push_back({"JDTEST", {Key("JDTestID"), Col("MainTitle", "TEXT"), Col("Answer", "TEXT")}, false});
   T.push_back({"TKTEST", {Key("TKTestID"), Col("MainTitle", "TEXT"), Col("Answer", "TEXT")}, false});
   T.push_back({"A3TEST", {Key("A3TestID"), Col("FrontTitle", "TEXT")}, false});
-  T.push_back({"A3TestItem",
-               Join(Join({Key("A3TestItemID"), Col("A3TestID", "INTEGER NOT NULL"), Col("MainTitle", "TEXT")},
-                         Options()),
-                    {Col("Answer", "TEXT"), Col("ItemOrder", "INTEGER DEFAULT 0 NOT NULL"),
-                     Col("ItemNum", "INTEGER DEFAULT 0 NOT NULL"), Col("ImgID", "INTEGER DEFAULT 0 NOT NULL"),
-                     Col("EplID", "INTEGER DEFAULT 0 NOT NULL"), Col("OrderID", "INTEGER DEFAULT 0 NOT NULL")}),
-               false});
+  T.push_back(
+      {"A3TestItem",
+       Join(Join({Key("A3TestItemID"), Col("A3TestID", "INTEGER NOT NULL"), Col("MainTitle", "TEXT")}, Options()),
+            {Col("Answer", "TEXT"), Col("ItemOrder", "INTEGER DEFAULT 0 NOT NULL"),
+             Col("ItemNum", "INTEGER DEFAULT 0 NOT NULL"), Col("ImgID", "INTEGER DEFAULT 0 NOT NULL"),
+             Col("EplID", "INTEGER DEFAULT 0 NOT NULL"), Col("OrderID", "INTEGER DEFAULT 0 NOT NULL")}),
+       false});
   T.push_back({"BTEST",
                Join(Join({Key("BTestID"), Col("MainTitle", "TEXT")}, Options()),
                     {Col("ItemNum", "INTEGER DEFAULT 0 NOT NULL")}),
                false});
   T.push_back({"BTESTItem",
-               {Key("BTESTItemID"), Col("BTESTID", "INTEGER NOT NULL"), Col("BTitle", "TEXT"),
-                Col("Answer", "TEXT"), Col("ItemOrder", "INTEGER DEFAULT 0 NOT NULL"),
-                Col("ImgID", "INTEGER DEFAULT 0 NOT NULL"), Col("EplID", "INTEGER DEFAULT 0 NOT NULL"),
-                Col("OrderID", "INTEGER DEFAULT 0 NOT NULL")},
+               {Key("BTESTItemID"), Col("BTESTID", "INTEGER NOT NULL"), Col("BTitle", "TEXT"), Col("Answer", "TEXT"),
+                Col("ItemOrder", "INTEGER DEFAULT 0 NOT NULL"), Col("ImgID", "INTEGER DEFAULT 0 NOT NULL"),
+                Col("EplID", "INTEGER DEFAULT 0 NOT NULL"), Col("OrderID", "INTEGER DEFAULT 0 NOT NULL")},
                false});
-  T.push_back({"TestInfo",
-               {Col("InfoID", "TEXT NOT NULL PRIMARY KEY"), Col("Title", "TEXT"), Col("Content", "TEXT")},
-               false});
+  T.push_back(
+      {"TestInfo", {Col("InfoID", "TEXT NOT NULL PRIMARY KEY"), Col("Title", "TEXT"), Col("Content", "TEXT")}, false});
 
   // --- The learner's data: the same columns as the backup file's tables.
   T.push_back({"History",
@@ -115,15 +105,14 @@ std::vector<TTableDef> MakeTables() {
                 Mine("Score", "FLOAT NOT NULL"), Mine("UserScore", "FLOAT NOT NULL"),
                 Mine("IsRight", "BOOLEAN DEFAULT 'FALSE' NOT NULL")},
                true});
-  T.push_back({"ReportError",
-               {Mine("ReportErrorID", "INTEGER NOT NULL PRIMARY KEY"), Mine("AllTestID", "INTEGER NOT NULL"),
-                Mine("Answer", "TEXT NOT NULL"), Mine("RightAnswer", "TEXT"), Mine("OtherError", "TEXT"),
-                Mine("IsReport", "BOOLEAN DEFAULT 'FALSE' NOT NULL"),
-                Mine("IsExport", "BOOLEAN DEFAULT 'FALSE' NOT NULL")},
-               true});
-  T.push_back({"UserNote",
-               {Mine("UserNoteID", "INTEGER NOT NULL PRIMARY KEY"), Mine("UserNote", "TEXT NOT NULL")},
-               true});
+  T.push_back(
+      {"ReportError",
+       {Mine("ReportErrorID", "INTEGER NOT NULL PRIMARY KEY"), Mine("AllTestID", "INTEGER NOT NULL"),
+        Mine("Answer", "TEXT NOT NULL"), Mine("RightAnswer", "TEXT"), Mine("OtherError", "TEXT"),
+        Mine("IsReport", "BOOLEAN DEFAULT 'FALSE' NOT NULL"), Mine("IsExport", "BOOLEAN DEFAULT 'FALSE' NOT NULL")},
+       true});
+  T.push_back(
+      {"UserNote", {Mine("UserNoteID", "INTEGER NOT NULL PRIMARY KEY"), Mine("UserNote", "TEXT NOT NULL")}, true});
   T.push_back({"UserSetting",
                {Mine("UserSettingID", "INTEGER NOT NULL PRIMARY KEY"), Mine("TestBgColor", "TEXT NOT NULL"),
                 Mine("LastCptID", "INTEGER DEFAULT -1 NOT NULL")},

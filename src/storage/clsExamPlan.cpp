@@ -9,8 +9,8 @@
 
 TExamPlanRec TExamPlan::Read() {
   TExamPlanRec plan;
-  auto has = GetDataSetParams("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE",
-                              {ExamPlanTableName});
+  auto has =
+      GetDataSetParams("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", {ExamPlanTableName});
   if (has->RecordCount() == 0) return plan;
   auto rows = GetDataSet("SELECT [ExamDate],[TargetRate] FROM [ExamPlan] ORDER BY [ExamPlanID] LIMIT 1");
   rows->First();

@@ -166,8 +166,8 @@ void TLanBs_DbBackUp::CheckBackUpTables() {
 
 bool TLanBs_DbBackUp::HasTable(const std::string& Table, const std::string& Schema) {
   // The schema is one of the two fixed names, never outside input.
-  auto rows = GetDataSetParams("SELECT 1 FROM " + Schema + ".sqlite_master WHERE type='table' AND name=? COLLATE NOCASE",
-                               {Table});
+  auto rows = GetDataSetParams(
+      "SELECT 1 FROM " + Schema + ".sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", {Table});
   return rows->RecordCount() > 0;
 }
 
@@ -194,17 +194,18 @@ void TLanBs_DbBackUp::Restore() {
     // columns a restore keeps.
     const std::string settings = SharedColumns("UserSetting", "main", "MainDb", true);
     if (!settings.empty())
-      ExecSQL(Format("UPDATE MainDb.[UserSetting] SET (%s) = (SELECT %s FROM [UserSetting] LIMIT 1) "
-                     "WHERE EXISTS (SELECT 1 FROM [UserSetting])",
-                     settings, settings));
+      ExecSQL(
+          Format("UPDATE MainDb.[UserSetting] SET (%s) = (SELECT %s FROM [UserSetting] LIMIT 1) "
+                 "WHERE EXISTS (SELECT 1 FROM [UserSetting])",
+                 settings, settings));
 
     auto marks = GetDataSet("SELECT [AllTestid],[TestedNum],[IsFav],[Star],[UserNoteID],[IsRight] FROM [AllTest]");
     for (marks->First(); !marks->Eof(); marks->Next())
-      ExecSQL(Format("UPDATE MainDb.[AllTest] SET [TestedNum]=%d,[IsFav]='%s',[Star]=%d,[UserNoteID]=%d,"
-                     "[IsRight]='%s' WHERE [AllTestid]=%d",
-                     marks->Fields(1).AsInteger(), BoolToText(marks->Fields(2).AsBoolean()),
-                     marks->Fields(3).AsInteger(), marks->Fields(4).AsInteger(),
-                     BoolToText(marks->Fields(5).AsBoolean()), marks->Fields(0).AsInteger()));
+      ExecSQL(
+          Format("UPDATE MainDb.[AllTest] SET [TestedNum]=%d,[IsFav]='%s',[Star]=%d,[UserNoteID]=%d,"
+                 "[IsRight]='%s' WHERE [AllTestid]=%d",
+                 marks->Fields(1).AsInteger(), BoolToText(marks->Fields(2).AsBoolean()), marks->Fields(3).AsInteger(),
+                 marks->Fields(4).AsInteger(), BoolToText(marks->Fields(5).AsBoolean()), marks->Fields(0).AsInteger()));
 
     auto chapters = GetDataSet("SELECT [CptID],[TestedNum] FROM [Chapter]");
     for (chapters->First(); !chapters->Eof(); chapters->Next())

@@ -45,9 +45,9 @@ class TLanBs_DbBackUp : public TLanBs_Base {
   /// nothing of it), TestBgColor, and
   /// the marks of questions, chapters and styles whose keys the main database
   /// holds (others are ignored; LastCptID stays). Then vacuums the main
-  /// database when it can (a vacuum that fails changes nothing). A file that is not a backup (not SQLite, or lacking one of the
-  /// eight tables) or any failure before the commit throws ESQLiteException
-  /// and leaves the main database as it was.
+  /// database when it can (a vacuum that fails changes nothing). A file that is not a backup (not SQLite, or lacking
+  /// one of the eight tables) or any failure before the commit throws ESQLiteException and leaves the main database as
+  /// it was.
   void Restore();
 
  private:
@@ -59,8 +59,7 @@ class TLanBs_DbBackUp : public TLanBs_Base {
   std::vector<std::string> ColumnsOf(const std::string& Table, const std::string& Schema);
   /// "[a],[b]": the columns of Table in To that From has as well, in To's
   /// order; Restoring leaves out the settings a restore keeps.
-  std::string SharedColumns(const std::string& Table, const std::string& From, const std::string& To,
-                            bool Restoring);
+  std::string SharedColumns(const std::string& Table, const std::string& From, const std::string& To, bool Restoring);
 };
 
 /// What the main window does with a chosen file name: creates the object,

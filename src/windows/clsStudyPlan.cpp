@@ -79,9 +79,7 @@ namespace {
 int CeilDiv(int A, int B) { return B <= 0 ? 0 : (A + B - 1) / B; }
 
 // Days as whole days: a date value may carry a time of day.
-int DaysBetween(TDateTime From, TDateTime To) {
-  return static_cast<int>(std::floor(To) - std::floor(From));
-}
+int DaysBetween(TDateTime From, TDateTime To) { return static_cast<int>(std::floor(To) - std::floor(From)); }
 
 }  // namespace
 
@@ -106,15 +104,11 @@ TDailyQuota DailyQuota(const TPlanInput& In) {
 
 std::string PlanCaption(const TDailyQuota& Quota) {
   switch (Quota.Status) {
-    case psNoExamDate:
-      return "今日计划：请先设定考试日期";
-    case psExamPassed:
-      return "今日计划：考试日期已过，请重新设定";
-    case psExamToday:
-      return "今日计划：今天考试，祝你顺利";
+    case psNoExamDate: return "今日计划：请先设定考试日期";
+    case psExamPassed: return "今日计划：考试日期已过，请重新设定";
+    case psExamToday: return "今日计划：今天考试，祝你顺利";
     case psDone:
-    case psPlanned:
-      break;
+    case psPlanned: break;
   }
   return Format("今日计划：新题 %d，错题 %d", Quota.NewPerDay, Quota.WrongPerDay);
 }
@@ -154,7 +148,8 @@ std::string ParseExamDate(const std::string& Text, TDateTime Today, TDateTime& D
     return "";
   }
   int y = 0, m = 0, d = 0;
-  if (!SplitDate(text, y, m, d)) return "考试日期请按“年-月-日”填写，例如 " + FormatDateText(std::floor(Today) + 100) + "。";
+  if (!SplitDate(text, y, m, d))
+    return "考试日期请按“年-月-日”填写，例如 " + FormatDateText(std::floor(Today) + 100) + "。";
   TDateTime day = 0;
   if (!TryEncodeDate(y, m, d, day)) return Format("%s 不是日历上的日期，请检查月份和日子。", text);
   if (day < std::floor(Today)) return "考试日期不能早于今天。";
@@ -223,20 +218,11 @@ TForecast MakeForecast(const std::vector<TProgressDay>& Days, const TMasteryCoun
   const TDailyQuota q = DailyQuota({Today, ExamDate, Count.Untried(), Count.Answered - Count.Right, 0});
   f.Status = q.Status;
   switch (q.Status) {
-    case psNoExamDate:
-      f.Notes.push_back("设定考试日期后，这里会预测到考试那天能做到哪一步。");
-      return f;
-    case psExamPassed:
-      f.Notes.push_back("考试日期已过。设定下一次考试的日期，就能重新预测。");
-      return f;
-    case psExamToday:
-      f.Notes.push_back("今天就是考试日，祝你考试顺利！");
-      return f;
-    case psDone:
-      f.Notes.push_back("全部试题都已做过，最近一次都答对了。考试前保持复习即可。");
-      return f;
-    case psPlanned:
-      break;
+    case psNoExamDate: f.Notes.push_back("设定考试日期后，这里会预测到考试那天能做到哪一步。"); return f;
+    case psExamPassed: f.Notes.push_back("考试日期已过。设定下一次考试的日期，就能重新预测。"); return f;
+    case psExamToday: f.Notes.push_back("今天就是考试日，祝你考试顺利！"); return f;
+    case psDone: f.Notes.push_back("全部试题都已做过，最近一次都答对了。考试前保持复习即可。"); return f;
+    case psPlanned: break;
   }
   const int days = q.DaysLeft;
   f.NewNeededPerDay = CeilDiv(Count.Untried(), days);
@@ -244,8 +230,8 @@ TForecast MakeForecast(const std::vector<TProgressDay>& Days, const TMasteryCoun
   f.RightNeededPerDay = CeilDiv(std::max(0, rightNeeded), days);
   if (f.NoHistory) {
     f.Notes.push_back("还没有做题记录，无法预测走势。");
-    f.Notes.push_back(Format("离考试还有%d天：每天做%d道新题，就能在考试前做完全部%d道试题。", days,
-                             f.NewNeededPerDay, Count.Total));
+    f.Notes.push_back(
+        Format("离考试还有%d天：每天做%d道新题，就能在考试前做完全部%d道试题。", days, f.NewNeededPerDay, Count.Total));
     return f;
   }
   // Both lines start from today's figures when no test was saved today.
@@ -260,11 +246,12 @@ TForecast MakeForecast(const std::vector<TProgressDay>& Days, const TMasteryCoun
   }
   if (f.AccuracyAhead.Valid) {
     if (f.AccuracyAhead.Reaches)
-      f.Notes.push_back(Format("正确率：按目前的走势，考试时约%s，能达到目标%d%%。", PercentText(f.AccuracyAhead.To.Y),
-                               TargetRate));
+      f.Notes.push_back(
+          Format("正确率：按目前的走势，考试时约%s，能达到目标%d%%。", PercentText(f.AccuracyAhead.To.Y), TargetRate));
     else if (f.RightNeededPerDay > 0)
-      f.Notes.push_back(Format("正确率：按目前的走势，考试时约%s，达不到目标%d%%；每天要多答对%d道题（新题或错题）才能达到。",
-                               PercentText(f.AccuracyAhead.To.Y), TargetRate, f.RightNeededPerDay));
+      f.Notes.push_back(
+          Format("正确率：按目前的走势，考试时约%s，达不到目标%d%%；每天要多答对%d道题（新题或错题）才能达到。",
+                 PercentText(f.AccuracyAhead.To.Y), TargetRate, f.RightNeededPerDay));
     else
       f.Notes.push_back(Format("正确率：按目前的走势，考试时约%s，低于目标%d%%；把错题重做对就能保持住。",
                                PercentText(f.AccuracyAhead.To.Y), TargetRate));
@@ -415,7 +402,8 @@ TFavTestArr TodayPlanTests(int NewCount, int WrongCount, TDateTime Today) {
   TLanBs_Main db;
   TFavTestArr out;
   if (NewCount > 0) {
-    auto rows = db.GetDataSet(std::string("SELECT [AllTestID],[StyleID] FROM [AllTest] WHERE [TestedNum]=0") + BankOrder);
+    auto rows =
+        db.GetDataSet(std::string("SELECT [AllTestID],[StyleID] FROM [AllTest] WHERE [TestedNum]=0") + BankOrder);
     out = TestsOf(*rows, {}, static_cast<size_t>(NewCount), taken);
   }
   for (TFavTestRec& r : wrong) out.push_back(r);

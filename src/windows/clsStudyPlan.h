@@ -142,8 +142,8 @@ struct TForecast {
   bool NoHistory = true;
   std::vector<TLinePoint> Coverage, Accuracy;
   TProjection CoverageAhead, AccuracyAhead;
-  int NewNeededPerDay = 0;    // new questions a day to try them all by the exam
-  int RightNeededPerDay = 0;  // more right answers a day to reach the target
+  int NewNeededPerDay = 0;         // new questions a day to try them all by the exam
+  int RightNeededPerDay = 0;       // more right answers a day to reach the target
   std::vector<std::string> Notes;  // what the learner reads under the chart
 };
 /// Count: the bank now; Days: the history; TargetRate in percent.

@@ -77,7 +77,7 @@ class TfrmAnalyse : public TfrmBaseModalForm {
   TRightRateItem lvRightRateData(int Index) const;
 
   // Controls.
-  TTestSubjectArr Subjects;       // tab i of tbcSubject
+  TTestSubjectArr Subjects;  // tab i of tbcSubject
   int tbcSubjectTabIndex = 0;
   int lvRightRateCount = 1;       // days + 1: the last row is the average
   int lvRightRateItemIndex = -1;  // no row selected

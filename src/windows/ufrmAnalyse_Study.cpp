@@ -19,14 +19,10 @@ std::shared_ptr<TfrmTest> ShowTodayPlanTest(TDateTime Today) {
   const TDailyQuota q = ReadTodayQuota(Today);
   switch (q.Status) {
     case psNoExamDate:
-    case psExamPassed:
-      return nullptr;
-    case psExamToday:
-      ShowInfoAndAbort(TAnalyseStudy::ExamToday);
-    case psDone:
-      ShowInfoAndAbort(TAnalyseStudy::NothingPlanned);
-    case psPlanned:
-      break;
+    case psExamPassed: return nullptr;
+    case psExamToday: ShowInfoAndAbort(TAnalyseStudy::ExamToday);
+    case psDone: ShowInfoAndAbort(TAnalyseStudy::NothingPlanned);
+    case psPlanned: break;
   }
   const TFavTestArr tests = TodayPlanTests(q.NewPerDay, q.WrongPerDay, Today);
   if (tests.empty()) ShowInfoAndAbort(TAnalyseStudy::NothingPlanned);
@@ -86,6 +82,7 @@ std::shared_ptr<TfrmTest> TAnalyseStudy::PractiseChapter(int Index) {
 
 std::shared_ptr<TfrmTest> TAnalyseStudy::PractiseToday() {
   auto test = ShowTodayPlanTest(Date());
-  if (!test) ShowInfoAndAbort(Quota.Status == psExamPassed ? "考试日期已过，请先设定新的考试日期。" : "请先设定考试日期。");
+  if (!test)
+    ShowInfoAndAbort(Quota.Status == psExamPassed ? "考试日期已过，请先设定新的考试日期。" : "请先设定考试日期。");
   return test;
 }

@@ -194,6 +194,14 @@ test('mastery map, weakest chapters, exam plan and today\'s mix on the demo bank
     const planPrint = await printed(app, win.locator('#btnForecastPrint'));
     assert.deepEqual([planPrint.title, planPrint.images], ['覆盖率与正确率的走势和预测', 1]);
 
+    // Arguments the pages never send are refused and open nothing.
+    const id = await win.getAttribute('id');
+    for (const args of [{ kind: 'x', index: 0 }, { kind: 'cell', index: 100000 }, { kind: 'chapter', index: -1 }, { kind: 'cell' }]) {
+      assert.equal((await app.api('analyse.practise', { window: id, ...args })).status, 400, JSON.stringify(args));
+    }
+    assert.equal((await app.api('analyse.plan', { window: id, date: 'x'.repeat(200), target: '60' })).status, 400);
+    assert.equal(await testWindow(app).count(), 0);
+
     await app.page.keyboard.press('Escape');
     await win.waitFor({ state: 'detached' });
 

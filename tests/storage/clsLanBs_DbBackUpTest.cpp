@@ -230,8 +230,9 @@ TEST_F(DbBackUpTest, BackUpIntoAnExistingBackUpFailsAndKeepsThatFile) {
 // mastery count 3.
 void AddNotebook(const TTempBank& Bank) {
   for (const std::string& sql : NotebookTableSQL()) Bank.Exec(sql);
-  Bank.Exec("INSERT INTO WrongBook VALUES (2,3,1,2,'2024-03-05','2024-03-02 09:05:00',2,2,'FALSE');"
-            "INSERT INTO WrongBookSetting VALUES (3);");
+  Bank.Exec(
+      "INSERT INTO WrongBook VALUES (2,3,1,2,'2024-03-05','2024-03-02 09:05:00',2,2,'FALSE');"
+      "INSERT INTO WrongBookSetting VALUES (3);");
 }
 
 TEST_F(DbBackUpTest, NotebookTravelsAndAnOlderFileLeavesItToBeDerivedAgain) {
@@ -297,7 +298,8 @@ TEST_F(DbBackUpTest, AFileOfANewerFormatIsRefusedBeforeAnythingChanges) {
     RestoreLearnerData(BibFile());
     FAIL() << "a newer file was restored";
   } catch (const ESQLiteException& e) {
-    EXPECT_EQ(std::string(e.what()), Format("backup format %d is newer than %d", BackUpFormatVersion + 1, BackUpFormatVersion));
+    EXPECT_EQ(std::string(e.what()),
+              Format("backup format %d is newer than %d", BackUpFormatVersion + 1, BackUpFormatVersion));
   }
   EXPECT_EQ(LearnerDump(Bank), before);
   EXPECT_EQ(Bank.Value("SELECT MasteryCount FROM WrongBookSetting"), "3");

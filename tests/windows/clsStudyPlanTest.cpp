@@ -122,7 +122,8 @@ TEST(StudyPlan, ExamDateAndTargetFields) {
   const struct {
     const char* Text;
     bool Ok;
-  } targets[] = {{"60", true}, {" 100 ", true}, {"1", true}, {"0", false}, {"101", false}, {"六十", false}, {"", false}};
+  } targets[] = {{"60", true},   {" 100 ", true}, {"1", true}, {"0", false},
+                 {"101", false}, {"六十", false}, {"", false}};
   for (const auto& t : targets) {
     int rate = -1;
     EXPECT_EQ(ParseTargetRate(t.Text, rate).empty(), t.Ok) << t.Text;
@@ -183,18 +184,57 @@ TEST(StudyPlan, ForecastNotes) {
     int NewNeeded, RightNeeded;
     std::vector<std::string> Notes;
   } cases[] = {
-      {"no exam date", slow, {100, 20, 10}, 0, psNoExamDate, 0, 0, {"设定考试日期后，这里会预测到考试那天能做到哪一步。"}},
-      {"exam passed", slow, {100, 20, 10}, Day(-3), psExamPassed, 0, 0, {"考试日期已过。设定下一次考试的日期，就能重新预测。"}},
+      {"no exam date",
+       slow,
+       {100, 20, 10},
+       0,
+       psNoExamDate,
+       0,
+       0,
+       {"设定考试日期后，这里会预测到考试那天能做到哪一步。"}},
+      {"exam passed",
+       slow,
+       {100, 20, 10},
+       Day(-3),
+       psExamPassed,
+       0,
+       0,
+       {"考试日期已过。设定下一次考试的日期，就能重新预测。"}},
       {"exam today", slow, {100, 20, 10}, Day(0), psExamToday, 0, 0, {"今天就是考试日，祝你考试顺利！"}},
-      {"nothing left", slow, {100, 100, 100}, Day(9), psDone, 0, 0, {"全部试题都已做过，最近一次都答对了。考试前保持复习即可。"}},
-      {"no history yet", {}, {100, 0, 0}, Day(20), psPlanned, 5, 3,
+      {"nothing left",
+       slow,
+       {100, 100, 100},
+       Day(9),
+       psDone,
+       0,
+       0,
+       {"全部试题都已做过，最近一次都答对了。考试前保持复习即可。"}},
+      {"no history yet",
+       {},
+       {100, 0, 0},
+       Day(20),
+       psPlanned,
+       5,
+       3,
        {"还没有做题记录，无法预测走势。", "离考试还有20天：每天做5道新题，就能在考试前做完全部100道试题。"}},
       // Coverage 0, 10, 20 % over three days: 10 a day reaches 100 % in 8
       // more days; accuracy falls from 80 to 50 %: held at 0.
-      {"coverage reached, accuracy missed", slow, {100, 20, 10}, Day(9), psPlanned, 9, 6,
+      {"coverage reached, accuracy missed",
+       slow,
+       {100, 20, 10},
+       Day(9),
+       psPlanned,
+       9,
+       6,
        {"覆盖率：按目前的速度，考试前能做完全部100道试题。",
         "正确率：按目前的走势，考试时约0%，达不到目标60%；每天要多答对6道题（新题或错题）才能达到。"}},
-      {"coverage missed", slow, {100, 20, 10}, Day(3), psPlanned, 27, 17,
+      {"coverage missed",
+       slow,
+       {100, 20, 10},
+       Day(3),
+       psPlanned,
+       27,
+       17,
        {"覆盖率：按目前的速度，考试时约做过60%的试题；每天做27道新题才能做完。",
         "正确率：按目前的走势，考试时约0%，达不到目标60%；每天要多答对17道题（新题或错题）才能达到。"}},
   };
@@ -236,14 +276,13 @@ TEST(StudyPlan, PagesOnABankAfterTwoTests) {
   ASSERT_EQ(s.Unopened.size(), 1u);
   EXPECT_EQ(s.Chapters[static_cast<size_t>(s.Unopened[0])].CptID, 2);
   ASSERT_EQ(s.Forecast.Accuracy.size(), 2u);
-  EXPECT_DOUBLE_EQ(s.Forecast.Accuracy[0].Y, 50);           // 1 wrong, 2 right
-  EXPECT_DOUBLE_EQ(s.Forecast.Accuracy[1].Y, 200.0 / 3);   // 1 now right, 3 wrong
-  EXPECT_DOUBLE_EQ(s.Forecast.Coverage.back().Y, 75);      // 3 of 4
+  EXPECT_DOUBLE_EQ(s.Forecast.Accuracy[0].Y, 50);         // 1 wrong, 2 right
+  EXPECT_DOUBLE_EQ(s.Forecast.Accuracy[1].Y, 200.0 / 3);  // 1 now right, 3 wrong
+  EXPECT_DOUBLE_EQ(s.Forecast.Coverage.back().Y, 75);     // 3 of 4
   EXPECT_EQ(s.Quota.Status, psNoExamDate);
 
   // A bad date changes nothing; a good one plans 1 new and 1 wrong a day.
-  EXPECT_EQ(AbortMessage([&] { s.SavePlan("2026-13-01", "60"); }),
-            "2026-13-01 不是日历上的日期，请检查月份和日子。");
+  EXPECT_EQ(AbortMessage([&] { s.SavePlan("2026-13-01", "60"); }), "2026-13-01 不是日历上的日期，请检查月份和日子。");
   EXPECT_EQ(TExamPlan().Read().ExamDate, 0);
   EXPECT_EQ(AbortMessage([&] { s.SavePlan(FormatDateText(today + 1), "abc"); }), "目标正确率请填写1到100之间的整数。");
   EXPECT_EQ(AbortMessage([&] { s.SavePlan(FormatDateText(today + 1), "80"); }), "");
