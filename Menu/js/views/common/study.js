@@ -121,7 +121,7 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
     }
     const canvas = el('canvas');
     const width = 240 + 110 * columns.length;
-    const height = 90 + 30 * rows.length;
+    const height = 90 + 40 * rows.length;
     canvas.width = width;
     canvas.height = height;
     const box = el('div', { class: 'an-offscreen' }, canvas);
@@ -150,12 +150,13 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
           pointRadius: (ctx) => {
             const area = ctx.chart.chartArea;
             if (!area) return 10;
-            return Math.min((area.right - area.left) / columns.length, (area.bottom - area.top) / rows.length) * 0.66;
+            // A square 'rect' point is radius × √2 wide: nine tenths of the cell.
+            return (Math.min((area.right - area.left) / columns.length, (area.bottom - area.top) / rows.length) * 0.9) / Math.SQRT2;
           } }] },
         options: {
           animation: false, responsive: false, events: [],
           plugins: { legend: { display: false }, tooltip: { enabled: false },
-            title: { display: true, text: m.summary, align: 'start' } },
+            title: { display: true, text: `掌握图　${m.summary}`, align: 'start' } },
           scales: {
             x: { type: 'category', labels: columns, position: 'top', offset: true, grid: { display: false } },
             y: { type: 'category', labels: rows, offset: true, grid: { display: false } },
@@ -249,7 +250,8 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
       options: {
         animation: false, responsive: true, maintainAspectRatio: false, parsing: false,
         plugins: {
-          legend: { position: 'bottom', labels: { boxWidth: 18, font: { size: 11 } } },
+          legend: { position: 'bottom', labels: { usePointStyle: true, pointStyle: 'line', boxWidth: 24, font: { size: 11 } } },
+          title: { display: false, text: c.title, align: 'start', font: { size: 13, weight: 'bold' } },
           tooltip: { callbacks: { title: (items) => dayLabel(items[0].parsed.x), label: (item) => `${item.dataset.label}：${item.parsed.y.toFixed(1)}%` } },
         },
         scales: {
@@ -274,9 +276,18 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
     btnToday.disabled = !p.btnToday.enabled;
     document.getElementById('lblForecastTitle').textContent = p.chart.title;
     notes.replaceChildren(...p.notes.map((n) => el('li', { text: n })));
-    const png = () => forecast && download('考试预测.png', forecast.toBase64Image('image/png'));
+    // The picture carries its title, which the page shows above the chart.
+    const picture = () => {
+      forecast.options.plugins.title.display = true;
+      forecast.update('none');
+      const url = forecast.toBase64Image('image/png');
+      forecast.options.plugins.title.display = false;
+      forecast.update('none');
+      return url;
+    };
+    const png = () => forecast && download('考试预测.png', picture());
     const print = () => forecast && printOnly(p.chart.title, el('div', {},
-      el('img', { src: forecast.toBase64Image('image/png'), alt: p.chart.title }),
+      el('img', { src: picture(), alt: p.chart.title }),
       el('ul', {}, ...p.notes.map((n) => el('li', { text: n })))));
     planTools.replaceChildren(...toolbar('Forecast', labels, png, print).children);
   }
