@@ -108,9 +108,18 @@ test('mastery map, weakest chapters, exam plan and today\'s mix on the demo bank
     await takeChapter(app, 1);
     await takeChapter(app, 2);
 
+    // Without an exam date the main page's line opens the plan page.
+    const mainPage = await app.mainFrame();
+    assert.equal(await mainPage.textContent('#lnkTodayPlan'), '今日计划：请先设定考试日期');
+    await app.clickCommand('lnkTodayPlan');
+    const win = analyseWindow(app);
+    await win.locator('#pgPlan #edtExamDate').waitFor();
+    assert.equal(await win.locator('#pgcAnalyse [aria-selected="true"]').textContent(), '考试计划');
+    await app.page.keyboard.press('Escape');
+    await win.waitFor({ state: 'detached' });
+
     // The window opens on the line of daily rates, as always.
     await app.clickCommand('mnuAnalyse');
-    const win = analyseWindow(app);
     await win.locator('#lvRightRate tbody tr').first().waitFor();
     assert.deepEqual(await win.locator('#pgcAnalyse [role="tab"]').allTextContents(), ['正确率曲线', '掌握图', '薄弱章节', '考试计划']);
     assert.equal(await win.locator('#tbcSubject').isVisible(), true);
