@@ -119,6 +119,8 @@ json MasteryJson(const TAnalyseStudy& S) {
   json legend = json::array();
   for (int level = 0; level <= 4; ++level) legend.push_back({{"level", level}, {"name", MasteryLevelName(level)}});
   return {{"title", "掌握图：每格是一个章节的一种题型，颜色表示最近一次答对的试题占该格全部试题的比例"},
+          {"name", "掌握图"},
+          {"headers", {{"chapter", "章节"}, {"sum", "合计"}, {"none", "无此题型"}}},
           {"subjects", subjects},
           {"legend", legend},
           {"summary", "全部试题：" + MasteryHint(S.Bank)},
@@ -191,7 +193,11 @@ json StudyJson(const TAnalyseStudy& S) {
             {"unopenedEmpty", "每个章节都做过了。"},
             {"practise", "练习"}}},
           {"plan", PlanJson(S)},
-          {"save", {{"png", "保存为图片"}, {"print", "打印"}}}};
+          {"save",
+           {{"png", "保存为图片"},
+            {"print", "打印"},
+            {"mapFile", "掌握图-" + FormatDateText(S.Today) + ".png"},
+            {"forecastFile", "考试预测-" + FormatDateText(S.Today) + ".png"}}}};
 }
 
 // The window's pages: the line of daily rates first, as it always opens.

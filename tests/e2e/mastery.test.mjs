@@ -149,7 +149,8 @@ test('mastery map, weakest chapters, exam plan and today\'s mix on the demo bank
     assert.deepEqual(await pageQuestions(test), notMastered);
     await leaveTest(app, test);
 
-    assert.deepEqual(await savedPicture(app, win.locator('#btnMapPng')), { name: '掌握图.png', png: true });
+    const today = sql(app, "SELECT date('now','localtime')");
+    assert.deepEqual(await savedPicture(app, win.locator('#btnMapPng')), { name: `掌握图-${today}.png`, png: true });
     const mapPrint = await printed(app, win.locator('#btnMapPrint'));
     assert.equal(mapPrint.title, '掌握图');
     assert.ok(mapPrint.printing && mapPrint.cells > 10, JSON.stringify(mapPrint));
@@ -199,7 +200,7 @@ test('mastery map, weakest chapters, exam plan and today\'s mix on the demo bank
     assert.ok(Number(chart[2].split(':')[1]) === 2, 'coverage has its projection');
     assert.ok((await win.locator('#lstNotes li').count()) >= 1);
     await app.screenshot('mastery-plan');
-    assert.deepEqual(await savedPicture(app, win.locator('#btnForecastPng')), { name: '考试预测.png', png: true });
+    assert.deepEqual(await savedPicture(app, win.locator('#btnForecastPng')), { name: `考试预测-${today}.png`, png: true });
     const planPrint = await printed(app, win.locator('#btnForecastPrint'));
     assert.deepEqual([planPrint.title, planPrint.images], ['覆盖率与正确率的走势和预测', 1]);
 

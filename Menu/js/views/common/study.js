@@ -67,11 +67,11 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
   }
   function drawMastery(m, labels) {
     const tables = m.subjects.map((sbj, si) => {
-      const head = el('tr', {}, el('th', { scope: 'col', text: '章节' }),
-        ...sbj.columns.map((c) => el('th', { scope: 'col', text: c })), el('th', { scope: 'col', text: '合计' }));
+      const head = el('tr', {}, el('th', { scope: 'col', text: m.headers.chapter }),
+        ...sbj.columns.map((c) => el('th', { scope: 'col', text: c })), el('th', { scope: 'col', text: m.headers.sum }));
       const body = el('tbody', {}, ...sbj.rows.map((row) => el('tr', {},
         el('th', { scope: 'row', text: row.chapter, title: row.chapter }),
-        ...row.cells.map((c) => el('td', {}, c ? cellButton(c, 'cell') : el('span', { class: 'an-nocell', text: '', 'aria-label': '无此题型' }))),
+        ...row.cells.map((c) => el('td', {}, c ? cellButton(c, 'cell') : el('span', { class: 'an-nocell', text: '', 'aria-label': m.headers.none }))),
         el('td', { class: 'an-sum' }, cellButton(row.sum, 'chapter')))));
       return el('table', { class: 'an-map', id: `tblMap${si}` },
         el('caption', { text: `${sbj.name}（${sbj.sum.hint}）` }), el('thead', {}, head), body);
@@ -81,7 +81,7 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
     const grid = el('div', { id: 'grdMastery', class: 'an-map-box' }, ...(tables.length ? tables : [el('p', { text: m.empty })]));
     mastery.replaceChildren(
       el('div', { class: 'an-study-head' }, el('p', { class: 'an-study-title', text: m.title }),
-        toolbar('Map', labels, () => saveMap(m), () => printOnly('掌握图', grid.cloneNode(true)))),
+        toolbar('Map', labels, () => saveMap(m, labels.mapFile), () => printOnly(m.name, grid.cloneNode(true)))),
       el('div', { class: 'an-study-sub' }, legend, el('span', { id: 'lblMasterySummary', text: m.summary })),
       grid);
   }
@@ -105,7 +105,7 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
   });
 
   // The map's picture: the same cells drawn by the chart library.
-  async function saveMap(m) {
+  async function saveMap(m, fileName) {
     const Chart = await chartLibrary();
     if (!Chart) return;
     const rows = [];
@@ -156,7 +156,7 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
         options: {
           animation: false, responsive: false, events: [],
           plugins: { legend: { display: false }, tooltip: { enabled: false },
-            title: { display: true, text: `掌握图　${m.summary}`, align: 'start' } },
+            title: { display: true, text: `${m.name}　${m.summary}`, align: 'start' } },
           scales: {
             x: { type: 'category', labels: columns, position: 'top', offset: true, grid: { display: false } },
             y: { type: 'category', labels: rows, offset: true, grid: { display: false } },
@@ -164,7 +164,7 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
         },
         plugins: [cellText, { id: 'anWhite', beforeDraw(c) { c.ctx.save(); c.ctx.fillStyle = '#fff'; c.ctx.fillRect(0, 0, c.width, c.height); c.ctx.restore(); } }],
       });
-      download('掌握图.png', mapChart.toBase64Image('image/png'));
+      download(fileName, mapChart.toBase64Image('image/png'));
     } finally {
       box.remove();
     }
@@ -285,7 +285,7 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
       forecast.update('none');
       return url;
     };
-    const png = () => forecast && download('考试预测.png', picture());
+    const png = () => forecast && download(labels.forecastFile, picture());
     const print = () => forecast && printOnly(p.chart.title, el('div', {},
       el('img', { src: picture(), alt: p.chart.title }),
       el('ul', {}, ...p.notes.map((n) => el('li', { text: n })))));
