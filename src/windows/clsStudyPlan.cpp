@@ -97,7 +97,7 @@ TDailyQuota DailyQuota(const TPlanInput& In) {
   } else {
     q.Status = psPlanned;
     q.NewPerDay = CeilDiv(std::max(0, In.Untried), days);
-    q.WrongPerDay = std::max(std::max(0, In.DueReview), CeilDiv(std::max(0, In.Wrong), days));
+    q.WrongPerDay = std::max(std::clamp(In.DueReview, 0, MaxPlannedReviews), CeilDiv(std::max(0, In.Wrong), days));
   }
   return q;
 }

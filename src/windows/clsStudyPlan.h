@@ -88,11 +88,16 @@ struct TDailyQuota {
   int NewPerDay = 0;
   int WrongPerDay = 0;
 };
+/// The most reviews of the notebook a day's plan takes on: after a pause the
+/// reviews due pile up, and a day's plan of hundreds of them would be
+/// abandoned rather than done; the rest stay due in the notebook.
+constexpr int MaxPlannedReviews = 30;
 /// Today's quota: with D = ExamDate - Today study days left (the exam day
 /// itself is none), new questions ceil(Untried / D) and wrong ones the
-/// larger of today's due reviews and ceil(Wrong / D): the reviews due come
-/// first, and the wrong questions are spread so that none is left at the
-/// exam. Only psPlanned has a quota; the others give 0 and 0.
+/// larger of today's due reviews (at most MaxPlannedReviews) and
+/// ceil(Wrong / D): the reviews due come first, and the wrong questions are
+/// spread so that none is left at the exam. Only psPlanned has a quota; the
+/// others give 0 and 0.
 TDailyQuota DailyQuota(const TPlanInput& In);
 /// The main page's line: "今日计划：新题 N，错题 M" when planned or done, or
 /// what stands in the way ("今日计划：请先设定考试日期" ...).

@@ -84,6 +84,16 @@ TEST(StudyPlan, DailyQuota) {
       {"wrong spread beats due", {Today, Day(2), 7, 9, 1}, psPlanned, 2, 4, 5, "今日计划：新题 4，错题 5"},
       {"last day before the exam", {Today, Day(1), 33, 2, 0}, psPlanned, 1, 33, 2, "今日计划：新题 33，错题 2"},
       {"only reviews", {Today, Day(10), 0, 0, 2}, psPlanned, 10, 0, 2, "今日计划：新题 0，错题 2"},
+      // After a pause: 400 reviews due, at most 30 of them planned today,
+      // unless the wrong questions need more.
+      {"a backlog of reviews", {Today, Day(60), 120, 450, 400}, psPlanned, 60, 2, 30, "今日计划：新题 2，错题 30"},
+      {"spread beats the capped backlog",
+       {Today, Day(5), 0, 450, 400},
+       psPlanned,
+       5,
+       0,
+       90,
+       "今日计划：新题 0，错题 90"},
   };
   for (const auto& c : cases) {
     const TDailyQuota q = DailyQuota(c.In);
