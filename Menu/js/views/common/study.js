@@ -242,7 +242,8 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
       { label: c.labels.accuracyTarget, data: [{ x: first, y: c.target }, { x: last, y: c.target }], borderColor: '#fdba74', backgroundColor: '#fdba74', borderDash: [2, 3], pointRadius: 0 },
     ];
     if (c.examDate) datasets.push({ label: c.labels.exam, data: [{ x: c.examDate, y: 0 }, { x: c.examDate, y: 100 }], borderColor: '#dc2626', backgroundColor: '#dc2626', borderDash: [4, 4], pointRadius: 0 });
-    for (const d of datasets) Object.assign(d, { borderWidth: 2, tension: 0, fill: false, pointRadius: d.pointRadius ?? 2 });
+    // Marks on the points only while they can be told apart.
+    for (const d of datasets) Object.assign(d, { borderWidth: 2, tension: 0, fill: false, pointRadius: d.pointRadius ?? (d.data.length > 40 ? 0 : 2) });
     if (forecast) forecast.destroy();
     forecast = new Chart(canvas, {
       type: 'line',
