@@ -148,9 +148,11 @@ export default async function render(form, state) {
     form.body.append(pgTabs);
   }
   form.body.append(...Object.values(pageBoxes));
-  // Enter in a field of the plan saves it; the window has no OK to close.
+  // Enter on the plan page saves the plan and keeps the window; elsewhere
+  // it does what it always did.
   form.onOK = async () => {
-    if (shownPage === 'plan') await studyView.savePlan();
+    if (shownPage !== 'plan') return undefined;
+    await studyView.savePlan();
     return false;
   };
 
