@@ -217,12 +217,13 @@ std::shared_ptr<TfrmTest> TfrmTest::RetakeWrongOfMarking() {
   return ShowNotebookTest(lastWrong_, WrongRetakeCaption);
 }
 
-std::shared_ptr<TfrmTest> TfrmTest::ShowNotebookTest(const TFavTestArr& Tests, const std::string& Caption) {
+std::shared_ptr<TfrmTest> TfrmTest::ShowNotebookTest(const TFavTestArr& Tests, const std::string& Caption,
+                                                     TTestKind Kind) {
   TTestHistoryRec rec;
   rec.Caption = Caption;
   rec.CptID = NoChapterID;
   rec.OldHistoryID = NoHistoryID;
-  rec.TestKind = tkWrongBook;
+  rec.TestKind = Kind;
   return ShowTestModal(TCreateTest_FavTest().CreateTest(Tests), rec, true);
 }
 

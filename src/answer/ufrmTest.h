@@ -208,8 +208,10 @@ class TfrmTest : public TfrmBaseForm {
   /// NothingWrongMessage when there are none. Returns the window.
   std::shared_ptr<TfrmTest> RetakeWrongOfMarking();
   /// Tests (groups whole) as a new test window of the notebook's kind
-  /// (TestKind tkWrongBook, no chapter, no earlier test) with Caption.
-  static std::shared_ptr<TfrmTest> ShowNotebookTest(const TFavTestArr& Tests, const std::string& Caption);
+  /// (TestKind tkWrongBook unless Kind says otherwise, no chapter, no
+  /// earlier test) with Caption.
+  static std::shared_ptr<TfrmTest> ShowNotebookTest(const TFavTestArr& Tests, const std::string& Caption,
+                                                    TTestKind Kind = tkWrongBook);
   static constexpr const char* NothingWrongMessage = "这次测试没有答错的试题。";
 
   /// "批阅试题": all answers shown, then form1 submitted (which comes back

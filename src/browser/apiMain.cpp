@@ -2,6 +2,7 @@
 // the end of the program.
 #include "browser/apiMain.h"
 
+#include "browser/apiAnalyse.h"
 #include "browser/apiSetHTMLSetting.h"
 #include "browser/apiWrongBook.h"
 #include "shell/clsGlobe.h"
@@ -59,6 +60,7 @@ json MainOpen(TApiContext& Ctx) {
   TfrmMain form;
   form.LocalPath = GetMenuURL();
   form.TodayReview = MainPageTodayReview();
+  form.TodayPlan = MainPageTodayPlan();
   try {
     form.FormCreate();
   } catch (const EInOutError& e) {

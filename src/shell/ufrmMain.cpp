@@ -16,6 +16,7 @@ const TMainCommand MainCommands[MainCommandCount] = {
     {"[starttest]", "OpenStarList"},
     {"[wrongbook]", "OpenWrongBook"},
     {"[todayreview]", "OpenTodayReview"},
+    {"[todayplan]", "OpenTodayPlan"},
     {"[findtest]", "OpenTestFind"},
     {"[testinfo]", "OpenTestInfo"},
     {"[backdata]", "OpenBackupDialog"},
@@ -60,6 +61,7 @@ void TfrmMain::ShowMainPage() {
   page = ReplaceText(page, "[SoftName]", Caption);
   page = ReplaceText(page, "[LocalPath]", LocalPath);
   page = ReplaceText(page, "[ReviewDueCaption]", TodayReview);
+  page = ReplaceText(page, "[TodayPlanCaption]", TodayPlan);
   LoadHTMLIntoBrowser(page, WebBrowser1);
 }
 

@@ -14,7 +14,7 @@ struct TMainCommand {
   const char* Entry;  // the name of the entry operation
 };
 
-constexpr int MainCommandCount = 17;
+constexpr int MainCommandCount = 18;
 /// In the order in which an address is tested: the first word found anywhere
 /// in the address wins.
 extern const TMainCommand MainCommands[MainCommandCount];
@@ -29,6 +29,7 @@ enum TMainCommandIndex : int {
   mcStarTest,
   mcWrongBook,
   mcTodayReview,
+  mcTodayPlan,
   mcFindTest,
   mcTestInfo,
   mcBackData,
@@ -72,8 +73,9 @@ class TfrmMain : public TfrmBaseForm {
   /// EInOutError after the caption is set.
   void FormCreate();
   /// Loads MenuPath + Model/Main.html, replaces "[SoftName]" by the caption
-  /// and then "[LocalPath]" by LocalPath and "[ReviewDueCaption]" by TodayReview (a placeholder unlike the command word
-  /// "[todayreview]", as placeholders are matched ignoring case), and loads it into WebBrowser1.
+  /// and then "[LocalPath]" by LocalPath and "[ReviewDueCaption]" by TodayReview and "[TodayPlanCaption]" by TodayPlan
+  /// (placeholders unlike the command word "[todayreview]", as placeholders are matched ignoring case), and loads it
+  /// into WebBrowser1.
   void ShowMainPage();
   /// The decision for an address the browser is about to follow: a command
   /// word cancels it and names the command; any other bracketed word cancels
@@ -90,6 +92,7 @@ class TfrmMain : public TfrmBaseForm {
   TWebBrowser WebBrowser1{"WebBrowser1"};
   std::string LocalPath = "/menu/";      // the URL of Menu/ put into the page
   std::string TodayReview = "今日复习";  // the caption of the review link (the web layer counts the due ones)
+  std::string TodayPlan = "今日计划";    // the caption of the plan link (the web layer computes the quota)
 
  private:
   std::unique_ptr<TWBContainer> container_;

@@ -145,6 +145,13 @@ const std::vector<std::string>& NotebookTableNames() {
   return names;
 }
 
+std::string ExamPlanTableSQL(const std::string& Schema) {
+  // An empty ExamDate is a plan without a date (the learner cleared it).
+  return "CREATE TABLE IF NOT EXISTS " + Schema +
+         "[ExamPlan] ([ExamPlanID] INTEGER NOT NULL PRIMARY KEY,[ExamDate] DATE NOT NULL DEFAULT '',"
+         "[TargetRate] INTEGER DEFAULT 60 NOT NULL);";
+}
+
 std::string TTableDef::CreateSQL(const std::vector<std::string>& Skip) const {
   std::string S = "CREATE TABLE [" + Name + "] (";
   bool First = true;

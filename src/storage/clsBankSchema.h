@@ -44,6 +44,13 @@ std::vector<std::string> NotebookTableSQL(const std::string& Schema = "");
 /// Their names, in the same order.
 const std::vector<std::string>& NotebookTableNames();
 
+/// The exam plan's table (clsExamPlan): the exam date and the target rate the
+/// learner chose, one row, created when the learner first sets a date. A
+/// CREATE TABLE IF NOT EXISTS statement prefixed with Schema as above.
+std::string ExamPlanTableSQL(const std::string& Schema = "");
+/// Its name.
+inline constexpr const char* ExamPlanTableName = "ExamPlan";
+
 /// The table by name (letter case ignored); throws std::out_of_range.
 const TTableDef& BankTable(const std::string& Name);
 /// The CREATE INDEX statements of the program's queries.

@@ -128,6 +128,12 @@ void TLanBs_DbBackUp::BackUp() {
       const std::string cols = SharedColumns(table, "MainDb", "main", false);
       ExecSQL(Format("INSERT INTO main.[%s] (%s) SELECT %s FROM MainDb.[%s]", table, cols, cols, table));
     }
+    if (HasTable(ExamPlanTableName, "MainDb")) {
+      ExecSQL(ExamPlanTableSQL());
+      const std::string cols = SharedColumns(ExamPlanTableName, "MainDb", "main", false);
+      ExecSQL(Format("INSERT INTO main.[%s] (%s) SELECT %s FROM MainDb.[%s]", ExamPlanTableName, cols, cols,
+                     ExamPlanTableName));
+    }
     ExecSQL(Format("PRAGMA main.user_version = %d", BackUpFormatVersion));
     Commit();
   } catch (...) {
@@ -217,6 +223,16 @@ void TLanBs_DbBackUp::Restore() {
       ExecSQL(notebookSQL[i]);
       const std::string cols = SharedColumns(table, "main", "MainDb", true);
       ExecSQL(Format("INSERT INTO MainDb.[%s] (%s) SELECT %s FROM main.[%s]", table, cols, cols, table));
+    }
+
+    // The exam plan: the file's replaces the bank's; a file from before the
+    // plan says nothing about it, so the learner's date stays.
+    if (HasTable(ExamPlanTableName, "main")) {
+      ExecSQL(Format("DROP TABLE IF EXISTS MainDb.[%s]", ExamPlanTableName));
+      ExecSQL(ExamPlanTableSQL("MainDb."));
+      const std::string cols = SharedColumns(ExamPlanTableName, "main", "MainDb", true);
+      ExecSQL(Format("INSERT INTO MainDb.[%s] (%s) SELECT %s FROM main.[%s]", ExamPlanTableName, cols, cols,
+                     ExamPlanTableName));
     }
 
     auto styles = GetDataSet("SELECT [StyleID],[Score] FROM [Style]");

@@ -17,12 +17,13 @@ const std::vector<std::string>& BackUpTableNames();
 
 /// The format of the .bib files this program writes, kept in the file's
 /// PRAGMA user_version: 0 (files from before the marker) holds the eight
-/// tables; 1 may hold the notebook's tables (NotebookTableNames) besides.
+/// tables; 1 may hold the notebook's tables (NotebookTableNames) besides; 2
+/// may also hold the exam plan (ExamPlanTableName).
 /// A restore refuses a file of a higher format ("backup format N is newer
 /// than M") before reading anything: a newer program's data would be half
 /// read. Programs from before the marker cannot refuse a newer file; they
 /// restore its eight tables and leave the notebook's alone.
-constexpr int BackUpFormatVersion = 1;
+constexpr int BackUpFormatVersion = 2;
 
 /// A connection to a backup file; the main database (Globe->DbFileName) is
 /// reached from it as the attached schema MainDb. Opening a name that does
@@ -32,14 +33,16 @@ class TLanBs_DbBackUp : public TLanBs_Base {
   using TLanBs_Base::TLanBs_Base;
 
   /// Fills a new, empty backup file with the learner's data (the notebook's
-  /// tables too, when the bank has them) and marks it BackUpFormatVersion. All or nothing:
+  /// tables and the exam plan too, when the bank has them) and marks it BackUpFormatVersion. All or nothing:
   /// a failure (e.g. the file already holds the tables) leaves no table of
   /// this run behind. Throws ESQLiteException.
   void BackUp();
   /// Writes the learner's data of this backup file into the main database:
   /// the whole History, ReplyLog, UserNote and ReportError, the notebook's
   /// tables (a file without them drops the bank's, so that the notebook is
-  /// derived again from the restored replies), TestBgColor, and
+  /// derived again from the restored replies), the exam plan (a file without
+  /// it leaves the bank's: it cannot be derived, and an older backup knows
+  /// nothing of it), TestBgColor, and
   /// the marks of questions, chapters and styles whose keys the main database
   /// holds (others are ignored; LastCptID stays). Then vacuums the main
   /// database when it can (a vacuum that fails changes nothing). A file that is not a backup (not SQLite, or lacking

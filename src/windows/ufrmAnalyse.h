@@ -11,6 +11,7 @@
 #include "shell/dtTest.h"
 #include "shell/prg.h"
 #include "shell/ufrmBaseModalForm.h"
+#include "windows/ufrmAnalyse_Study.h"
 
 /// The rate of points won, in percent: 100 × UserScore / Score. A day or a
 /// choice without points to win (Score 0) rates 0, so that a test made only of
@@ -86,4 +87,8 @@ class TfrmAnalyse : public TfrmBaseModalForm {
   // What is shown.
   TTestRightRateArr Rates;  // in the order the database gave them
   double Average = 0;
+
+  /// The pages beside the line: mastery map, weakest chapters, exam plan;
+  /// read when one of them is first shown (Study.Loaded).
+  TAnalyseStudy Study;
 };

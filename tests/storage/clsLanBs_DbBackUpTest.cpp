@@ -12,6 +12,7 @@
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "storage/clsBankSchema.h"
+#include "storage/clsExamPlan.h"
 #include "storage/clsLanDataSet.h"
 #include "storage/clsLearnerDataVersion.h"
 #include "storage/clsTestStyle.h"
@@ -257,6 +258,34 @@ TEST_F(DbBackUpTest, NotebookTravelsAndAnOlderFileLeavesItToBeDerivedAgain) {
   RestoreLearnerData(older);
   EXPECT_EQ(Bank.Value("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'WrongBook%'"), "0");
   EXPECT_EQ(Bank.Value("SELECT COUNT(*) FROM History"), "2");
+}
+
+TEST_F(DbBackUpTest, ExamPlanTravelsAndOlderFilesLeaveTheBanksOwn) {
+  TExamPlan().Write({EncodeDate(2027, 5, 22), 75});
+  BackUpLearnerData(BibFile());
+  EXPECT_EQ(ValueOn(BibFile(), "SELECT ExamDate||'/'||TargetRate FROM ExamPlan"), "2027-05-22/75");
+
+  TExamPlan().Write({EncodeDate(2028, 1, 9), 90});
+  const uint64_t version = LearnerDataVersion();
+  RestoreLearnerData(BibFile());
+  EXPECT_GT(LearnerDataVersion(), version);
+  TExamPlanRec plan = TExamPlan().Read();
+  EXPECT_EQ(FormatDateText(plan.ExamDate) + "/" + IntToStr(plan.TargetRate), "2027-05-22/75");
+
+  // Files of the formats before the plan (with and without the notebook's
+  // tables) restore their history and leave the date the learner has set.
+  for (int format : {0, 1}) {
+    const std::string older = BibFile(Format("旧备份%d.bib", format));
+    Bank.Exec("DROP TABLE ExamPlan");
+    BackUpLearnerData(older);
+    ExecOn(older, Format("PRAGMA user_version=%d", format));
+    TExamPlan().Write({EncodeDate(2028, 1, 9), 90});
+    Bank.Exec("DELETE FROM History");
+    RestoreLearnerData(older);
+    EXPECT_EQ(Bank.Value("SELECT COUNT(*) FROM History"), "2") << format;
+    plan = TExamPlan().Read();
+    EXPECT_EQ(FormatDateText(plan.ExamDate) + "/" + IntToStr(plan.TargetRate), "2028-01-09/90") << format;
+  }
 }
 
 TEST_F(DbBackUpTest, AFileOfANewerFormatIsRefusedBeforeAnythingChanges) {

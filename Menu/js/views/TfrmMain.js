@@ -24,8 +24,9 @@ const frame = createFrame(document.body, 'WebBrowser1', {
   },
 });
 
-// "今日复习 N 题" changes with every saved test: once the windows a command
-// opened are all closed, the link shows the program's count again.
+// "今日复习 N 题" and "今日计划：新题 N，错题 M" change with every saved test
+// and the exam date: once the windows a command opened are all closed, the
+// links show the program's figures again.
 let waiting = false;
 async function refreshReview() {
   if (waiting) return;
@@ -35,12 +36,14 @@ async function refreshReview() {
     // Quietly and without a box: the learner's next click on the menu must
     // not meet a busy layer, and a program that has just ended (退出) has
     // nothing to update.
-    const res = await fetch('/api/wrongBook.reviewcaption', {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}', credentials: 'same-origin',
-    });
-    const body = await res.json();
-    const link = frame.contentDocument && frame.contentDocument.getElementById('lnkTodayReview');
-    if (body && body.result && link) link.textContent = body.result.text;
+    for (const [op, id] of [['wrongBook.reviewcaption', 'lnkTodayReview'], ['analyse.plancaption', 'lnkTodayPlan']]) {
+      const res = await fetch(`/api/${op}`, {
+        method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}', credentials: 'same-origin',
+      });
+      const body = await res.json();
+      const link = frame.contentDocument && frame.contentDocument.getElementById(id);
+      if (body && body.result && link) link.textContent = body.result.text;
+    }
   } catch {
     // the count stays as it was
   } finally {

@@ -4,7 +4,8 @@
 // The program computes every figure and caption; this view draws them and
 // sends the chosen tab.
 
-import { call, el } from '../host.js';
+import { call, el, findForm } from '../host.js';
+import { renderStudy } from './common/study.js';
 import { useStyleSheet } from './common/stylesheet.js';
 
 // The chart library is installed with the program, beside the views; its
@@ -83,7 +84,77 @@ export default async function render(form, state) {
   const chartBox = el('div', { class: 'an-chart' }, canvas);
   const panel2 = el('div', { id: 'Panel2', class: 'an-panel2' }, chartBox);
   const page = el('div', { class: 'an-page', role: 'tabpanel' }, list, panel2);
-  form.body.append(el('div', { id: 'tbcSubject', class: 'an-tbc' }, tabs, page));
+  const tbcSubject = el('div', { id: 'tbcSubject', class: 'an-tbc' }, tabs, page);
+
+  // --- The window's pages: the line of daily rates, and beside it the
+  // mastery map, the weakest chapters and the exam plan -------------------
+
+  const pageList = state.pages || [{ id: 'rate', caption: '' }];
+  const pgTabs = el('div', { id: 'pgcAnalyse', class: 'an-pgtabs', role: 'tablist', 'aria-label': '页面' });
+  const pageBoxes = {};
+  for (const p of pageList) {
+    pageBoxes[p.id] = p.id === 'rate' ? tbcSubject : el('div', { id: `pg${p.id[0].toUpperCase()}${p.id.slice(1)}`, class: 'an-study-page', role: 'tabpanel', tabindex: '-1' });
+    pageBoxes[p.id].hidden = true;
+  }
+  const rateSize = { width: form.body.style.width, height: form.body.style.height };
+  let study = null;
+  let shownPage = null;
+  const studyView = renderStudy({
+    boxes: pageBoxes,
+    form,
+    call: (op, args) => call(op, { window: form.id, ...args }),
+    findForm,
+    chartLibrary: useChartLibrary,
+  });
+  async function showPage(id, focus = false) {
+    if (!pageBoxes[id]) return;
+    if (id !== 'rate' && !study) {
+      study = await call('analyse.study', { window: form.id });
+      if (!study) return;
+      studyView.show(study);
+    }
+    shownPage = id;
+    for (const [pid, box] of Object.entries(pageBoxes)) box.hidden = pid !== id;
+    for (const b of pgTabs.children) {
+      const on = b.dataset.page === id;
+      b.classList.toggle('an-tab-active', on);
+      b.setAttribute('aria-selected', String(on));
+      b.tabIndex = on ? 0 : -1;
+    }
+    // The pages beside the line need more room than the list and the line.
+    form.body.style.width = id === 'rate' ? rateSize.width : '900px';
+    // The strip of pages comes on top of the line's own room.
+    form.body.style.height = id === 'rate' ? `calc(${rateSize.height} + ${pgTabs.offsetHeight + 6}px)` : '520px';
+    form.body.classList.toggle('an-body-wide', id !== 'rate');
+    if (id !== 'rate') studyView.shown(id);
+    if (focus) pgTabs.querySelector(`[data-page="${id}"]`).focus();
+  }
+  if (pageList.length > 1) {
+    pgTabs.append(...pageList.map((p) => el('button', {
+      class: 'an-tab an-pgtab', type: 'button', role: 'tab', dataset: { page: p.id }, text: p.caption,
+      'aria-selected': 'false', tabindex: '-1',
+    })));
+    pgTabs.addEventListener('click', (e) => {
+      const b = e.target.closest('.an-pgtab');
+      if (b) showPage(b.dataset.page);
+    });
+    pgTabs.addEventListener('keydown', (e) => {
+      const step = { ArrowRight: 1, ArrowLeft: -1 }[e.key];
+      if (!step) return;
+      e.preventDefault();
+      const ids = pageList.map((p) => p.id);
+      showPage(ids[(ids.indexOf(shownPage) + step + ids.length) % ids.length], true);
+    });
+    form.body.append(pgTabs);
+  }
+  form.body.append(...Object.values(pageBoxes));
+  // Enter on the plan page saves the plan and keeps the window; elsewhere
+  // it does what it always did.
+  form.onOK = async () => {
+    if (shownPage !== 'plan') return undefined;
+    await studyView.savePlan();
+    return false;
+  };
 
   // --- The list: read-only, whole rows, the selection kept in view ---------
 
@@ -242,9 +313,15 @@ export default async function render(form, state) {
   });
 
   show(state);
+  if (state.study) {
+    study = state.study;
+    studyView.show(study);
+  }
+  await showPage(state.page && pageBoxes[state.page] ? state.page : 'rate');
 
   form.onClose = () => {
     if (chart) chart.destroy();
     chart = null;
+    studyView.destroy();
   };
 }
