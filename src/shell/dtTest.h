@@ -125,26 +125,20 @@ using TStyleIDArr = std::vector<int>;
 // Question records
 // ---------------------------------------------------------------------------
 
-struct TATestRec {
+/// A question with up to six options: 单选题 (ATEST) and 多选题 (XTEST) rows
+/// read alike. TestID is the row's key in its own table.
+struct TChoiceTestRec {
   int AllTestID = 0;
   int EplID = 0;
   int ImgID = 0;
-  int ATestID = 0;
+  int TestID = 0;
   std::string MainTitle, A, B, C, D, E, F, Answer;
   int ItemNum = 0;
   std::string Explain;
 };
+using TATestRec = TChoiceTestRec;
 using TATestArr = std::vector<TATestRec>;
-
-struct TXTestRec {
-  int AllTestID = 0;
-  int EplID = 0;
-  int ImgID = 0;
-  int XTestID = 0;
-  std::string MainTitle, A, B, C, D, E, F, Answer;
-  int ItemNum = 0;
-  std::string Explain;
-};
+using TXTestRec = TChoiceTestRec;
 using TXTestArr = std::vector<TXTestRec>;
 
 struct TPDTestRec {
@@ -156,22 +150,18 @@ struct TPDTestRec {
 };
 using TPDTestArr = std::vector<TPDTestRec>;
 
-struct TJDTestRec {
+/// A question answered in words: 简答题 (JDTEST) and 填空题 (TKTEST) rows
+/// read alike. TestID is the row's key in its own table.
+struct TTextTestRec {
   int AllTestID = 0;
   int EplID = 0;
   int ImgID = 0;
-  int JDTestID = 0;
+  int TestID = 0;
   std::string MainTitle, Answer, Explain;
 };
+using TJDTestRec = TTextTestRec;
 using TJDTestArr = std::vector<TJDTestRec>;
-
-struct TTKTestRec {
-  int AllTestID = 0;
-  int EplID = 0;
-  int ImgID = 0;
-  int TKTestID = 0;
-  std::string MainTitle, Answer, Explain;
-};
+using TTKTestRec = TTextTestRec;
 using TTKTestArr = std::vector<TTKTestRec>;
 
 struct TA3TestItemRec {

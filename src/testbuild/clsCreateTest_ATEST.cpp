@@ -22,7 +22,7 @@ std::string TCreateTest_ATEST::CreateTestRandom(const TStyleNumRec& StyleNum, co
 
 TATestArr TCreateTest_ATEST::ReadTests(const std::string& SQL) {
   return ReadQuestions<TATestRec>(SQL, "正在生成单选题...", [](TLanDataSet& Data, TATestRec& T) {
-    T.ATestID = Data.FieldByName("ATestID").AsInteger();
+    T.TestID = Data.FieldByName("ATestID").AsInteger();
     T.MainTitle = TextField(Data, "Maintitle");
     ReadOptionsAToF(Data, T);
     T.Answer = TextField(Data, "Answer");

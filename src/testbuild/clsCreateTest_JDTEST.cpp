@@ -23,7 +23,7 @@ std::string TCreateTest_JDTEST::CreateTestRandom(const TStyleNumRec& StyleNum, c
 
 TJDTestArr TCreateTest_JDTEST::ReadTests(const std::string& SQL) {
   return ReadQuestions<TJDTestRec>(SQL, "正在生成简答题...", [](TLanDataSet& Data, TJDTestRec& T) {
-    T.JDTestID = Data.FieldByName("JDTESTID").AsInteger();
+    T.TestID = Data.FieldByName("JDTESTID").AsInteger();
     T.MainTitle = TextField(Data, "Maintitle");
     T.Answer = TextField(Data, "Answer");
   });

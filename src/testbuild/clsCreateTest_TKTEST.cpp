@@ -23,7 +23,7 @@ std::string TCreateTest_TKTEST::CreateTestRandom(const TStyleNumRec& StyleNum, c
 
 TTKTestArr TCreateTest_TKTEST::ReadTests(const std::string& SQL) {
   return ReadQuestions<TTKTestRec>(SQL, "正在生成填空题...", [](TLanDataSet& Data, TTKTestRec& T) {
-    T.TKTestID = Data.FieldByName("TKTESTID").AsInteger();
+    T.TestID = Data.FieldByName("TKTESTID").AsInteger();
     T.MainTitle = TextField(Data, "Maintitle");
     T.Answer = TextField(Data, "Answer");
   });

@@ -22,7 +22,7 @@ std::string TCreateTest_XTEST::CreateTestRandom(const TStyleNumRec& StyleNum, co
 
 TXTestArr TCreateTest_XTEST::ReadTests(const std::string& SQL) {
   return ReadQuestions<TXTestRec>(SQL, "正在生成多选题...", [](TLanDataSet& Data, TXTestRec& T) {
-    T.XTestID = Data.FieldByName("XTESTID").AsInteger();
+    T.TestID = Data.FieldByName("XTESTID").AsInteger();
     T.MainTitle = TextField(Data, "Maintitle");
     ReadOptionsAToF(Data, T);
     T.Answer = TextField(Data, "Answer");
