@@ -312,14 +312,14 @@ bool TWebServer::Start(int Port) {
         menu +
         "css/app.css\">"
         "<script type=\"module\" src=\"" +
-        menu +
-        "js/views/TfrmMain.js\"></script>"
-        // Fetched beside the view instead of after it: one round trip less
-        // before the menu can be asked for.
-        "<link rel=\"modulepreload\" href=\"" +
-        menu +
-        "js/host.js\">"
-        "</head><body class=\"lv-window\"></body></html>\n";
+        menu + "js/views/TfrmMain.js\"></script>";
+    // The main view's whole module graph is fetched beside the view instead
+    // of level by level as each import is found: the menu is asked for as
+    // soon as the view runs.
+    for (const char* module : {"js/host.js", "js/alive.js", "js/views/common/look.js", "js/views/common/stylesheet.js",
+                               "js/views/StartupFault.js"})
+      page += "<link rel=\"modulepreload\" href=\"" + menu + module + "\">";
+    page += "</head><body class=\"lv-window\"></body></html>\n";
     res.set_header("Cache-Control", "no-store");
     SendBody(res, std::move(page), "text/html; charset=utf-8");
   });

@@ -172,8 +172,21 @@ export class App {
   /// Clicks the button with that caption in the topmost box.
   async answerBox(caption) {
     const box = this.page.locator('.lv-box').last();
+    const handle = await box.elementHandle();
     await box.locator('.lv-btn', { hasText: caption }).click();
-    await box.waitFor({ state: 'detached' });
+    // A box whose text changes font as the page's fonts arrive moves under
+    // the pointer, and on a loaded machine the click can land where its
+    // button was: the same box still open after a while is answered again.
+    // A page that reloads on the answer takes the box with it.
+    const stillOpen = () => handle.evaluate((e) => e.isConnected).catch(() => false);
+    for (let waited = 0; await stillOpen(); waited += 100) {
+      if (waited >= 30000) throw new Error(`the box stayed open after ${caption}`);
+      if (waited > 0 && waited % 2000 === 0) {
+        const again = await handle.$(`.lv-btn >> text="${caption}"`).catch(() => null);
+        if (again) await again.click().catch(() => {});
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
   }
 
   /// No box is open.
