@@ -174,10 +174,10 @@ export class App {
     const box = this.page.locator('.lv-box').last();
     const handle = await box.elementHandle();
     await box.locator('.lv-btn', { hasText: caption }).click();
-    // A box whose text changes font as the page's fonts arrive moves under
-    // the pointer, and on a loaded machine the click can land where its
-    // button was: the same box still open after a while is answered again.
-    // A page that reloads on the answer takes the box with it.
+    // On a heavily loaded machine a click was seen, rarely, not to reach the
+    // box's button (the box stayed, nothing was sent): the same box still
+    // open two seconds later is answered again. A page that reloads on the
+    // answer takes the box with it.
     const stillOpen = () => handle.evaluate((e) => e.isConnected).catch(() => false);
     for (let waited = 0; await stillOpen(); waited += 100) {
       if (waited >= 30000) throw new Error(`the box stayed open after ${caption}`);
