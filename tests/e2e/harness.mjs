@@ -9,7 +9,7 @@
 //   await app.answerBox('确定');
 //   await app.close();
 
-import { execFile, spawn } from 'node:child_process';
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import net from 'node:net';
 import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -267,3 +267,27 @@ export function rawGet(port, target, headers = {}) {
 }
 
 export { writeFile };
+
+/// A query on the running program's bank (its header is open while it runs):
+/// sqlite3's plain output, trimmed.
+export function sql(app, query) {
+  return execFileSync('sqlite3', [path.join(app.program.home, 'Data', 'Maindb.db'), query], { encoding: 'utf8' }).trim();
+}
+
+/// Waits (up to 10 s) for fn() to hold; a page that is being replaced
+/// counts as not yet. Fails naming what never happened.
+export async function until(fn, what) {
+  for (let i = 0; i < 200; i++) {
+    if (await Promise.resolve().then(fn).catch(() => false)) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`never happened: ${what}`);
+}
+
+/// The test page inside a test window's frame, once its form is there.
+export async function testFrame(win) {
+  await win.waitFor();
+  const frame = await (await win.locator('iframe#WebBrowser1').elementHandle()).contentFrame();
+  await frame.waitForSelector('form#form1');
+  return frame;
+}

@@ -5,21 +5,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import path from 'node:path';
-import { openProgram } from './harness.mjs';
-
-function sql(app, query) {
-  return execFileSync('sqlite3', [path.join(app.program.home, 'Data', 'Maindb.db'), query], { encoding: 'utf8' }).trim();
-}
-
-async function until(fn, what) {
-  for (let i = 0; i < 200; i++) {
-    if (await Promise.resolve().then(fn).catch(() => false)) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail(`never happened: ${what}`);
-}
+import { openProgram, sql, until } from './harness.mjs';
 
 // Where the keys go: the id of the focused element of the top document, and
 // inside a frame the focused element of its page.

@@ -7,32 +7,11 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
-import path from 'node:path';
-import { openProgram } from './harness.mjs';
-
-function sql(app, query) {
-  return execFileSync('sqlite3', [path.join(app.program.home, 'Data', 'Maindb.db'), query], { encoding: 'utf8' }).trim();
-}
-
-async function until(fn, what) {
-  for (let i = 0; i < 200; i++) {
-    if (await Promise.resolve().then(fn).catch(() => false)) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail(`never happened: ${what}`);
-}
+import { openProgram, sql, until, testFrame } from './harness.mjs';
 
 const testWindow = (app) => app.page.locator('.lv-form[data-form="TfrmTest"]');
 const analyseWindow = (app) => app.page.locator('.lv-form[data-form="TfrmAnalyse"]');
-
-async function testFrame(win) {
-  await win.waitFor();
-  const frame = await (await win.locator('iframe#WebBrowser1').elementHandle()).contentFrame();
-  await frame.waitForSelector('form#form1');
-  return frame;
-}
 
 // The distinct questions of the page in the test window.
 async function pageQuestions(win) {

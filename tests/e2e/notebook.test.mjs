@@ -6,34 +6,14 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { openProgram } from './harness.mjs';
+import { openProgram, sql, until, testFrame } from './harness.mjs';
 
 const SAVE_QUESTION = '是否将本次测试结果保存到历史记录中？';
 
-function sql(app, query) {
-  return execFileSync('sqlite3', [path.join(app.program.home, 'Data', 'Maindb.db'), query], { encoding: 'utf8' }).trim();
-}
-
-async function until(fn, what) {
-  for (let i = 0; i < 200; i++) {
-    if (await Promise.resolve().then(fn).catch(() => false)) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail(`never happened: ${what}`);
-}
-
 const testWindow = (app) => app.page.locator('.lv-form[data-form="TfrmTest"]');
 const bookWindow = (app) => app.page.locator('.lv-form[data-form="TfrmWrongBook"]');
-
-async function testFrame(win) {
-  await win.waitFor();
-  const frame = await (await win.locator('iframe#WebBrowser1').elementHandle()).contentFrame();
-  await frame.waitForSelector('form#form1');
-  return frame;
-}
 
 // Answers the choice questions of the page (options and drop-downs; the
 // typed answers stay blank): decide(allTestID, itemNo) says right (true) or

@@ -5,9 +5,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import path from 'node:path';
-import { openProgram } from './harness.mjs';
+import { openProgram, sql, until } from './harness.mjs';
 
 const BLACK = 'rgb(0, 0, 0)';
 const RED = 'rgb(255, 0, 0)';
@@ -24,20 +22,6 @@ async function openChapterTest(app, cptid = 1) {
   const frame = await (await win.locator('iframe#WebBrowser1').elementHandle()).contentFrame();
   await frame.waitForSelector('form#form1');
   return { win, frame };
-}
-
-// A query on the running program's bank (its header is open while it runs).
-function sql(app, query) {
-  return execFileSync('sqlite3', [path.join(app.program.home, 'Data', 'Maindb.db'), query], { encoding: 'utf8' }).trim();
-}
-
-// Waits for fn() to hold; a page that is being replaced counts as not yet.
-async function until(fn, what) {
-  for (let i = 0; i < 200; i++) {
-    if (await Promise.resolve().then(fn).catch(() => false)) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail(`never happened: ${what}`);
 }
 
 const reply = (id) => `[name="${id}_Reply"]`;
