@@ -19,18 +19,7 @@
 #include "support/FixtureBank.h"
 #include "support/TestHelpers.h"
 #include "bank/ImportTestHelpers.h"
-
-static std::vector<std::string> Rows(const std::string& db, const std::string& sql) {
-  TLanDb_SQLite conn(db);
-  TBankStmt s(conn.Handle(), sql);
-  std::vector<std::string> rows;
-  while (s.Step()) {
-    std::string row;
-    for (int c = 0; c < s.Columns(); ++c) row += (c ? "|" : "") + s.Text(c);
-    rows.push_back(row);
-  }
-  return rows;
-}
+#include "bank/BankRows.h"
 
 static std::string Bytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);

@@ -14,6 +14,7 @@
 #include "shell/uEncrypt.h"
 #include "storage/clsLanDb_SQLite.h"
 #include "support/FixtureBank.h"
+#include "bank/BankRows.h"
 
 namespace fs = std::filesystem;
 
@@ -29,19 +30,6 @@ static std::string Header(const std::string& file) {
 static std::string ReadAll(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Every row of a query, columns joined by "|".
-static std::vector<std::string> Rows(const std::string& db, const std::string& sql) {
-  TLanDb_SQLite conn(db);
-  TBankStmt s(conn.Handle(), sql);
-  std::vector<std::string> rows;
-  while (s.Step()) {
-    std::string row;
-    for (int c = 0; c < s.Columns(); ++c) row += (c ? "|" : "") + s.Text(c);
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 // The small source built once, unlocked, for the row tests.
