@@ -29,6 +29,14 @@ function node(app, text) {
   return chapterWindow(app).locator('#TreeView1 .ch-item', { has: app.page.locator(`> .ch-node .ch-text:text-is("${text}")`) });
 }
 
+// Opens a folder of the tree with a click and waits for the program's answer:
+// until then the tree still shows the folders it had, and a subject of the
+// same name under another source would take the next click.
+async function openBranch(app, text) {
+  await node(app, text).locator('> .ch-node').click();
+  await node(app, text).and(app.page.locator('[aria-expanded="true"]')).waitFor();
+}
+
 async function openChapterWindow(app) {
   await app.clickCommand('mnuChapterTest');
   await chapterWindow(app).locator('#TreeView1 .ch-node').first().waitFor();
@@ -77,7 +85,7 @@ describe('chapter practice', () => {
     await app.answerBox('确定');
 
     // Another source closes the first; a double click on a folder starts nothing.
-    await node(app, '模拟试题').locator('> .ch-node').click();
+    await openBranch(app, '模拟试题');
     assert.equal(await shownTree(app), [
       '历年考点精编 0', '模拟试题 1*', '  计算机系统基础 0', '  程序设计与数据结构 0', '  软件工程与数据库 0',
     ].join('\n'));
@@ -88,8 +96,8 @@ describe('chapter practice', () => {
 
   test('practising a chapter: answer, mark, save; the bank and the tree follow', async () => {
     const win = chapterWindow(app);
-    await node(app, '历年考点精编').locator('> .ch-node').click();
-    await node(app, '程序设计与数据结构').locator('> .ch-node').click();
+    await openBranch(app, '历年考点精编');
+    await openBranch(app, '程序设计与数据结构');
     assert.equal(await node(app, '数据结构').getAttribute('data-picture'), '2');
     await node(app, '数据结构').locator('> .ch-node').dblclick();
 

@@ -46,8 +46,13 @@ async function practise(app, treePath, texts, shot) {
   const win = chapterWindow(app);
   await win.locator('#TreeView1 .ch-node').first().waitFor();
   // A folder already open (the first source is, on a first opening) stays so.
-  for (const name of treePath.slice(0, -1))
-    if (await node(app, name).getAttribute('aria-expanded') !== 'true') await node(app, name).locator('> .ch-node').click();
+  // Each click waits for the program's answer: until then a subject of the
+  // same name under the source closing would take the next click.
+  for (const name of treePath.slice(0, -1)) {
+    if (await node(app, name).getAttribute('aria-expanded') === 'true') continue;
+    await node(app, name).locator('> .ch-node').click();
+    await node(app, name).and(app.page.locator('[aria-expanded="true"]')).waitFor();
+  }
   await node(app, treePath.at(-1)).locator('> .ch-node').dblclick();
   const handle = await win.locator('#Panel3 iframe#WebBrowser1').elementHandle();
   const frame = await handle.contentFrame();
