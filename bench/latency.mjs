@@ -80,6 +80,19 @@ async function prepareHome(questions) {
   await cp(HOME, home, { recursive: true });
   await cp(await prepareBank(questions), path.join(home, 'Data', 'Maindb.db'));
   await mkdir(path.join(home, '.runtime'), { recursive: true, mode: 0o700 });
+  // One opening before the runs, as on any day after the first: the
+  // notebook's tables are derived from the history on a bank's first
+  // opening, and the day's automatic backup is made.
+  const program = await startProgram({ home });
+  const browser = await launchBrowser({ viewport: Viewport });
+  try {
+    const page = await browser.context.newPage();
+    await page.goto(program.url);
+    await shownAt(page, menuShown);
+  } finally {
+    await browser.close();
+    await program.stop();
+  }
   return home;
 }
 
@@ -238,6 +251,82 @@ async function openMain(program, browser, session) {
   return { page, shown: end - start };
 }
 
+// The browser's floor of a step: the same page bytes, with their stylesheets
+// and pictures from the same Menu/ folder, in a frame of a bare page served
+// by a bare server; what is left above it is the program's part (its
+// scripts, its operations, its server). Frames maps a path to the page it
+// serves; "/?f=PATH" is the bare page framing it.
+const MimeTypes = { '.css': 'text/css', '.js': 'text/javascript', '.svg': 'image/svg+xml', '.png': 'image/png', '.gif': 'image/gif' };
+
+async function startFloor(home, frames) {
+  const { readFile } = await import('node:fs/promises');
+  const menuDir = path.join(home, 'Menu');
+  const server = http.createServer(async (req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    if (url.pathname === '/') {
+      res.setHeader('Content-Type', 'text/html; charset=utf-8');
+      res.setHeader('Cache-Control', 'no-store');
+      res.end('<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><link rel="stylesheet" href="/menu/css/app.css"></head>'
+        + `<body class="lv-window"><iframe id="WebBrowser1" src="${url.searchParams.get('f')}" style="border:0;width:100vw;height:100vh"></iframe></body></html>`);
+      return;
+    }
+    if (frames[url.pathname] !== undefined) {
+      res.setHeader('Content-Type', 'text/html; charset=utf-8');
+      res.setHeader('Cache-Control', 'no-store');
+      res.end(frames[url.pathname]);
+      return;
+    }
+    const rel = decodeURIComponent(url.pathname.replace(/^\/menu\//, ''));
+    if (rel.includes('..')) { res.statusCode = 404; res.end(); return; }
+    try {
+      const data = await readFile(path.join(menuDir, rel));
+      res.setHeader('Content-Type', MimeTypes[path.extname(rel)] || 'application/octet-stream');
+      res.setHeader('Cache-Control', 'no-cache');
+      res.end(data);
+    } catch {
+      res.statusCode = 404;
+      res.end();
+    }
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+// A page as the program serves it, without the script it puts in.
+async function pageBytes(page, url) {
+  const html = await page.evaluate(async (u) => (await fetch(u)).text(), url);
+  return html.replace(/<script type="module" src="[^"]*\/js\/frame\.js"><\/script>/, '');
+}
+
+// { startCold, startWarm, chapter }: the main page in a fresh profile, then
+// in a second tab; the chapter page in a third.
+async function browserFloors(home, menuHtml, chapterHtml) {
+  const floor = await startFloor(home, { '/menu-page': menuHtml, '/chapter-page': chapterHtml });
+  const browser = await launchBrowser({ viewport: Viewport });
+  const framed = () => {
+    const f = document.querySelector('iframe#WebBrowser1');
+    const d = f && f.contentDocument;
+    const el = d && d.readyState !== 'loading' && d.querySelector('#SoftName, form[name="form1"]');
+    return !!(el && el.getBoundingClientRect().height > 0) && performance.timeOrigin + performance.now();
+  };
+  try {
+    const shown = async (frame) => {
+      const page = await browser.context.newPage();
+      await page.goto(`${floor.url}?f=${frame}`);
+      const end = await shownAt(page, framed);
+      const start = await page.evaluate(() => performance.timeOrigin);
+      await page.close();
+      return end - start;
+    };
+    const startCold = await shown('/menu-page');
+    const startWarm = await shown('/menu-page');
+    return { startCold, startWarm, chapter: chapterHtml === undefined ? null : await shown('/chapter-page') };
+  } finally {
+    await browser.close();
+    await floor.close();
+  }
+}
+
 async function chapterPath(db) {
   const out = await sql(db, `SELECT S.[Source], J.[Subject], C.[Chapter] FROM [Chapter] C
     INNER JOIN [Source] S ON S.[SrcID]=C.[SrcID] INNER JOIN [Subject] J ON J.[SbjID]=C.[SbjID] WHERE C.[CptID]=${Chapter};`);
@@ -260,6 +349,7 @@ async function oneRun(home, names) {
     const warm = await openMain(program, browser, s);
     r.startWarm = warm.shown;
     r.startWarmServer = await s.serverPart();
+    const menuHtml = await pageBytes(warm.page, await warm.page.evaluate(() => document.querySelector('iframe#WebBrowser1').src));
 
     // Chapter practice: the tree down to the chapter, then the double click.
     const [source, subject, chapter] = names;
@@ -291,6 +381,7 @@ async function oneRun(home, names) {
     r.answers = await s.page.evaluate(() => document.querySelector('.lv-form[data-form="TfrmChapter"] #Panel3 iframe#WebBrowser1')
       .contentDocument.querySelectorAll('input[type="hidden"][name$="_Answer"]').length);
     r.pageURL = s.urls.filter((u) => u.includes('/page/')).pop();
+    const chapterHtml = await pageBytes(s.page, r.pageURL);
 
     // Marking: 批阅试题 to the result window's table.
     const resultShown = () => {
@@ -353,6 +444,7 @@ async function oneRun(home, names) {
 
     r.transport = await transport(program, s, r.pageURL);
     r.floor = await floors(path.join(home, 'Data', 'Maindb.db'));
+    r.browserFloor = await browserFloors(home, menuHtml, chapterHtml);
   } finally {
     await browser.close();
     await program.stop();
@@ -431,6 +523,13 @@ function report(size, runs) {
   for (const [name, shown, server, floor] of rows) {
     console.log(`${padEnd(name, w)} ${fmt(shown).padStart(8)} ${fmt(server).padStart(8)} ${fmt(floor).padStart(8)} ${ratio(shown, floor).padStart(12)} ${ratio(server, floor).padStart(13)}`);
   }
+  console.log(`\nThe browser's own part: the same page bytes framed by a bare page from a bare server`);
+  console.log(`${'step'.padEnd(w)} ${'shown'.padStart(8)} ${'bare'.padStart(8)} ${'shown/bare'.padStart(12)}`);
+  for (const [name, shown, bare] of [
+    ['main page painted (fresh profile)', m((r) => r.startCold), m((r) => r.browserFloor.startCold)],
+    ['main page painted (second window)', m((r) => r.startWarm), m((r) => r.browserFloor.startWarm)],
+    [`${ChapterSize}-question chapter page shown`, m((r) => r.chapter), m((r) => r.browserFloor.chapter)],
+  ]) console.log(`${padEnd(name, w)} ${fmt(shown).padStart(8)} ${fmt(bare).padStart(8)} ${ratio(shown, bare).padStart(12)}`);
   console.log(`\nTransport (ms for one GET by Accept-Encoding; 304: the same with its validator)`);
   console.log(`${'address'.padEnd(w)} ${'br'.padStart(8)} ${'gzip'.padStart(8)} ${'none'.padStart(8)} ${'304'.padStart(8)} ${'KB'.padStart(8)}`);
   for (const name of ['chart', 'page']) {
@@ -443,8 +542,9 @@ function report(size, runs) {
 async function main() {
   if (!BIN || !HOME) throw new Error('LORVANE_BIN and LORVANE_HOME must be set');
   for (const size of SIZES) {
+    // Read before the program's first opening locks the bank's header.
+    const names = await chapterPath(await prepareBank(size));
     const home = await prepareHome(size);
-    const names = await chapterPath(path.join(home, 'Data', 'Maindb.db'));
     const runs = [];
     for (let i = 0; i < RUNS; i++) {
       try {

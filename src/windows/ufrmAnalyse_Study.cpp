@@ -8,11 +8,14 @@
 
 TDailyQuota ReadTodayQuota(TDateTime Today) {
   TMainDbShare share;
+  const TExamPlanRec plan = TExamPlan().Read();
+  // Without an exam still ahead there is no quota to count, and the main
+  // page need not read every question of the bank to say so.
+  const TDailyQuota none = DailyQuota({Today, plan.ExamDate, 0, 0, 0});
+  if (none.Status != psDone) return none;
   TMasteryCount bank;
   for (const TMasteryCell& c : ReadMasteryCells()) bank += c.Count;
-  const TExamPlanRec plan = TExamPlan().Read();
-  const int due = plan.ExamDate > 0 ? TWrongBook().CountDue(Today) : 0;
-  return DailyQuota({Today, plan.ExamDate, bank.Untried(), ReadWrongCount(), due});
+  return DailyQuota({Today, plan.ExamDate, bank.Untried(), ReadWrongCount(), TWrongBook().CountDue(Today)});
 }
 
 std::shared_ptr<TfrmTest> ShowTodayPlanTest(TDateTime Today) {
