@@ -204,10 +204,10 @@ json StudyJson(const TAnalyseStudy& S) {
 
 // The window's pages: the line of daily rates first, as it always opens.
 json Pages() {
-  return json::array({{{"id", "rate"}, {"caption", "正确率曲线"}},
-                      {{"id", "mastery"}, {"caption", "掌握图"}},
-                      {{"id", "weak"}, {"caption", "薄弱章节"}},
-                      {{"id", "plan"}, {"caption", "考试计划"}}});
+  json pages = json::array();
+  for (const TAnalysePage& p : AnalysePages)
+    pages.push_back({{"id", p.Id}, {"caption", p.Tab}, {"windowCaption", p.Window}});
+  return pages;
 }
 
 json OpenAnalysisAt(TApiContext& Ctx, const std::string& Page) {

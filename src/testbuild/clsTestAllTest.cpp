@@ -205,6 +205,14 @@ std::string TTestAllTest::BuildKeywordUnionSQL(const std::string& Head, const st
   return SQL.substr(7);
 }
 
+std::string TTestAllTest::KeywordIndexSQL(const std::string& SbjIDs) {
+  // CROSS JOIN keeps the index outside: walking AllTest in StyleID order
+  // instead (to save the sort) would look up every question's body.
+  return "SELECT A.[AllTestID],A.[StyleID],A.[TableID],A.[SbjID] FROM [KeywordIndex] K CROSS JOIN [AllTest] A ON "
+         "A.[AllTestID]=K.[AllTestID] WHERE " +
+         BuildSubjectWhere(SbjIDs) + " lorvane_contains(K.[Body],?1) ORDER BY A.[StyleID],A.[AllTestID]";
+}
+
 TTestAllTest::TKeywordMatchArr TTestAllTest::FindKeywordMatches(const std::string& KeyWord, const std::string& SbjIDs) {
   // Built first in every case: it checks every style's type, and a bank
   // without styles has nothing to match.
@@ -219,10 +227,7 @@ TTestAllTest::TKeywordMatchArr TTestAllTest::FindKeywordMatches(const std::strin
     // The bodies are read straight from the mapped file rather than copied
     // page by page: the whole index is read on every search.
     sqlite3_exec(Db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
-    SQL =
-        "SELECT A.[AllTestID],A.[StyleID],A.[TableID],A.[SbjID] FROM [KeywordIndex] K INNER JOIN [AllTest] A ON "
-        "A.[AllTestID]=K.[AllTestID] WHERE " +
-        BuildSubjectWhere(SbjIDs) + " lorvane_contains(K.[Body],?1) ORDER BY A.[StyleID],A.[AllTestID]";
+    SQL = KeywordIndexSQL(SbjIDs);
   } else {
     SQL = Union + " ORDER BY A.[StyleID],A.[AllTestID]";
   }

@@ -42,6 +42,10 @@ class TTestAllTest : public TLanBs_Main {
   /// through it, any other by the plain query; both give the same rows. A
   /// style of an unknown type aborts as BuildKeywordUnionSQL does.
   TKeywordMatchArr FindKeywordMatches(const std::string& KeyWord, const std::string& SbjIDs);
+  /// The query FindKeywordMatches runs on a bank with the keyword index: the
+  /// folded keyword is bound as ?1. The index is its outer loop, so only the
+  /// matching questions are looked up in AllTest.
+  static std::string KeywordIndexSQL(const std::string& SbjIDs);
   /// The matches whose SbjID is in SbjIDs ("" keeps all).
   static TKeywordMatchArr MatchesOfSubjects(const TKeywordMatchArr& Matches, const std::string& SbjIDs);
   /// "全部试题" and the subjects having matches, by SbjID, named by the

@@ -29,6 +29,20 @@ std::string FormatRightRate(double Percent);
 /// The chart's title: Name + "(平均" + Average as "%2.2f" + "%)".
 std::string AnalyseChartTitle(const std::string& Name, double Average);
 
+/// A page of the window: its tab's caption and the window's caption while
+/// it is shown. The line of daily rates comes first, as the window opens.
+struct TAnalysePage {
+  const char* Id;
+  const char* Tab;
+  const char* Window;
+};
+inline constexpr TAnalysePage AnalysePages[] = {
+    {"rate", "正确率曲线", "统计分析（正确率曲线）"},
+    {"mastery", "掌握图", "统计分析（掌握图）"},
+    {"weak", "薄弱章节", "统计分析（薄弱章节）"},
+    {"plan", "考试计划", "统计分析（考试计划）"},
+};
+
 /// One point of the line: X the day (a date value), Y its rate in percent.
 struct TChartPoint {
   double X = 0;
@@ -46,7 +60,7 @@ class TfrmAnalyse : public TfrmBaseModalForm {
   TfrmAnalyse();
   const char* ClassName() const override { return "TfrmAnalyse"; }
 
-  static constexpr const char* WindowCaption = "统计分析（正确率曲线）";
+  static constexpr const char* WindowCaption = AnalysePages[0].Window;
   static constexpr const char* btnCancelCaption = "关闭";  // btnOK is hidden
   static constexpr const char* AverageCaption = "平均";
   static constexpr const char* DateColumn = "答题日期";

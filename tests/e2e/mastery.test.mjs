@@ -136,6 +136,8 @@ test('mastery map, weakest chapters, exam plan and today\'s mix on the demo bank
 
     // --- Weakest and unopened chapters --------------------------------------
     await win.locator('#pgcAnalyse [role="tab"]', { hasText: '薄弱章节' }).click();
+    // The window's caption names the page shown.
+    assert.equal(await win.locator('.lv-caption').first().textContent(), '统计分析（薄弱章节）');
     const weakest = await win.locator('#lstWeakest .an-chapter-name').allTextContents();
     assert.equal(weakest.length, 2);
     const unopened = win.locator('#lstUnopened li');

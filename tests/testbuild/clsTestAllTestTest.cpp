@@ -9,6 +9,7 @@
 #include "shell/prg.h"
 #include "storage/clsLanBs_Main.h"
 #include "support/FixtureBank.h"
+#include "testbuild/clsKeywordIndex.h"
 #include "testbuild/clsTestAllTest.h"
 
 static void Exec(const std::string& SQL) {
@@ -153,6 +154,22 @@ TEST_F(AllTestIndexTest, KeywordMatchesAreTheSameWithAndWithoutTheIndex) {
     EXPECT_EQ(Indexed[i], Plain) << c.KeyWord;
     // The empty keyword is "%%" in the plain query: every question with text.
     if (*c.KeyWord) EXPECT_EQ(Plain, c.IDs) << c.KeyWord;
+  }
+}
+
+// The index is read once from end to end and only its matches are looked up
+// in AllTest; walking AllTest in its style order instead looks up every
+// question's body, several times slower on a big bank.
+TEST_F(AllTestIndexTest, KeywordIndexQueryScansTheIndexOnly) {
+  TLanBs_Main Db;
+  RegisterKeywordMatch(Db.Handle());
+  for (const char* SbjIDs : {"", "1,2"}) {
+    auto Plan = Db.GetDataSet("EXPLAIN QUERY PLAN " + TTestAllTest::KeywordIndexSQL(SbjIDs));
+    std::vector<std::string> Steps;
+    for (Plan->First(); !Plan->Eof(); Plan->Next()) Steps.push_back(Plan->Fields(3).AsString());
+    ASSERT_FALSE(Steps.empty());
+    EXPECT_EQ(Steps.front(), "SCAN K") << SbjIDs;
+    for (const std::string& Step : Steps) EXPECT_EQ(Step.rfind("SCAN A", 0), std::string::npos) << Step;
   }
 }
 

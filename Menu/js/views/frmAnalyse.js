@@ -114,6 +114,8 @@ export default async function render(form, state) {
       studyView.show(study);
     }
     shownPage = id;
+    const shown = pageList.find((p) => p.id === id);
+    if (shown && shown.windowCaption) form.caption = shown.windowCaption;
     for (const [pid, box] of Object.entries(pageBoxes)) box.hidden = pid !== id;
     for (const b of pgTabs.children) {
       const on = b.dataset.page === id;

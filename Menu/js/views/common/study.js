@@ -256,7 +256,7 @@ export function renderStudy({ boxes, form, call, findForm, chartLibrary }) {
           tooltip: { callbacks: { title: (items) => dayLabel(items[0].parsed.x), label: (item) => `${item.dataset.label}：${item.parsed.y.toFixed(1)}%` } },
         },
         scales: {
-          x: { type: 'linear', min: first - 1, max: last + 1, ticks: { callback: (v) => dayLabel(v), maxTicksLimit: 8 } },
+          x: { type: 'linear', min: first - 1, max: last + 1, ticks: { callback: (v) => dayLabel(v), maxTicksLimit: 8, precision: 0 } },
           y: { min: 0, max: 100, ticks: { callback: (v) => `${v}%` } },
         },
       },
