@@ -675,12 +675,30 @@ class TForm {
 /// maximized, script, args} as the program's "open" action gives it. The view module
 /// `script` renders it: `export default async function (form, args)`.
 /// Resolves once the view has rendered; form.closed resolves with its result.
+// How long a window may stay unseen while its view builds it.
+const BuildingTime = 400;
+
 export async function openForm(desc) {
   const form = new TForm(desc);
   if (desc.script) {
+    // The window shows and takes clicks once its view has built it, styles
+    // and all: a window that grows and moves its buttons while it appears
+    // lets a click land beside the button it aimed at. It is only unseen,
+    // not hidden, so that the view can give a control the focus. A view that
+    // waits on something longer shows its window as it stands after
+    // BuildingTime.
+    const show = () => {
+      form.backdrop.style.opacity = '';
+      form.el.style.pointerEvents = '';
+    };
+    form.backdrop.style.opacity = '0';
+    form.el.style.pointerEvents = 'none';
+    const late = setTimeout(show, BuildingTime);
     try {
       const mod = await import(desc.script);
       await mod.default(form, desc.args || {});
+      clearTimeout(late);
+      show();
       // Keys go to the new window at once, as to a window that opens.
       if (form.el.isConnected && !form.el.contains(document.activeElement)) {
         // A hidden control cannot take the focus, and the keys would stay
@@ -691,6 +709,7 @@ export async function openForm(desc) {
         if (target) target.focus();
       }
     } catch (e) {
+      clearTimeout(late);
       form.close('cancel');
       await showError(`窗口 ${desc.form} 无法打开：${e.message}`);
     }

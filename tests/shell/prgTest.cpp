@@ -258,7 +258,9 @@ TEST(IsValidUtf8, StrictByTheStandard) {
   for (const Case& c : cases) {
     size_t bad = 999;
     EXPECT_EQ(IsValidUtf8(c.text, &bad), c.valid) << c.text;
-    if (!c.valid) EXPECT_EQ(bad, c.bad) << c.text;
+    if (!c.valid) {
+      EXPECT_EQ(bad, c.bad) << c.text;
+    }
   }
 }
 

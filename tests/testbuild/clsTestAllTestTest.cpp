@@ -153,7 +153,9 @@ TEST_F(AllTestIndexTest, KeywordMatchesAreTheSameWithAndWithoutTheIndex) {
     std::vector<int> Plain = IDsOf(Index.FindKeywordMatches(c.KeyWord, c.SbjIDs));
     EXPECT_EQ(Indexed[i], Plain) << c.KeyWord;
     // The empty keyword is "%%" in the plain query: every question with text.
-    if (*c.KeyWord) EXPECT_EQ(Plain, c.IDs) << c.KeyWord;
+    if (*c.KeyWord) {
+      EXPECT_EQ(Plain, c.IDs) << c.KeyWord;
+    }
   }
 }
 
