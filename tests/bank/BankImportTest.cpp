@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "bank/clsBankCheck.h"
@@ -134,6 +135,21 @@ TEST_F(ImportIntoTest, NothingIsWrittenWhenAnyQuestionIsBadUnlessSkipBad) {
   r = Import(set, true);
   ASSERT_TRUE(r.Written);
   EXPECT_EQ(Rows(Db(), "SELECT MainTitle FROM ATEST ORDER BY ATestID"), (std::vector<std::string>{"旧题一", "好题"}));
+}
+
+// A write that fails halfway (a trigger refuses the second new question
+// after the first and its chapter were written) leaves the bank byte for
+// byte as it was and no temporary copy beside it.
+TEST_F(ImportIntoTest, AWriteFailingHalfwayLeavesTheBankAsItWas) {
+  ExecOnFile(Db(),
+             "CREATE TRIGGER FailSecond BEFORE INSERT ON ATEST WHEN NEW.MainTitle='二' "
+             "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+  const std::string untouched = Bytes(Db());
+  EXPECT_ANY_THROW(Import(Csv(Head + "单选题,测试科目,新章,一,甲,乙,A,\n单选题,测试科目,新章,二,甲,乙,B,\n")));
+  EXPECT_EQ(Bytes(Db()), untouched);
+  const std::filesystem::path dir = std::filesystem::path(Db()).parent_path();
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
 TEST_F(ImportIntoTest, StylesAreFoundByNameOrMadeAndAStyleOfAnotherTypeIsAFault) {
