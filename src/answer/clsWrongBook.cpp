@@ -249,13 +249,20 @@ void TWrongBook::RestoreEntry(int AllTestID, TDateTime Today) {
   WriteState(RestoreByHand(s, MasteryCount(), Today));
 }
 
+// The main page asks for this count after every saved test. Left to itself
+// SQLite walks an index of the whole AllTest and probes the notebook (tens of
+// milliseconds on a big bank); the notebook is the smaller table by far, so
+// CROSS JOIN keeps it the outer loop.
+const char* TWrongBook::DueRowsSQL() {
+  return "SELECT W.[AllTestID],W.[WrongNum],W.[RightStreak],W.[Box],W.[DueDate],W.[LastWrong],W.[LastWrongHistoryID],"
+         "W.[LastHistoryID],W.[Removed] FROM [WrongBook] W CROSS JOIN [AllTest] A ON A.[AllTestID]=W.[AllTestID]";
+}
+
 int TWrongBook::CountDue(TDateTime Today) {
   const int mastery = MasteryCount();
   // Only questions the bank still holds (a renewed bank may have dropped
   // some): the count is what today's review test will show.
-  auto rows = GetDataSet(
-      "SELECT W.[AllTestID],W.[WrongNum],W.[RightStreak],W.[Box],W.[DueDate],W.[LastWrong],W.[LastWrongHistoryID],"
-      "W.[LastHistoryID],W.[Removed] FROM [WrongBook] W INNER JOIN [AllTest] A ON A.[AllTestID]=W.[AllTestID]");
+  auto rows = GetDataSet(DueRowsSQL());
   int count = 0;
   for (rows->First(); !rows->Eof(); rows->Next())
     if (IsReviewDue(ReadStateRow(*rows, 0), mastery, Today)) ++count;

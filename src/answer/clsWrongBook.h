@@ -162,6 +162,9 @@ class TWrongBook : public TLanBs_Main {
   TWrongBookEntryArr ListEntries(const TWrongBookScope& Scope, bool Removed, TDateTime Today, bool Details = false);
   /// Open entries due on Today or before whose question the bank holds.
   int CountDue(TDateTime Today);
+  /// The read behind CountDue: every notebook row whose question the bank
+  /// holds, the notebook walked and AllTest looked up by key.
+  static const char* DueRowsSQL();
   /// Takes the entry out by hand / puts it back (RestoreByHand). An id the
   /// notebook does not hold does nothing.
   void RemoveEntry(int AllTestID);

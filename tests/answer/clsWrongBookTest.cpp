@@ -245,3 +245,15 @@ TEST(WrongBookStore, SavedTestsFillAndEmptyTheNotebook) {
   EXPECT_EQ(again.ReadState(5).RightStreak, 2);
   EXPECT_EQ(again.MasteryCount(), DefaultMasteryCount);
 }
+
+// The count behind the main page walks the notebook, never the whole AllTest.
+TEST(WrongBookStore, DueRowsWalkTheNotebookNotTheBank) {
+  TFixtureBank bank({{"chapters/c1.txt", Chapter}});
+  TWrongBook book;
+  auto plan = book.GetDataSet(std::string("EXPLAIN QUERY PLAN ") + TWrongBook::DueRowsSQL());
+  std::vector<std::string> steps;
+  for (plan->First(); !plan->Eof(); plan->Next()) steps.push_back(plan->Fields(3).AsString());
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.front(), "SCAN W");
+  for (const std::string& step : steps) EXPECT_EQ(step.rfind("SCAN A", 0), std::string::npos) << step;
+}
