@@ -250,9 +250,7 @@ TEST(WrongBookStore, SavedTestsFillAndEmptyTheNotebook) {
 TEST(WrongBookStore, DueRowsWalkTheNotebookNotTheBank) {
   TFixtureBank bank({{"chapters/c1.txt", Chapter}});
   TWrongBook book;
-  auto plan = book.GetDataSet(std::string("EXPLAIN QUERY PLAN ") + TWrongBook::DueRowsSQL());
-  std::vector<std::string> steps;
-  for (plan->First(); !plan->Eof(); plan->Next()) steps.push_back(plan->Fields(3).AsString());
+  const std::vector<std::string> steps = QueryPlanSteps(book, TWrongBook::DueRowsSQL());
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ(steps.front(), "SCAN W");
   for (const std::string& step : steps) EXPECT_EQ(step.rfind("SCAN A", 0), std::string::npos) << step;

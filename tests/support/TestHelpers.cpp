@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "shell/prg.h"
+#include "storage/clsLanDb_SQLite.h"
 
 std::string AbortMessage(const std::function<void()>& Action) {
   try {
@@ -24,4 +25,11 @@ void ExecOnFile(const std::string& Db, const std::string& Sql) {
   sqlite3_free(err);
   sqlite3_close(db);
   ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+std::vector<std::string> QueryPlanSteps(TLanDb_SQLite& Db, const std::string& Sql) {
+  auto plan = Db.GetDataSet("EXPLAIN QUERY PLAN " + Sql);
+  std::vector<std::string> steps;
+  for (plan->First(); !plan->Eof(); plan->Next()) steps.push_back(plan->Fields(3).AsString());
+  return steps;
 }

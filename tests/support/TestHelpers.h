@@ -3,6 +3,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+class TLanDb_SQLite;
 
 /// The message of the box-and-abort (EInfoAbort) that Action raises; empty
 /// when Action ends normally. Any other exception passes through.
@@ -12,3 +15,8 @@ std::string AbortMessage(const std::function<void()>& Action);
 /// connection of its own; an error fails the current test with SQLite's
 /// message. For fixture rows and for learner rows a test sets up.
 void ExecOnFile(const std::string& Db, const std::string& Sql);
+
+/// The detail of each step of SQLite's plan for Sql on Db ("SCAN K",
+/// "SEARCH A USING INTEGER PRIMARY KEY (rowid=?)"), outermost loop first.
+/// For tests that a query walks the small table and looks up the big one.
+std::vector<std::string> QueryPlanSteps(TLanDb_SQLite& Db, const std::string& Sql);

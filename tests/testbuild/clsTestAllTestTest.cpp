@@ -9,6 +9,7 @@
 #include "shell/prg.h"
 #include "storage/clsLanBs_Main.h"
 #include "support/FixtureBank.h"
+#include "support/TestHelpers.h"
 #include "testbuild/clsKeywordIndex.h"
 #include "testbuild/clsTestAllTest.h"
 
@@ -166,9 +167,7 @@ TEST_F(AllTestIndexTest, KeywordIndexQueryScansTheIndexOnly) {
   TLanBs_Main Db;
   RegisterKeywordMatch(Db.Handle());
   for (const char* SbjIDs : {"", "1,2"}) {
-    auto Plan = Db.GetDataSet("EXPLAIN QUERY PLAN " + TTestAllTest::KeywordIndexSQL(SbjIDs));
-    std::vector<std::string> Steps;
-    for (Plan->First(); !Plan->Eof(); Plan->Next()) Steps.push_back(Plan->Fields(3).AsString());
+    const std::vector<std::string> Steps = QueryPlanSteps(Db, TTestAllTest::KeywordIndexSQL(SbjIDs));
     ASSERT_FALSE(Steps.empty());
     EXPECT_EQ(Steps.front(), "SCAN K") << SbjIDs;
     for (const std::string& Step : Steps) EXPECT_EQ(Step.rfind("SCAN A", 0), std::string::npos) << Step;
