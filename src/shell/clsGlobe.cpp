@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "shell/clsEncryptDataBase.h"
 #include "shell/prg.h"
@@ -31,11 +33,19 @@ TGlobe::TGlobe(const std::string& AppPath_) {
 }
 
 TGlobe::~TGlobe() {
-  if (started_ && !AlreadyRunning) {
-    try {
-      LockDbHeader(DbFileName);  // result ignored: the file then stays openable
-    } catch (...) {
+  // The header is locked by the last program working on the bank, whichever
+  // started first: locking it under another one that still runs would leave
+  // that one unable to read its bank. Without a folder lock, only the
+  // instance lock can tell.
+  if (started_) {
+    const bool last = folderFd_ >= 0 ? LockBankFolder(folderFd_, LOCK_EX | LOCK_NB) : !AlreadyRunning;
+    if (last) {
+      try {
+        LockDbHeader(DbFileName);  // result ignored: the file then stays openable
+      } catch (...) {
+      }
     }
+    if (folderFd_ >= 0) LockBankFolder(folderFd_, LOCK_UN);
   }
   if (lockFd_ >= 0) ::close(lockFd_);
 }
@@ -102,7 +112,15 @@ bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo) {
   assert(ReadInfo && "start-up needs the reader of AppInfo");
   DoneGlobe();
   Globe = new TGlobe(FindAppPath(HomeOverride));
-  if (!UnlockDbHeader(Globe->DbFileName)) ShowInfoAndAbort(kDbLockedMessage);
+  // A program ending at this moment may be locking the header: it does so
+  // under the exclusive lock, so the header is unlocked after it.
+  const int folder = BankFolderLock(Globe->AppPath + "Data/");
+  LockBankFolder(folder, LOCK_SH);
+  if (!UnlockDbHeader(Globe->DbFileName)) {
+    LockBankFolder(folder, LOCK_UN);
+    ShowInfoAndAbort(kDbLockedMessage);
+  }
+  Globe->folderFd_ = folder;
   Globe->started_ = true;
 
   TAppInfoRec info;
@@ -123,4 +141,38 @@ TGlobe* SetGlobeForHome(const std::string& Home) {
   DoneGlobe();
   Globe = new TGlobe(Home);
   return Globe;
+}
+
+int BankFolderLock(const std::string& DataFolder) {
+  static std::mutex m;
+  static std::map<std::string, int> fds;
+  std::error_code ec;
+  std::string key = std::filesystem::weakly_canonical(DataFolder, ec).string();
+  if (ec) key = DataFolder;
+  const std::string file = IncludeTrailingPathDelimiter(key) + ".lorvane.lock";
+  std::lock_guard<std::mutex> lock(m);
+  auto it = fds.find(key);
+  if (it != fds.end()) {
+    // Kept only while it is still the file of that name: a folder made
+    // again (a test's, a restored one) has a lock file of its own.
+    struct stat named {
+    }, held{};
+    if (::stat(file.c_str(), &named) == 0 && ::fstat(it->second, &held) == 0 && named.st_ino == held.st_ino &&
+        named.st_dev == held.st_dev)
+      return it->second;
+    ::close(it->second);
+    fds.erase(it);
+  }
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) fds[key] = fd;
+  return fd;
+}
+
+bool LockBankFolder(int Fd, int How) {
+  if (Fd < 0) return How == LOCK_SH || How == LOCK_UN;
+  int rc;
+  do {
+    rc = ::flock(Fd, How);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
 }

@@ -16,8 +16,9 @@ class TGlobe {
   // Fills the paths from AppPath (a trailing "/" is added when missing).
   // Nothing else: no header unlock, no AppInfo, no instance lock.
   explicit TGlobe(const std::string& AppPath);
-  // Re-locks the database header when this TGlobe was started by InitGlobe
-  // and AlreadyRunning is false (result ignored); releases the instance lock.
+  // When this TGlobe was started by InitGlobe: re-locks the database header
+  // if no other program works on the bank (result ignored), then gives up
+  // the bank folder's lock and the instance lock.
   ~TGlobe();
   TGlobe(const TGlobe&) = delete;
   TGlobe& operator=(const TGlobe&) = delete;
@@ -37,6 +38,7 @@ class TGlobe {
   friend bool InitGlobe(const std::string&, TAppInfoReader);
   bool started_ = false;  // set by InitGlobe once the header is unlocked
   int lockFd_ = -1;       // the instance lock (flock), -1 when none
+  int folderFd_ = -1;     // BankFolderLock of the bank's folder, shared while running
 };
 
 // The one TGlobe; nullptr before start-up and after DoneGlobe.
@@ -48,7 +50,10 @@ std::string FindAppPath(const std::string& HomeOverride = "");
 
 // Start-up (deletes a previous Globe first):
 // 1. Globe <- new TGlobe(FindAppPath(HomeOverride)).
-// 2. UnlockDbHeader(DbFileName); false -> throws EInfoAbort
+// 2. The shared lock of the bank's folder (BankFolderLock), waited for while
+//    another program holds it exclusively (re-locking the header as it
+//    ends, or renewing the bank), kept until DoneGlobe.
+//    UnlockDbHeader(DbFileName); false -> throws EInfoAbort
 //    ("数据库被锁定，软件运行失败，请重启电脑或重新安装软件。"); nothing is
 //    re-locked at DoneGlobe in that case.
 // 3. ReadInfo (ReadAppInfo) into Globe->AppInfo (0 rows: ShowInfo and empty info; more
@@ -74,3 +79,15 @@ std::string InstanceLockFolder();
 // InstanceLockFolder() + "lorvane-" + AppEName + AppVersion + ".lock"
 // ("/" and control characters of the name replaced by "_").
 std::string InstanceLockFileName(const std::string& AppEName, const std::string& AppVersion);
+
+/// The lock file ".lorvane.lock" of the bank folder DataFolder (with "/"),
+/// opened once per process and folder and kept open: every program working
+/// on the bank holds it shared; it is taken exclusively to replace the bank
+/// or, by the last program to end, to lock the header again. -1 when the
+/// file cannot be opened (a read-only folder).
+int BankFolderLock(const std::string& DataFolder);
+
+/// flock(Fd, How), retried when interrupted; true when taken. With Fd -1
+/// only a shared lock counts as taken: without a lock file nobody can be
+/// told apart, so nothing exclusive may happen.
+bool LockBankFolder(int Fd, int How);

@@ -16,8 +16,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <mutex>
 
 #include "shell/clsEncryptDataBase.h"
 #include "shell/clsGlobe.h"
@@ -127,27 +125,10 @@ void WriteEdition(const std::string& Folder, const std::string& Edition) {
 
 // Every program working in a learner's folder holds a shared lock on
 // Data/.lorvane.lock until it ends; a new edition replaces the bank only
-// under the exclusive lock, so never under a program that has it open. One
-// descriptor per folder and process, kept for the whole run.
-int FolderLock(const std::string& Home) {
-  static std::mutex m;
-  static std::map<std::string, int> fds;
-  std::lock_guard<std::mutex> lock(m);
-  auto it = fds.find(Home);
-  if (it != fds.end()) return it->second;
-  const int fd = ::open((Home + "Data/.lorvane.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) fds[Home] = fd;
-  return fd;
-}
+// under the exclusive lock, so never under a program that has it open.
+int FolderLock(const std::string& Home) { return BankFolderLock(Home + "Data/"); }
 
-bool LockFolder(int Fd, int How) {
-  if (Fd < 0) return How == LOCK_SH;  // without a lock file nothing can be renewed
-  int rc;
-  do {
-    rc = ::flock(Fd, How);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
-}
+bool LockFolder(int Fd, int How) { return LockBankFolder(Fd, How); }
 
 }  // namespace
 

@@ -127,23 +127,34 @@ TEST_F(StartUpTest, RunUnlocksTheBankAndCloseLocksItAgain) {
   EXPECT_EQ(Head(db), kLocked);
 }
 
-TEST_F(StartUpTest, SecondInstanceLeavesTheHeaderOpen) {
+// Whichever started first, the header is locked by the last program to end:
+// locked under a program that still runs, its bank could not be read.
+TEST_F(StartUpTest, TheLastProgramOnTheBankLocksTheHeader) {
   AddAppInfoRow("知行题苑", "v2.1");
-  // Another process is running: it holds the instance lock.
-  int other = ::open(InstanceLockFileName("GlobeTest", "v2.1").c_str(), O_RDWR | O_CREAT, 0600);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  // Another program works on the bank: the folder's shared lock, and the
+  // instance lock when it started first.
+  const int otherFolder = ::open((home + "Data/.lorvane.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(otherFolder, 0);
+  ASSERT_EQ(::flock(otherFolder, LOCK_SH | LOCK_NB), 0);
+  const int otherInstance = ::open(InstanceLockFileName("GlobeTest", "v2.1").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(otherInstance, 0);
+  ASSERT_EQ(::flock(otherInstance, LOCK_EX | LOCK_NB), 0);
 
   ASSERT_TRUE(InitGlobe(home, ReadAppInfo));
   EXPECT_TRUE(Globe->AlreadyRunning);
   DoneGlobe();
-  EXPECT_EQ(Head(db), kStandard);  // the first instance still uses the bank
+  EXPECT_EQ(Head(db), kStandard) << "started second, ended first";
 
-  ::close(other);  // the first instance ends
+  ::close(otherInstance);
   ASSERT_TRUE(InitGlobe(home, ReadAppInfo));
   EXPECT_FALSE(Globe->AlreadyRunning);
   DoneGlobe();
-  EXPECT_EQ(Head(db), kLocked);
+  EXPECT_EQ(Head(db), kStandard) << "started first, ended first";
+
+  ::close(otherFolder);  // the other program ends
+  ASSERT_TRUE(InitGlobe(home, ReadAppInfo));
+  DoneGlobe();
+  EXPECT_EQ(Head(db), kLocked) << "alone";
 }
 
 TEST_F(StartUpTest, ReadOnlyOrMissingBankStopsStartUp) {
