@@ -1,4 +1,4 @@
-// clsCsvTable: reading and writing the fields of delimited text.
+// clsCsvTable: reading the records of delimited text.
 #include "bank/clsCsvTable.h"
 
 std::vector<TCsvRecord> ParseCsv(const std::string& Text, char Delimiter, const std::string& File,
@@ -74,19 +74,4 @@ std::vector<TCsvRecord> ParseCsv(const std::string& Text, char Delimiter, const 
     if (!dropped) records.push_back(std::move(rec));
   }
   return records;
-}
-
-std::string CsvField(const std::string& Value, char Delimiter) {
-  bool quote = !Value.empty() &&
-               (static_cast<unsigned char>(Value.front()) <= ' ' || static_cast<unsigned char>(Value.back()) <= ' ');
-  for (char c : Value)
-    if (c == Delimiter || c == '"' || c == '\n' || c == '\r') quote = true;
-  if (!quote) return Value;
-  std::string out = "\"";
-  for (char c : Value) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
 }

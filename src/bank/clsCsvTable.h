@@ -1,13 +1,14 @@
-// clsCsvTable: the records of a CSV or TSV text (as spreadsheets write it) and
-// the quoting of a field for writing one. Small on purpose: quoted fields with
-// doubled quotes and line breaks, any one-byte delimiter, and a fault with its
-// line for every record that cannot be read.
+// clsCsvTable: the records of a CSV or TSV text (as spreadsheets write it).
+// Small on purpose: quoted fields with doubled quotes and line breaks, any
+// one-byte delimiter, and a fault with its line for every record that cannot
+// be read. A field is written, and its text mark read, by shell/clsCsvCell.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "bank/clsBankSource.h"
+#include "shell/clsCsvCell.h"
 
 /// One record: the line it starts on and its fields (quotes removed).
 struct TCsvRecord {
@@ -25,7 +26,3 @@ struct TCsvRecord {
 /// line it opened; that record is dropped, since the rest of the file is
 /// inside it).
 std::vector<TCsvRecord> ParseCsv(const std::string& Text, char Delimiter, const std::string& File, TBankFaults& Faults);
-
-/// Value as one field of a record: quoted (inner quotes doubled) when it holds
-/// the delimiter, a quote, a line break or blanks at either end, else as it is.
-std::string CsvField(const std::string& Value, char Delimiter);

@@ -61,7 +61,8 @@ struct TGroup {
 
 std::string Cell(const TCsvRecord& r, int index) {
   if (index < 0 || index >= static_cast<int>(r.Fields.size())) return "";
-  return CrLfBreaks(Trim(r.Fields[index]));
+  // The text mark a spreadsheet export puts before formula-like text comes off.
+  return CrLfBreaks(Trim(CsvFieldText(r.Fields[index])));
 }
 
 // A true/false answer as written by hand, as a letter of the two options.

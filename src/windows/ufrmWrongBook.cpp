@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "shell/clsCsvCell.h"
 #include "shell/prg.h"
 #include "testbuild/clsCreateTest.h"
 #include "testbuild/clsCreateTest_FavTest.h"
@@ -81,23 +82,15 @@ std::string ParseMasteryCount(const std::string& Text, int& Count) {
   return "";
 }
 
-namespace {
-
-std::string CSVField(const std::string& Text) {
-  if (Text.find_first_of(",\"\r\n") == std::string::npos) return Text;
-  return "\"" + ReplaceText(Text, "\"", "\"\"") + "\"";
-}
-
-}  // namespace
-
 std::string WrongBookCSV(const TWrongBookEntryArr& Entries, TDateTime Today) {
   std::string out = "\xEF\xBB\xBF科目,章节,题型,试题,错误次数,最后答错,下次复习\r\n";
   for (const TWrongBookEntry& e : Entries) {
     const TWrongBookRowTexts t = WrongBookRowTexts(e, Today);
     std::string title = t.Title;
     for (const std::string& item : t.Items) title += "\n" + item;
-    out += CSVField(e.Subject) + "," + CSVField(e.Chapter) + "," + CSVField(t.Style) + "," + CSVField(title) + "," +
-           IntToStr(e.State.WrongNum) + "," + FormatDateText(e.State.LastWrong) + "," + CSVField(t.Due) + "\r\n";
+    out += CsvField(e.Subject, ',') + "," + CsvField(e.Chapter, ',') + "," + CsvField(t.Style, ',') + "," +
+           CsvField(title, ',') + "," + IntToStr(e.State.WrongNum) + "," + FormatDateText(e.State.LastWrong) + "," +
+           CsvField(t.Due, ',') + "\r\n";
   }
   return out;
 }

@@ -54,8 +54,10 @@ std::string ParseMasteryCount(const std::string& Text, int& Count);
 
 /// The entries as CSV for spreadsheet programs: UTF-8 with its byte order
 /// mark, CRLF line ends, a heading row "科目,章节,题型,试题,错误次数,最后答错,
-/// 下次复习"; a field holding a comma, a quote or a line break is quoted with
-/// its quotes doubled; a group's items follow its stem on lines of their own.
+/// 下次复习"; every text field written by CsvField (shell/clsCsvCell): text
+/// that starts like a formula carries the spreadsheet's text mark "'", and a
+/// field holding a comma, a quote, a line break or blanks at either end is
+/// quoted; a group's items follow its stem on lines of their own.
 std::string WrongBookCSV(const TWrongBookEntryArr& Entries, TDateTime Today);
 /// A printable page of the entries (HTML, texts escaped), by subject and
 /// chapter: stem, options, a group's items with theirs, the answers, and

@@ -1,8 +1,10 @@
 // Tests of the notebook window's rules: what a row shows, the filters, the
-// re-take caption, the mastery count's check and the CSV export.
+// re-take caption, the mastery count's check and the CSV export (formula
+// texts written as text).
 #include <gtest/gtest.h>
 
 #include "answer/clsDealTest.h"
+#include "shell/clsCsvCell.h"
 #include "shell/prg.h"
 #include "support/FixtureBank.h"
 #include "support/TestHelpers.h"
@@ -128,6 +130,25 @@ TEST(WrongBookWindow, CSVIsUtf8WithItsMarkAndQuotesWhereNeeded) {
   EXPECT_NE(page.find("答案：（1）C"), std::string::npos);
   EXPECT_NE(page.find("<h2>甲科</h2>"), std::string::npos);
   EXPECT_NE(page.find("他说&quot;对,错&quot;"), std::string::npos) << "bank texts are escaped";
+}
+
+// Bank texts that a spreadsheet would run as formulas are written as text
+// (the mark "'" first), and the mark comes off again for the very text.
+TEST(WrongBookWindow, CSVWritesFormulaTextsAsText) {
+  TWrongBookEntry e = Entry(1, 1, "=cmd|' /C calc'!A0", 1, "@SUM(A1:A9)", "=HYPERLINK(\"http://x\",\"看\")");
+  e.Style = "'+自带标记";
+  e.Items = {Item("-1", false)};
+  const std::string csv = WrongBookCSV({e}, Today);
+  const std::string row = csv.substr(csv.find("\r\n") + 2);
+  EXPECT_EQ(row,
+            "'=cmd|' /C calc'!A0,'@SUM(A1:A9),''+自带标记,\"'=HYPERLINK(\"\"http://x\"\",\"\"看\"\")\n（1）-1\","
+            "2,2026-03-08,2026-03-12\r\n");
+  size_t from = 0;
+  for (const std::string& text : {e.Subject, e.Chapter, e.Style}) {
+    const size_t comma = row.find(',', from);
+    EXPECT_EQ(CsvFieldText(row.substr(from, comma - from)), text);
+    from = comma + 1;
+  }
 }
 
 namespace {
