@@ -13,7 +13,11 @@ static int LineAt(const std::string& Bytes, size_t Offset) {
 }
 
 // GB18030 -> UTF-8, strictly: false with the offset of the first byte that is
-// not part of a character.
+// not part of a character. GB18030 holds every GBK character but one: the
+// single byte 0x80, which code page 936 (the GBK Chinese Windows saves in)
+// reads as "€" and GB18030 not at all; glibc's own "GBK" and "CP936" read it
+// too, but lack the four-byte characters of GB18030. So 0x80 where a
+// character starts is read as "€", and everything else as GB18030.
 static bool Gb18030ToUtf8(const std::string& In, std::string& Out, size_t& BadOffset) {
   iconv_t cd = iconv_open("UTF-8", "GB18030");
   if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -30,12 +34,17 @@ static bool Gb18030ToUtf8(const std::string& In, std::string& Out, size_t& BadOf
     size_t dstLeft = buf.size();
     size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
     Out.append(buf.data(), buf.size() - dstLeft);
-    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-      // EILSEQ: a byte no character starts with; EINVAL: a cut-off character.
-      BadOffset = In.size() - srcLeft;
-      ok = false;
-      break;
+    if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    if (errno == EILSEQ && static_cast<unsigned char>(*src) == 0x80) {
+      Out += "\xE2\x82\xAC";
+      ++src;
+      --srcLeft;
+      continue;
     }
+    // EILSEQ: a byte no character starts with; EINVAL: a cut-off character.
+    BadOffset = In.size() - srcLeft;
+    ok = false;
+    break;
   }
   iconv_close(cd);
   return ok;

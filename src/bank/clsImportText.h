@@ -15,7 +15,8 @@ struct TImportText {
 
 /// Decodes Bytes: a UTF-8 byte-order mark is dropped and the rest must be
 /// UTF-8; text that is valid UTF-8 is taken as it is; anything else is read as
-/// GBK (through GB18030, which holds all of GBK). Fails, with the line of the
+/// GBK as code page 936 has it (through GB18030, which holds all of GBK,
+/// with code page 936's one-byte "€", 0x80). Fails, with the line of the
 /// first unreadable byte, when the bytes are neither. Never throws.
 TImportText DecodeImportText(const std::string& Bytes);
 

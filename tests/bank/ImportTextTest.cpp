@@ -40,7 +40,13 @@ INSTANTIATE_TEST_SUITE_P(Files, DecodeImportTextTest,
                                                        "\xEF\xBB\xBF"
                                                        "a\nb\n\xC3(",
                                                        false, "UTF-8", "", 3},
-                                           // 0x80 starts no GBK character and 0xFF none in GB18030.
+                                           // Code page 936 has "€" at 0x80, a byte GB18030 lacks;
+                                           // as the second byte of a character it stays that.
+                                           TDecodeCase{"Cp936Euro",
+                                                       "\xBC\xDB\xB8\xF1\x80"
+                                                       "100\n\x80\x81\x80",
+                                                       true, "GBK", "价格€100\n€亐", 0},
+                                           // 0xFF starts no character in either.
                                            TDecodeCase{"NeitherOnLine2", "ok\n\xFF\xFF\n", false, "GBK", "", 2},
                                            TDecodeCase{"CutOffGbkAtTheEnd", "a\nb\nc\xCC", false, "GBK", "", 3}),
                          [](const auto& info) { return std::string(info.param.Name); });
