@@ -43,8 +43,14 @@ TBankReadCopy::TBankReadCopy(const std::string& Source) {
   path_ = tmpl;
   std::error_code ec;
   fs::copy_file(Source, path_, fs::copy_options::overwrite_existing, ec);
+  // A write a killed program left unfinished is in the journal beside the
+  // bank; the file alone is half of it. Beside the copy, SQLite rolls it back
+  // there when it first reads the copy, and the bank itself stays unwritten.
+  for (const char* side : {"-journal", "-wal"})
+    if (!ec && fs::exists(Source + side, ec))
+      fs::copy_file(Source + side, path_ + side, fs::copy_options::overwrite_existing, ec);
   if (ec || !UnlockDbHeader(path_)) {
-    ::unlink(path_.c_str());
+    for (const char* side : {"", "-journal", "-wal"}) ::unlink((path_ + side).c_str());
     throw std::runtime_error(ec ? "cannot copy " + Source + ": " + ec.message() : "cannot unlock the copy " + path_);
   }
 }

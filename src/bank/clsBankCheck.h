@@ -8,7 +8,9 @@
 
 /// A private copy of a bank in the temporary folder with the standard SQLite
 /// header, so a bank (locked or not) can be read without ever writing the
-/// file itself; removed, with SQLite's side files, with the object. Throws
+/// file itself; removed, with SQLite's side files, with the object. A journal
+/// or WAL file beside the bank is copied beside the copy, so the copy reads as
+/// the bank was last committed. Throws
 /// std::runtime_error when the copy cannot be made or unlocked.
 class TBankReadCopy {
  public:

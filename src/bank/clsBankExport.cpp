@@ -1,7 +1,12 @@
 // clsBankExport: the bank as rows of the import spreadsheet.
 #include "bank/clsBankExport.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 #include "bank/clsBankCheck.h"
 #include "bank/clsBankImport.h"
@@ -24,6 +29,23 @@ struct TCsvOut {
     Text += "\r\n";
   }
 };
+
+// Text as the whole of File. Throws std::system_error (with errno).
+void WriteWholeFile(const std::string& File, const std::string& Text) {
+  const int fd = ::open(File.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + File);
+  for (size_t done = 0; done < Text.size();) {
+    const ssize_t n = ::write(fd, Text.data() + done, Text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw std::system_error(err, std::generic_category(), "cannot write " + File);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "cannot write " + File);
+}
 
 bool TypeOfName(const std::string& name, ATestStyleType& t) {
   for (int i = 0; i < ATestStyleTypeCount; ++i)
@@ -150,8 +172,13 @@ int ExportBankCsv(const std::string& DbFile, const std::string& OutFile) {
     ++questions;
   }
 
-  TBankTempFile tmp(OutFile);
-  SaveTextFile(out.Text, tmp.Path());
-  tmp.Commit();
+  const TWriteFailureWords words{OutFile, "export to " + OutFile, OutFile + " was not changed", "export again"};
+  try {
+    TBankTempFile tmp(OutFile, false);
+    WriteWholeFile(tmp.Path(), out.Text);
+    tmp.Commit();
+  } catch (const std::system_error& e) {
+    throw std::runtime_error(WriteFailureText(words, e.code().value(), 0, e.what()));
+  }
   return questions;
 }

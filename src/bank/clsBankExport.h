@@ -12,6 +12,10 @@
 /// their sort order and in each its questions in their order, one row per
 /// question or group item; a group's rows share a group number, and its
 /// shared stem, shared explanation and (配伍题) shared options stand on its
-/// first row. Returns the number of questions (a group counts once). Throws
-/// std::runtime_error or ESQLiteException; OutFile is then not written.
+/// first row. Texts that start like a spreadsheet formula carry the text mark
+/// (CsvField, shell/clsCsvCell), which the import takes off again. Returns the
+/// number of questions (a group counts once). Throws std::runtime_error or
+/// ESQLiteException; OutFile is then not written. A failure to write OutFile
+/// says what happened and what to do (WriteFailureText: a full disk, no
+/// permission).
 int ExportBankCsv(const std::string& DbFile, const std::string& OutFile);

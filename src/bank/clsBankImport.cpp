@@ -4,11 +4,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <system_error>
 #include <tuple>
 
 #include "bank/clsBankStmt.h"
@@ -342,27 +344,81 @@ void WriteNewAppInfo(sqlite3* db) {
       .Exec();
 }
 
-}  // namespace
+// A bank an import refuses to work on; its message is complete as it is.
+class EImportRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
-TImportResult ImportIntoBank(const std::string& Db, const TImportSet& Set, const TImportOptions& Options) {
-  TImportResult r;
-  if (!Set.Faults.empty() && !Options.SkipBad) return r;
-  if (Set.Questions.empty()) return r;
-
+bool HasSideFile(const std::string& Db) {
   std::error_code ec;
-  if (Options.Into && !fs::is_regular_file(Db, ec)) throw std::runtime_error(Db + ": no such bank");
+  return fs::exists(Db + "-journal", ec) || fs::exists(Db + "-wal", ec);
+}
+
+// Db as it was last committed, copied into Copy (which exists, empty). A bank
+// left by a program killed while writing has its journal beside it, and its
+// file alone is half a write; SQLite rolls the journal back when it first
+// reads the bank (a WAL file is merged the same way), and its backup copies
+// one committed state even while another program uses the bank. A locked
+// header keeps SQLite out, so a locked bank is unlocked for that and locked
+// again; without side files nothing needs rolling back, and no program can
+// be working on a locked bank, so its file is copied as it is. Throws
+// std::system_error or ESQLiteException.
+void CopyCommittedBank(const std::string& Db, const std::string& Copy, bool Locked) {
+  if (Locked && !HasSideFile(Db)) {
+    std::error_code ec;
+    fs::copy_file(Db, Copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw std::system_error(ec, "cannot copy " + Db);
+    if (!UnlockDbHeader(Copy)) throw std::system_error(errno, std::generic_category(), "cannot unlock " + Copy);
+    return;
+  }
+  if (Locked && !UnlockDbHeader(Db)) throw std::system_error(errno, std::generic_category(), "cannot unlock " + Db);
+  try {
+    TLanDb_SQLite from(Db);
+    BankExec(from.Handle(), "SELECT COUNT(*) FROM sqlite_master;");
+    TLanDb_SQLite to(Copy);
+    sqlite3_backup* b = sqlite3_backup_init(to.Handle(), "main", from.Handle(), "main");
+    if (!b)
+      throw ESQLiteException("cannot copy " + Db + " : " + sqlite3_errmsg(to.Handle()), sqlite3_errcode(to.Handle()));
+    const int step = sqlite3_backup_step(b, -1);
+    const int done = sqlite3_backup_finish(b);
+    if (step != SQLITE_DONE || done != SQLITE_OK)
+      throw ESQLiteException("cannot copy " + Db + " : " + sqlite3_errstr(step != SQLITE_DONE ? step : done),
+                             (step != SQLITE_DONE ? step : done) & 0xff);
+  } catch (...) {
+    if (Locked) LockDbHeader(Db);
+    throw;
+  }
+  if (Locked && !LockDbHeader(Db)) throw std::system_error(errno, std::generic_category(), "cannot lock " + Db);
+}
+
+// The first line of SQLite's integrity check of Db's open connection: "ok"
+// for a sound file.
+std::string IntegrityOf(sqlite3* Db) {
+  TBankStmt s(Db, "PRAGMA integrity_check");
+  return s.Step() ? s.Text(0) : std::string("no answer");
+}
+
+TImportResult WriteImport(const std::string& Db, const TImportSet& Set, const TImportOptions& Options) {
+  TImportResult r;
+  std::error_code ec;
+  if (Options.Into && !fs::is_regular_file(Db, ec))
+    throw EImportRefused(Db + ": no such bank (--into adds to an existing bank; without it a new one is written)");
   TBankTempFile tmp(Db);
   bool wasLocked = false;
   if (Options.Into) {
-    fs::copy_file(Db, tmp.Path(), fs::copy_options::overwrite_existing, ec);
-    if (ec) throw std::runtime_error("cannot copy " + Db + ": " + ec.message());
+    wasLocked = HeaderLocked(Db);
+    CopyCommittedBank(Db, tmp.Path(), wasLocked);
     // The bank keeps who may read and write it.
     fs::permissions(tmp.Path(), fs::status(Db, ec).permissions(), ec);
-    wasLocked = HeaderLocked(tmp.Path());
-    if (wasLocked && !UnlockDbHeader(tmp.Path())) throw std::runtime_error("cannot unlock a copy of " + Db);
   }
   {
     TLanDb_SQLite db(tmp.Path());
+    if (Options.Into) {
+      // A damaged bank stays as it is: an import would only spread the damage.
+      const std::string check = IntegrityOf(db.Handle());
+      if (check != "ok") throw ESQLiteException("SQLite's integrity check : " + check, SQLITE_CORRUPT);
+    }
     // The copy is thrown away on any failure, so it needs no journal on disk.
     BankExec(db.Handle(), "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;");
     if (!Options.Into) {
@@ -415,10 +471,40 @@ TImportResult ImportIntoBank(const std::string& Db, const TImportSet& Set, const
     }
   }
   if ((Options.Into ? wasLocked : Options.Lock) && !LockDbHeader(tmp.Path()))
-    throw std::runtime_error("cannot lock the header of " + tmp.Path());
+    throw std::system_error(errno, std::generic_category(), "cannot lock the header of " + tmp.Path());
   tmp.Commit();
   r.Written = true;
   return r;
+}
+
+// SQLite's own words at the end of an access-layer message.
+std::string SQLiteCause(const std::string& What) {
+  const size_t at = What.rfind(" : ");
+  return at == std::string::npos ? What : What.substr(at + 3);
+}
+
+}  // namespace
+
+std::string ImportFailureText(const std::string& Db, bool Into, int Errno, int SQLiteCode, const std::string& Cause) {
+  const TWriteFailureWords words{Db, "import into " + Db,
+                                 Into ? Db + " was not changed" : "nothing was written to " + Db, "import again"};
+  return WriteFailureText(words, Errno, SQLiteCode, Cause);
+}
+
+TImportResult ImportIntoBank(const std::string& Db, const TImportSet& Set, const TImportOptions& Options) {
+  if (!Set.Faults.empty() && !Options.SkipBad) return {};
+  if (Set.Questions.empty()) return {};
+  try {
+    return WriteImport(Db, Set, Options);
+  } catch (const EImportRefused&) {
+    throw;
+  } catch (const ESQLiteException& e) {
+    throw std::runtime_error(ImportFailureText(Db, Options.Into, 0, e.Code, SQLiteCause(e.what())));
+  } catch (const std::system_error& e) {
+    throw std::runtime_error(ImportFailureText(Db, Options.Into, e.code().value(), 0, e.what()));
+  } catch (const std::exception& e) {
+    throw std::runtime_error(ImportFailureText(Db, Options.Into, 0, 0, e.what()));
+  }
 }
 
 std::string FormatImportReport(const TImportSet& Set, const TImportResult& R, const std::string& Db,

@@ -99,11 +99,22 @@ struct TImportResult {
 /// tables and every existing row are left as they were. Otherwise a new bank
 /// with these questions replaces Db. Either way the work happens on a copy
 /// beside Db in one transaction (the keyword index renewed) that replaces Db
-/// only at the end. Nothing is written when Set has faults or the bank shows
-/// some, unless SkipBad (then the faulty questions are left out), nor when
-/// there is no question to write. Throws std::runtime_error or
-/// ESQLiteException on a failure to read or write (Db unchanged).
+/// only at the end; copies a killed import left beside Db are removed first
+/// (TBankTempFile). Into copies Db as last committed: a write a killed
+/// program left unfinished (its journal beside Db) is rolled back first, as
+/// SQLite does on any opening. Nothing is written when Set has faults or the
+/// bank shows some, unless SkipBad (then the faulty questions are left out),
+/// nor when there is no question to write. Throws std::runtime_error, Db
+/// unchanged, with a message that says what happened and what to do
+/// (ImportFailureText): a bank that fails SQLite's integrity check is refused
+/// ("... is damaged ..."); a failure to read or write names its cause (a full
+/// disk, no permission, a bank in use).
 TImportResult ImportIntoBank(const std::string& Db, const TImportSet& Set, const TImportOptions& Options);
+
+/// The message of a failed import into (Into) or as Db: WriteFailureText
+/// with "Db was not changed" (or "nothing was written to Db") and "import
+/// again".
+std::string ImportFailureText(const std::string& Db, bool Into, int Errno, int SQLiteCode, const std::string& Cause);
 
 /// The closing report: how many questions of which type went to which
 /// source / subject / chapter (new ones marked), styles made, questions left

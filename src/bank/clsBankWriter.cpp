@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "bank/clsBankStmt.h"
 #include "shell/clsEncryptDataBase.h"
@@ -249,30 +250,32 @@ void WriteBankData(TLanDb_SQLite& Db, const TBankSourceData& Bank) {
 // TBankTempFile
 // ---------------------------------------------------------------------------
 
-TBankTempFile::TBankTempFile(const std::string& Target) : target_(Target) {
-  std::string tmpl = Target + ".tmp-XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw std::runtime_error("cannot create a file next to " + Target + ": " + std::strerror(errno));
-  ::fchmod(fd, 0644);
-  ::close(fd);
-  path_ = tmpl;
+static std::string ClearedLeftovers(const std::string& Target) {
+  RemoveLeftoverCopies(Target);
+  return Target;
 }
+
+TBankTempFile::TBankTempFile(const std::string& Target, bool Database)
+    : target_(Target), database_(Database), claim_(ClearedLeftovers(Target)) {}
 
 TBankTempFile::~TBankTempFile() {
   if (committed_) return;
-  for (const char* side : {"", "-journal", "-wal", "-shm"}) ::unlink((path_ + side).c_str());
+  // Removed while still claimed, so no cleaner takes it for abandoned first.
+  for (const char* side : {"", "-journal", "-wal", "-shm"}) ::unlink((Path() + side).c_str());
 }
 
 void TBankTempFile::Commit() {
-  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 || ::fsync(fd) != 0) {
     int err = errno;
     if (fd >= 0) ::close(fd);
-    throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(err));
+    throw std::system_error(err, std::generic_category(), "cannot write " + Path());
   }
   ::close(fd);
-  if (::rename(path_.c_str(), target_.c_str()) != 0)
-    throw std::runtime_error("cannot replace " + target_ + ": " + std::strerror(errno));
+  if (database_)
+    for (const char* side : {"-journal", "-wal", "-shm"}) ::unlink((target_ + side).c_str());
+  if (::rename(Path().c_str(), target_.c_str()) != 0)
+    throw std::system_error(errno, std::generic_category(), "cannot replace " + target_);
   committed_ = true;
   // The rename itself survives a crash only once the folder is on disk too.
   std::string dir = fs::path(target_).parent_path().string();
@@ -281,6 +284,70 @@ void TBankTempFile::Commit() {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+// ---------------------------------------------------------------------------
+
+namespace {
+
+enum class TWriteFault { Full, InOut, Denied, Busy, Damaged, Other };
+
+TWriteFault FaultOfErrno(int Errno) {
+  switch (Errno) {
+    case ENOSPC:
+    case EDQUOT: return TWriteFault::Full;
+    case EIO: return TWriteFault::InOut;
+    case EACCES:
+    case EPERM:
+    case EROFS: return TWriteFault::Denied;
+    default: return TWriteFault::Other;
+  }
+}
+
+TWriteFault FaultOfSQLite(int Code) {
+  switch (Code & 0xff) {
+    case SQLITE_FULL: return TWriteFault::Full;
+    case SQLITE_IOERR: return TWriteFault::InOut;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM: return TWriteFault::Denied;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return TWriteFault::Busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return TWriteFault::Damaged;
+    default: return TWriteFault::Other;
+  }
+}
+
+}  // namespace
+
+std::string WriteFailureText(const TWriteFailureWords& Words, int Errno, int SQLiteCode, const std::string& Cause) {
+  const TWriteFault fault = SQLiteCode ? FaultOfSQLite(SQLiteCode) : FaultOfErrno(Errno);
+  std::string dir = fs::path(Words.File).parent_path().string();
+  if (dir.empty()) dir = ".";
+  const std::string& file = Words.File;
+  switch (fault) {
+    case TWriteFault::Full:
+      return "the disk holding " + dir + " is full (" + Cause + "); " + Words.Untouched +
+             ". Free some space there and " + Words.Again;
+    case TWriteFault::InOut:
+      return "the disk holding " + dir + " could not be read or written (" + Cause +
+             "; a full disk can report this too); " + Words.Untouched +
+             ". Free some space there or check the disk, and " + Words.Again;
+    case TWriteFault::Denied:
+      return "no permission to write in " + dir + " or to " + file + " (" + Cause + "); " + Words.Untouched +
+             ". Run as a user who may write there, or use a folder of your own";
+    case TWriteFault::Busy:
+      return file + " is in use by another program (" + Cause + "); " + Words.Untouched +
+             ". Quit 知行题苑 (or the program using it) and " + Words.Again;
+    case TWriteFault::Damaged:
+      return file + " is damaged (" + Cause + "); " + Words.Untouched +
+             ". Start 知行题苑 on it to put it right from a backup, then " + Words.Again;
+    case TWriteFault::Other: break;
+  }
+  return "cannot " + Words.Doing + " (" + Cause + "); " + Words.Untouched;
 }
 
 // ---------------------------------------------------------------------------

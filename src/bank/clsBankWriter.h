@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bank/clsBankSource.h"
+#include "storage/clsLeftoverCopies.h"
 
 class TLanDb_SQLite;
 struct sqlite3;
@@ -45,26 +46,54 @@ void WriteBankData(TLanDb_SQLite& Db, const TBankSourceData& Bank);
 
 /// A new file next to Target that becomes Target by Commit(); destroyed
 /// without Commit() it is removed (with SQLite's side files), so a failure
-/// never leaves a half-written bank behind and never touches Target.
+/// never leaves a half-written bank behind and never touches Target. The file
+/// is claimed while the object lives (TClaimedCopy), so the copies a killed
+/// run left are told apart and removed: by the next TBankTempFile of the same
+/// Target, or by RemoveLeftoverCopies at the program's start.
 class TBankTempFile {
  public:
-  /// Creates Target + ".tmp-XXXXXX" (mode 0644). Throws std::runtime_error
-  /// when the folder is not writable.
-  explicit TBankTempFile(const std::string& Target);
+  /// Removes the abandoned copies of Target (RemoveLeftoverCopies), then
+  /// creates and claims Target + ".tmp-XXXXXX" (mode 0644). Database: Target
+  /// is an SQLite file, whose side files Commit() clears. Throws
+  /// std::system_error (with errno) when the folder is not writable.
+  explicit TBankTempFile(const std::string& Target, bool Database = true);
   ~TBankTempFile();
   TBankTempFile(const TBankTempFile&) = delete;
   TBankTempFile& operator=(const TBankTempFile&) = delete;
 
-  const std::string& Path() const { return path_; }
-  /// Flushes the file to disk and renames it to Target (replacing it).
-  /// Throws std::runtime_error; the temporary file is then still removed.
+  const std::string& Path() const { return claim_.Path(); }
+  /// Flushes the file to disk and renames it to Target (replacing it). For a
+  /// database, a journal or WAL file left beside Target is removed first: it
+  /// belongs to the file being replaced, and SQLite would apply it to the new
+  /// one. Throws std::system_error (with errno); the temporary file is then
+  /// still removed.
   void Commit();
 
  private:
   std::string target_;
-  std::string path_;
+  bool database_;
+  TClaimedCopy claim_;
   bool committed_ = false;
 };
+
+/// The words of a failed write that change with the command.
+struct TWriteFailureWords {
+  std::string File;       // the file written (its folder is where the room ran out)
+  std::string Doing;      // "import into b.db"
+  std::string Untouched;  // "b.db was not changed"
+  std::string Again;      // "import again"
+};
+
+/// The message of a command whose writing of Words.File failed, in the words
+/// of the bank tool: what happened — the disk is full (ENOSPC, EDQUOT,
+/// SQLITE_FULL), could not be read or written (EIO, SQLITE_IOERR: a full disk
+/// can say this too), no permission (EACCES, EPERM, EROFS, SQLITE_READONLY,
+/// SQLITE_CANTOPEN, SQLITE_PERM), the file in use (SQLITE_BUSY,
+/// SQLITE_LOCKED), the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB) — with
+/// Cause in brackets, then Untouched, then what to do. SQLiteCode (a result
+/// code) wins over Errno when not 0; anything else: "cannot <Doing> (Cause);
+/// <Untouched>".
+std::string WriteFailureText(const TWriteFailureWords& Words, int Errno, int SQLiteCode, const std::string& Cause);
 
 /// Writes Bank to a new file that replaces OutDb when everything succeeded:
 /// schema, rows, indexes, the keyword index (clsKeywordIndex), then the

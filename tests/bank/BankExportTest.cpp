@@ -155,9 +155,60 @@ TEST_F(BankExportTest, TheFileIsUtf8WithBomAndCrLfAndTheBankIsNotTouched) {
   EXPECT_EQ(text.substr(eol + 2, first.size()), first);
 }
 
+// Texts a spreadsheet would run as formulas: each is written with its text
+// mark, and importing the export gives every text back as it was, marks of
+// its own included.
+TEST(BankExportFormulaTest, FormulaTextsAreMarkedAndReadBackAsTheyWere) {
+  TFixtureDir dir;
+  WriteFixtureFiles(dir.Path() + "src/",
+                    {{"bank.ini",
+                      "[AppInfo]\nAppName = 测试\nAppEName = T\nAppVersion = 1\n"
+                      "\n[Source 1]\nName = -来源\n\n[Subject 1]\nName = @SUM(1+1)\n"
+                      "\n[Style 1]\nName = +单选\nType = ATEST\n\n[Style 5]\nName = 填空\nType = TKTEST\n"
+                      "\n[Chapter 1]\nSource = 1\nSubject = 1\nName = =HYPERLINK(\"http://x\",\"看\")\n"
+                      "File = chapters/f.txt\n"},
+                     {"chapters/f.txt",
+                      "== 1\nQ: =cmd|' /C calc'!A0\nA: +1\nB: -1\nC: '=自带标记\nAnswer: A\nExplain: @SUM(A1)\n\n"
+                      "== 5\nQ: 零下____度\nAnswer: -1\n\n"
+                      "== 5\nQ: 填\nAnswer: -2+3+cmd|' /C calc'!A0\n"}});
+  const std::string db = dir.Path() + "bank.db";
+  ASSERT_TRUE(BuildBank(dir.Path() + "src", db, {}).empty());
+  const std::string csv = dir.Path() + "out.csv";
+  ASSERT_EQ(ExportBankCsv(db, csv), 3);
+  const std::string text = Bytes(csv);
+  const std::string place = "'-来源,'@SUM(1+1),\"'=HYPERLINK(\"\"http://x\"\",\"\"看\"\")\",";
+  EXPECT_NE(text.find("单选题,'+单选," + place + ",,'=cmd|' /C calc'!A0,'+1,-1,''=自带标记,,,,A,'@SUM(A1),\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("填空题,填空," + place + ",,零下____度,,,,,,,-1,,\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(",,填,,,,,,,'-2+3+cmd|' /C calc'!A0,,\r\n"), std::string::npos) << text;
+
+  TImportSet set;
+  ReadImportFiles("csv", {csv}, {}, set);
+  ASSERT_TRUE(set.Faults.empty()) << FormatBankFault(set.Faults.front());
+  const std::string again = dir.Path() + "again.db";
+  ASSERT_TRUE(ImportIntoBank(again, set, {}).Written);
+  EXPECT_EQ(Questions(again), Questions(db));
+}
+
 TEST(BankExportFailureTest, AFileThatIsNoBankIsRefusedAndNothingWritten) {
   TFixtureDir dir;
   WriteFixtureFiles(dir.Path(), {{"not.db", "just text"}});
   EXPECT_ANY_THROW(ExportBankCsv(dir.Path() + "not.db", dir.Path() + "out.csv"));
   EXPECT_FALSE(std::ifstream(dir.Path() + "out.csv").good());
+}
+
+TEST(BankExportFailureTest, AFileThatCannotBeWrittenSaysWhyAndWhatWasLeft) {
+  TFixtureDir dir;
+  WriteFixtureFiles(dir.Path() + "src/", {{"bank.ini", TFixtureBank::DefaultIni({"chapters/c1.txt"})},
+                                          {"chapters/c1.txt", "== 1\nQ: 题\nA: 甲\nB: 乙\nAnswer: A\n"}});
+  ASSERT_TRUE(BuildBank(dir.Path() + "src", dir.Path() + "bank.db", {}).empty());
+  const std::string out = dir.Path() + "missing/out.csv";
+  try {
+    ExportBankCsv(dir.Path() + "bank.db", out);
+    ADD_FAILURE() << "exported into a folder that is not there";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot export to " + out + " (cannot create a file next to " + out +
+                                         ": No such file or directory); " + out + " was not changed");
+  }
 }

@@ -1,11 +1,19 @@
 // Tests of writing imported questions: into a bank in use (right subject and
 // chapter, made when missing; the learner's data and every existing row left
 // alone; one transaction), into a new bank, the all-or-nothing rule and
-// --skip-bad, and the closing report.
+// --skip-bad, the closing report; and the faults of the field: a bank a killed
+// program left mid-write, a damaged bank, copies a killed import left, a
+// full disk, and the words each failure is told in.
 #include "bank/clsBankImport.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +25,7 @@
 #include "shell/clsEncryptDataBase.h"
 #include "storage/clsBankSchema.h"
 #include "storage/clsLanDb_SQLite.h"
+#include "storage/clsLeftoverCopies.h"
 #include "support/FixtureBank.h"
 #include "support/TestHelpers.h"
 #include "bank/ImportTestHelpers.h"
@@ -273,4 +282,188 @@ TEST(NormalizeAnswerLettersTest, LettersAsWrittenByHand) {
                                                        {"60～100", "60～100"},
                                                        {"", ""}})
     EXPECT_EQ(NormalizeAnswerLetters(c.In), c.Out) << c.In;
+}
+
+// --- A bank a killed program left, copies a killed import left, a full disk --
+
+namespace {
+
+// Turns the bank at Db into what a program killed in the middle of a write
+// leaves: a committed table Pad of 300 rows, then a transaction (doubling
+// every Pad text, removing every question) so much larger than the page cache
+// that SQLite has written some of its pages into the file itself — copied,
+// file and hot journal, while that transaction is still open.
+void PlantHotJournal(const std::string& Db, const std::string& At) {
+  ExecOnFile(Db,
+             "CREATE TABLE Pad (x TEXT);"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
+             "INSERT INTO Pad SELECT printf('%0500d', i) FROM n;");
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(Db.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h,
+                         "PRAGMA journal_mode=DELETE; PRAGMA cache_size=4; BEGIN;"
+                         "UPDATE Pad SET x=x||x; DELETE FROM AllTest;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::filesystem::copy_file(Db, At);
+  std::filesystem::copy_file(Db + "-journal", At + "-journal");
+  sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+}
+
+// The first line of SQLite's integrity check of a bank, locked or not, or
+// why it could not run.
+std::string Integrity(const std::string& Db) {
+  try {
+    TBankReadCopy copy(Db);
+    return Rows(copy.Path(), "PRAGMA integrity_check").front();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
+std::vector<std::string> TempCopiesBeside(const std::string& Db) {
+  std::vector<std::string> found;
+  const std::filesystem::path file(Db);
+  for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
+    if (e.path().filename().string().rfind(file.filename().string() + ".tmp-", 0) == 0)
+      found.push_back(e.path().string());
+  return found;
+}
+
+}  // namespace
+
+TEST_F(ImportIntoTest, AWriteAKilledProgramLeftIsRolledBackBeforeTheImport) {
+  const std::string planted = bank_.Home() + "Data/Killed.db";
+  PlantHotJournal(Db(), planted);
+  {
+    // What the file alone holds is half a write: copying it without its
+    // journal gave a damaged bank.
+    const std::string alone = bank_.Home() + "Data/Alone.db";
+    std::filesystem::copy_file(planted, alone);
+    ASSERT_NE(Integrity(alone), "ok");
+  }
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "unlocked");
+    const std::string db = bank_.Home() + (locked ? "Data/KilledLocked.db" : "Data/KilledOpen.db");
+    std::filesystem::copy_file(planted, db);
+    std::filesystem::copy_file(planted + "-journal", db + "-journal");
+    if (locked) {
+      ASSERT_TRUE(LockDbHeader(db));
+    }
+    TImportOptions o;
+    o.Into = true;
+    ASSERT_TRUE(ImportIntoBank(db, Csv(Head + "单选题,测试科目,第1章,新题,甲,乙,B,\n"), o).Written);
+    EXPECT_FALSE(std::filesystem::exists(db + "-journal"));
+    EXPECT_EQ(Bytes(db).substr(0, 16) == std::string(reinterpret_cast<const char*>(LockedDbHeader), 16), locked);
+    EXPECT_EQ(Integrity(db), "ok");
+    TBankReadCopy copy(db);
+    // The unfinished write is undone, the import is there.
+    EXPECT_EQ(Rows(copy.Path(), "SELECT COUNT(*),MIN(LENGTH(x)),MAX(LENGTH(x)) FROM Pad"),
+              (std::vector<std::string>{"300|500|500"}));
+    EXPECT_EQ(Rows(copy.Path(), "SELECT AllTestID FROM AllTest ORDER BY 1"), (std::vector<std::string>{"1", "2", "3"}));
+  }
+}
+
+TEST_F(ImportIntoTest, ADamagedBankIsRefusedAndLeftAsItWas) {
+  const std::string planted = bank_.Home() + "Data/Killed.db";
+  PlantHotJournal(Db(), planted);
+  // Its journal lost, the file is damaged for good.
+  std::filesystem::remove(planted + "-journal");
+  const std::string untouched = Bytes(planted);
+  TImportOptions o;
+  o.Into = true;
+  try {
+    ImportIntoBank(planted, Csv(Head + "单选题,测试科目,第1章,新题,甲,乙,B,\n"), o);
+    ADD_FAILURE() << "a damaged bank was imported into";
+  } catch (const std::runtime_error& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(what.rfind(planted + " is damaged (", 0), 0u) << what;
+    EXPECT_NE(what.find(planted + " was not changed. Start 知行题苑 on it to put it right from a backup"),
+              std::string::npos)
+        << what;
+  }
+  EXPECT_EQ(Bytes(planted), untouched);
+  EXPECT_EQ(TempCopiesBeside(planted), std::vector<std::string>{});
+}
+
+// A killed import's copy goes at the next import; one another import works on
+// is left alone.
+TEST_F(ImportIntoTest, CopiesAKilledImportLeftGoAndOneInWorkStays) {
+  const std::string abandoned = Db() + ".tmp-Ab3xY9";
+  std::filesystem::copy_file(Db(), abandoned);
+  TClaimedCopy live(Db());
+  ASSERT_TRUE(Import(Csv(Head + "单选题,测试科目,第1章,新题,甲,乙,B,\n")).Written);
+  EXPECT_EQ(TempCopiesBeside(Db()), std::vector<std::string>{live.Path()});
+}
+
+// The copy running out of room halfway (a file size limit stands in for a
+// full disk): the import says what happened and what to do, and the bank and
+// its folder are as they were.
+TEST_F(ImportIntoTest, AFullDiskIsSaidAsSuchAndChangesNothing) {
+  const std::string untouched = Bytes(Db());
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // No file may grow past about half the bank.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{untouched.size() / 2 + 100, untouched.size() / 2 + 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string what = "no failure";
+    try {
+      Import(Csv(Head + "单选题,测试科目,第1章,新题,甲,乙,B,\n"));
+    } catch (const std::exception& e) {
+      what = e.what();
+    }
+    if (::write(fds[1], what.data(), what.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string what;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) what.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const std::string dir = std::filesystem::path(Db()).parent_path().string();
+  // A file over its size limit reads to SQLite as a write error, as a full
+  // disk may: either way the words say so.
+  EXPECT_EQ(what.rfind("the disk holding " + dir + " ", 0), 0u) << what;
+  EXPECT_NE(what.find(Db() + " was not changed. Free some space there"), std::string::npos) << what;
+  EXPECT_EQ(Bytes(Db()), untouched);
+  EXPECT_EQ(TempCopiesBeside(Db()), std::vector<std::string>{});
+}
+
+TEST(ImportFailureTextTest, SaysWhatHappenedAndWhatToDo) {
+  struct Case {
+    bool Into;
+    int Errno, SQLiteCode;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {true, ENOSPC, 0,
+       "the disk holding d is full (cause); d/b.db was not changed. Free some space there and import again"},
+      {false, 0, SQLITE_FULL,
+       "the disk holding d is full (cause); nothing was written to d/b.db. Free some space there and import again"},
+      {true, EIO, 0,
+       "the disk holding d could not be read or written (cause; a full disk can report this too); d/b.db was not "
+       "changed. Free some space there or check the disk, and import again"},
+      {true, 0, SQLITE_IOERR_WRITE,
+       "the disk holding d could not be read or written (cause; a full disk can report this too); d/b.db was not "
+       "changed. Free some space there or check the disk, and import again"},
+      {true, EACCES, 0,
+       "no permission to write in d or to d/b.db (cause); d/b.db was not changed. Run as a user who may write there, "
+       "or use a folder of your own"},
+      {true, 0, SQLITE_BUSY,
+       "d/b.db is in use by another program (cause); d/b.db was not changed. Quit 知行题苑 (or the program using it) "
+       "and import again"},
+      {true, 0, SQLITE_NOTADB,
+       "d/b.db is damaged (cause); d/b.db was not changed. Start 知行题苑 on it to put it right from a backup, then "
+       "import again"},
+      {true, EINVAL, 0, "cannot import into d/b.db (cause); d/b.db was not changed"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ImportFailureText("d/b.db", c.Into, c.Errno, c.SQLiteCode, "cause"), c.Expected);
 }
