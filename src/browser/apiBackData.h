@@ -12,7 +12,9 @@
 /// backdata.setfile   {window, edtFileName} -> {edtFileName, question}
 ///     "...": question "" or the overwrite question; on 是 the view calls
 ///     backdata.overwrite {window, yes: true}; on 否 {yes: false}.
-/// backdata.overwrite {window, yes}          -> {edtFileName}
+/// backdata.overwrite {window, yes}          -> {edtFileName}; yes records
+///     the consent to replace the file asked about, deletes nothing: the
+///     OK that follows replaces it only with a complete, checked backup.
 /// backdata.ok        {window, edtFileName, upload}
 ///     -> {ModalResult, question, edtFileName, message}: with a question the
 ///     view asks it, answers with backdata.overwrite and presses OK again;

@@ -1,8 +1,18 @@
 // clsLanBs_DbBackUp: backup and restore of the learner's data.
 #include "storage/clsLanBs_DbBackUp.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cassert>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "shell/clsGlobe.h"
@@ -171,15 +181,255 @@ bool TLanBs_DbBackUp::HasTable(const std::string& Table, const std::string& Sche
   return rows->RecordCount() > 0;
 }
 
-void TLanBs_DbBackUp::Restore() {
-  // A file of a later format may hold data this program would only half
-  // read: refused before anything is read or written.
+namespace {
+
+// How the program reads a column back, by its declared type.
+enum class TValueKind { Text, Integer, Number, Boolean, Date };
+
+TValueKind KindOfType(const std::string& Type) {
+  const std::string t = UpperCase(Trim(Type));
+  if (t == "INTEGER") return TValueKind::Integer;
+  if (t == "FLOAT" || t == "REAL" || t == "DOUBLE" || t == "NUMERIC") return TValueKind::Number;
+  if (t == "BOOLEAN") return TValueKind::Boolean;
+  if (t == "DATE") return TValueKind::Date;
+  return TValueKind::Text;
+}
+
+struct TColumnRule {
+  std::string Name;
+  TValueKind Kind;
+  bool NotNull;
+  bool MayBeEmpty;  // a date column whose default is '': "no date"
+};
+
+struct TTableRules {
+  std::string Name;
+  std::vector<TColumnRule> Columns;
+};
+
+// The tables a restore copies, each with the program's own definition: the
+// bank's for the tables copied whole, the file's for the marks, the
+// notebook's and the plan's. Read back from an in-memory database built from
+// those very statements, so the rules cannot drift from the schema.
+const std::vector<TTableRules>& RestoredTableRules() {
+  static const std::vector<TTableRules> rules = [] {
+    std::vector<std::pair<std::string, std::string>> defs;
+    for (const char* t : WholeTables) defs.emplace_back(t, BankTable(t).CreateSQL());
+    for (size_t i = 0; i < BackUpTableNames().size(); ++i) {
+      const std::string& t = BackUpTableNames()[i];
+      if (t == "AllTest" || t == "Chapter" || t == "Style") defs.emplace_back(t, BackUpTableSQL()[i]);
+    }
+    for (size_t i = 0; i < NotebookTableNames().size(); ++i)
+      defs.emplace_back(NotebookTableNames()[i], NotebookTableSQL()[i]);
+    defs.emplace_back(ExamPlanTableName, ExamPlanTableSQL());
+
+    TLanDb_SQLite db(":memory:");
+    std::vector<TTableRules> out;
+    for (const auto& [name, sql] : defs) {
+      db.ExecSQL(sql);
+      TTableRules table{name, {}};
+      auto cols = db.GetDataSetParams(
+          "SELECT name, type, \"notnull\", IFNULL(dflt_value,'') FROM pragma_table_info(?) ORDER BY cid", {name});
+      for (cols->First(); !cols->Eof(); cols->Next()) {
+        if (SameText(name, "UserSetting") && KeptOnRestore(cols->Fields(0).AsString())) continue;
+        table.Columns.push_back({cols->Fields(0).AsString(), KindOfType(cols->Fields(1).AsString()),
+                                 cols->Fields(2).AsInteger() != 0, cols->Fields(3).AsString() == "''"});
+      }
+      out.push_back(std::move(table));
+    }
+    return out;
+  }();
+  return rules;
+}
+
+enum class TFaultKind { Null, Integer, Number, Boolean, Date, NoHistory };
+
+// The first faulty value of a table: its rowid, column and text.
+struct TValueFault {
+  long long RowId = LLONG_MAX;
+  std::string Column;
+  TFaultKind Kind = TFaultKind::Null;
+  std::string Value;
+  bool Found() const { return RowId != LLONG_MAX; }
+};
+
+// Keeps the fault of the earlier row; of one row, the one found first.
+void Consider(TValueFault& First, const TValueFault& Other) {
+  if (Other.RowId < First.RowId) First = Other;
+}
+
+// A value as the learner reads it in the message: long texts are cut on a
+// character boundary.
+std::string ShownValue(const std::string& Value) {
+  const size_t limit = 60;
+  if (Value.size() <= limit) return Value;
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(Value[cut]) & 0xC0) == 0x80) --cut;
+  return Value.substr(0, cut) + "…";
+}
+
+bool ReadsAsBoolean(const std::string& Text) {
+  const std::string t = UpperCase(Trim(Text));
+  return t == TrueText || t == FalseText;
+}
+
+bool ReadsAsDate(const std::string& Text) {
+  try {
+    TextToDateTime(Text);
+    return true;
+  } catch (const EConvertError&) {
+    return false;
+  }
+}
+
+// The first value of the column that the program could not read back. Plain
+// SQL finds integers, numbers and NULLs; booleans and dates, whose readers
+// accept more than one spelling, are judged here by those readers' rules.
+TValueFault FirstFault(TLanDb_SQLite& Db, const std::string& Table, const TColumnRule& C) {
+  TValueFault fault;
+  fault.Column = C.Name;
+  const std::string col = "[" + C.Name + "]", from = " FROM main.[" + Table + "] ";
+  auto firstOf = [&](const std::string& Where, TFaultKind Kind) {
+    auto rows =
+        Db.GetDataSet("SELECT rowid, CAST(" + col + " AS TEXT)" + from + "WHERE " + Where + " ORDER BY rowid LIMIT 1");
+    if (rows->RecordCount() == 0) return;
+    rows->First();
+    TValueFault f = fault;
+    f.RowId = rows->Fields(0).AsLargeInt();
+    f.Kind = Kind;
+    f.Value = rows->Fields(1).AsString();
+    Consider(fault, f);
+  };
+  if (C.NotNull) firstOf(col + " IS NULL", TFaultKind::Null);
+  switch (C.Kind) {
+    case TValueKind::Text: break;
+    case TValueKind::Integer: firstOf("typeof(" + col + ") NOT IN ('integer','null')", TFaultKind::Integer); break;
+    case TValueKind::Number:
+      firstOf("typeof(" + col + ") NOT IN ('integer','real','null') OR " + col + " IN (9e999,-9e999)",
+              TFaultKind::Number);
+      break;
+    case TValueKind::Boolean: {
+      // Numbers (an unquoted DEFAULT FALSE stored 0) and the exact texts
+      // pass in SQL; the rest is read as the program reads it.
+      auto rows = Db.GetDataSet("SELECT rowid, CAST(" + col + " AS TEXT)" + from + "WHERE typeof(" + col +
+                                ") NOT IN ('integer','real','null') AND NOT (typeof(" + col + ")='text' AND " + col +
+                                " IN ('TRUE','FALSE')) ORDER BY rowid");
+      for (rows->First(); !rows->Eof(); rows->Next())
+        if (!ReadsAsBoolean(rows->Fields(1).AsString())) {
+          Consider(fault, {rows->Fields(0).AsLargeInt(), C.Name, TFaultKind::Boolean, rows->Fields(1).AsString()});
+          break;
+        }
+      break;
+    }
+    case TValueKind::Date: {
+      auto rows = Db.GetDataSet("SELECT rowid, CAST(" + col + " AS TEXT)" + from + "WHERE " + col +
+                                " IS NOT NULL ORDER BY rowid");
+      for (rows->First(); !rows->Eof(); rows->Next()) {
+        const std::string text = rows->Fields(1).AsString();
+        if ((C.MayBeEmpty && Trim(text).empty()) || ReadsAsDate(text)) continue;
+        Consider(fault, {rows->Fields(0).AsLargeInt(), C.Name, TFaultKind::Date, text});
+        break;
+      }
+      break;
+    }
+  }
+  return fault;
+}
+
+// A reply whose test the file does not hold: the history window and the
+// notebook would look for a test that is not there.
+TValueFault FirstReplyWithoutTest(TLanDb_SQLite& Db) {
+  auto rows = Db.GetDataSet(
+      "SELECT rowid, CAST([HistoryID] AS TEXT) FROM main.[ReplyLog] WHERE [HistoryID] NOT IN "
+      "(SELECT [HistoryID] FROM main.[History]) ORDER BY rowid LIMIT 1");
+  if (rows->RecordCount() == 0) return {};
+  rows->First();
+  return {rows->Fields(0).AsLargeInt(), "HistoryID", TFaultKind::NoHistory, rows->Fields(1).AsString()};
+}
+
+std::string DescribeFault(const std::string& Table, long long Row, const TValueFault& F) {
+  const std::string v = ShownValue(F.Value);
+  std::string what;
+  switch (F.Kind) {
+    case TFaultKind::Null: what = "是空的"; break;
+    case TFaultKind::Integer: what = Format("不是有效的整数（%s）", v); break;
+    case TFaultKind::Number: what = Format("不是有效的数字（%s）", v); break;
+    case TFaultKind::Boolean: what = Format("不是有效的逻辑值（%s），只能是TRUE或FALSE", v); break;
+    case TFaultKind::Date: what = Format("不是有效的日期（%s）", v); break;
+    case TFaultKind::NoHistory: what = Format("（%s）在History表中没有对应的记录", v); break;
+  }
+  return Format("备份文件中%s表第%s行的%s%s，无法还原。", Table, std::to_string(Row), F.Column, what);
+}
+
+}  // namespace
+
+void TLanBs_DbBackUp::CheckValues() {
+  for (const TTableRules& table : RestoredTableRules()) {
+    // The eight tables are there (CheckBackUpTables); the notebook's and the
+    // plan's may not be. A column the file lacks takes its default.
+    if (!HasTable(table.Name, "main")) continue;
+    const std::vector<std::string> have = ColumnsOf(table.Name, "main");
+    TValueFault first;
+    for (const TColumnRule& c : table.Columns) {
+      bool present = false;
+      for (const std::string& h : have) present = present || SameText(h, c.Name);
+      if (present) Consider(first, FirstFault(*this, table.Name, c));
+    }
+    if (SameText(table.Name, "ReplyLog")) Consider(first, FirstReplyWithoutTest(*this));
+    if (!first.Found()) continue;
+    auto row =
+        GetDataSet(Format("SELECT COUNT(*) FROM main.[%s] WHERE rowid <= %s", table.Name, std::to_string(first.RowId)));
+    row->First();
+    throw EBackUpRefused(DescribeFault(table.Name, row->Fields(0).AsLargeInt(), first));
+  }
+}
+
+void TLanBs_DbBackUp::CheckWritten() {
+  auto rows = GetDataSet("PRAGMA integrity_check");
+  rows->First();
+  if (rows->RecordCount() != 1 || rows->Fields(0).AsString() != "ok")
+    throw ESQLiteException(Format("备份文件%s没有通过完整性检查：%s", DbFileName(),
+                                  rows->Eof() ? std::string() : rows->Fields(0).AsString()),
+                           SQLITE_CORRUPT);
+  CheckBackUpTables();
+  if (FileFormat() != BackUpFormatVersion)
+    throw ESQLiteException(Format("备份文件%s的格式编号是%d，不是%d", DbFileName(), FileFormat(), BackUpFormatVersion),
+                           SQLITE_CORRUPT);
+}
+
+int TLanBs_DbBackUp::FileFormat() {
   auto version = GetDataSet("PRAGMA main.user_version");
   version->First();
-  const int format = version->Eof() ? 0 : version->Fields(0).AsInteger();
+  return version->Eof() ? 0 : version->Fields(0).AsInteger();
+}
+
+namespace {
+
+// Whether the two names lead to one file (links and ".." included).
+bool SameFile(const std::string& A, const std::string& B) {
+  struct stat a {
+  }, b{};
+  return ::stat(A.c_str(), &a) == 0 && ::stat(B.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+void TLanBs_DbBackUp::CheckRestorable() {
+  // The bank holds the same tables, but restoring it into itself would only
+  // wait for its own lock and fail after seconds.
+  if (Globe && SameFile(DbFileName(), Globe->DbFileName))
+    throw EBackUpRefused(Format("文件%s是题库文件本身，不是数据备份文件，无法还原。", DbFileName()));
+  // A file of a later format may hold data this program would only half
+  // read: refused before anything is read or written.
+  const int format = FileFormat();
   if (format > BackUpFormatVersion)
     throw ESQLiteException(Format("backup format %d is newer than %d", format, BackUpFormatVersion));
   CheckBackUpTables();
+  CheckValues();
+}
+
+void TLanBs_DbBackUp::Restore() {
+  CheckRestorable();
   AttachMainDb();
   BeginTransaction();
   try {
@@ -279,4 +529,93 @@ void RestoreLearnerData(const std::string& FileName) {
     backup.Restore();
   }
   TTestStyle::FreeCache();
+}
+
+void CheckBackUpFile(const std::string& FileName) {
+  if (!FileExists(FileName)) throw ESQLiteException("Failed to open database \"" + FileName + "\" : file not found");
+  TLanBs_DbBackUp backup(FileName);
+  backup.CheckRestorable();
+}
+
+namespace {
+
+std::string RealPath(const std::string& Path) {
+  char* real = ::realpath(Path.c_str(), nullptr);
+  if (!real) return "";
+  std::string out = real;
+  ::free(real);
+  return out;
+}
+
+bool Within(const std::string& Path, const std::string& Folder) {
+  return Path == Folder || Path.rfind(Folder == "/" ? Folder : Folder + "/", 0) == 0;
+}
+
+// Flushes a file or folder to the disk: a rename is only as durable as the
+// folder that records it. errno tells why it failed.
+bool SyncPath(const std::string& Path, bool Folder) {
+  const int fd = ::open(Path.c_str(), (Folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return ok;
+}
+
+}  // namespace
+
+bool InBankFolder(const std::string& FileName) {
+  if (!Globe || FileName.empty()) return false;
+  const std::string bankDir = ExtractFilePath(Globe->DbFileName);
+  const std::string bank = RealPath(bankDir.empty() ? "." : bankDir);
+  if (bank.empty()) return false;
+  const std::string dir = ExtractFilePath(FileName);
+  const std::string folder = RealPath(dir.empty() ? "." : dir);
+  if (!folder.empty() && Within(folder, bank)) return true;
+  // A link elsewhere that points at one of the bank's files.
+  const std::string file = RealPath(FileName);
+  return !file.empty() && Within(file, bank);
+}
+
+std::function<void(const std::string&)>& BackUpWrittenHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+void WriteBackUpFile(const std::string& Target) {
+  if (InBankFolder(Target)) throw EBackUpRefused(Format(BankFolderRefusal, Target, ExtractFilePath(Globe->DbFileName)));
+  // Beside the target, so that the rename stays within one file system and
+  // replaces the old file in one step; a private name nobody else uses.
+  const std::string dir = ExtractFilePath(Target);
+  std::string temp = (dir.empty() ? std::string("./") : dir) + ".lorvane-backup-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    const int e = errno;
+    throw EBackUpIOError(Format("不能在文件夹%s中建立临时文件：%s", dir, std::strerror(e)), e);
+  }
+  ::close(fd);
+  try {
+    BackUpLearnerData(temp);
+    if (BackUpWrittenHook()) BackUpWrittenHook()(temp);
+    {
+      TLanBs_DbBackUp written(temp);
+      written.CheckWritten();
+    }
+    if (!SyncPath(temp, false)) {
+      const int e = errno;
+      throw EBackUpIOError(Format("不能把文件%s写入磁盘：%s", temp, std::strerror(e)), e);
+    }
+    if (std::rename(temp.c_str(), Target.c_str()) != 0) {
+      const int e = errno;
+      throw EBackUpIOError(Format("不能把文件%s改名为%s：%s", temp, Target, std::strerror(e)), e);
+    }
+  } catch (...) {
+    std::remove(temp.c_str());
+    std::remove((temp + "-journal").c_str());
+    throw;
+  }
+  // The new file is complete under its name by now; a folder that cannot be
+  // flushed only leaves the rename to the system's own timing.
+  SyncPath(dir.empty() ? "." : dir, true);
 }

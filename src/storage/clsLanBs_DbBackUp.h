@@ -3,6 +3,7 @@
 // per style) into a separate .bib file and back into the main database.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,29 @@ const std::vector<std::string>& BackUpTableNames();
 /// restore its eight tables and leave the notebook's alone.
 constexpr int BackUpFormatVersion = 2;
 
+/// A backup file refused for what it holds, or a target a backup may not be
+/// written to: the message is a Chinese sentence for the learner naming the
+/// table, column, row and value (or the file), e.g.
+/// "备份文件中History表第3行的ReplyDate不是有效的日期（garbage），无法还原。".
+class EBackUpRefused : public ESQLiteException {
+ public:
+  using ESQLiteException::ESQLiteException;
+};
+
+/// A file operation of WriteBackUpFile that failed (temporary file, flush,
+/// rename): the message names the file; Errno is the system's error number.
+class EBackUpIOError : public std::runtime_error {
+ public:
+  EBackUpIOError(const std::string& Msg, int Errno) : std::runtime_error(Msg), Errno(Errno) {}
+  int Errno;
+};
+
+/// Why a learner-chosen backup target is refused: the file lies in the folder
+/// of the bank (Data/: the bank, its journal, lock, edition and previous
+/// copy, the automatic backups). Arguments: the file, the folder.
+inline constexpr const char* BankFolderRefusal =
+    "文件%s在题库文件夹%s中，那里的文件由本软件自己管理（题库、自动备份等），不能用来保存数据备份。请选择别的文件夹。";
+
 /// A connection to a backup file; the main database (Globe->DbFileName) is
 /// reached from it as the attached schema MainDb. Opening a name that does
 /// not exist creates an empty file.
@@ -37,6 +61,22 @@ class TLanBs_DbBackUp : public TLanBs_Base {
   /// a failure (e.g. the file already holds the tables) leaves no table of
   /// this run behind. Throws ESQLiteException.
   void BackUp();
+  /// Whether this file can be restored, checked before anything is written:
+  /// its format number (ESQLiteException "backup format N is newer than M"),
+  /// the columns the format has always had (ESQLiteException of SQLite), and
+  /// every value a restore copies, as the program reads it back — integers,
+  /// numbers, booleans (TRUE/FALSE in any case, or numbers, as older
+  /// versions stored them), dates (TextToDateTime's forms; a date column
+  /// whose default is '' may be empty), no NULL where the bank wants a
+  /// value, and every ReplyLog.HistoryID in the file's History. The first
+  /// faulty value of a table (by row) throws EBackUpRefused.
+  void CheckRestorable();
+  /// Whether this file, just written by BackUp, is whole: integrity_check
+  /// answers ok, the eight tables have their columns, and the format is
+  /// BackUpFormatVersion. The values are not judged: a bank holding a value
+  /// a restore would refuse must still be backed up. Throws ESQLiteException
+  /// (Code SQLITE_CORRUPT for a failed check).
+  void CheckWritten();
   /// Writes the learner's data of this backup file into the main database:
   /// the whole History, ReplyLog, UserNote and ReportError, the notebook's
   /// tables (a file without them drops the bank's, so that the notebook is
@@ -44,7 +84,9 @@ class TLanBs_DbBackUp : public TLanBs_Base {
   /// it leaves the bank's: it cannot be derived, and an older backup knows
   /// nothing of it), TestBgColor, and
   /// the marks of questions, chapters and styles whose keys the main database
-  /// holds (others are ignored; LastCptID stays). Then vacuums the main
+  /// holds (others are ignored; LastCptID stays). CheckRestorable comes
+  /// first, so a file with a value the program could not read changes
+  /// nothing (EBackUpRefused). Then vacuums the main
   /// database when it can (a vacuum that fails changes nothing). A file that is not a backup (not SQLite, or lacking
   /// one of the eight tables) or any failure before the commit throws ESQLiteException and leaves the main database as
   /// it was.
@@ -52,7 +94,9 @@ class TLanBs_DbBackUp : public TLanBs_Base {
 
  private:
   void AttachMainDb();
+  int FileFormat();
   void CheckBackUpTables();
+  void CheckValues();
   /// Whether the table exists in Schema ("main": the backup file).
   bool HasTable(const std::string& Table, const std::string& Schema);
   /// The column names of Table in Schema ("main" or "MainDb"), in order.
@@ -66,6 +110,31 @@ class TLanBs_DbBackUp : public TLanBs_Base {
 /// backs up, frees it. A failed backup removes the incomplete file, so no
 /// half-filled .bib is left to be restored later. FileName must not exist.
 void BackUpLearnerData(const std::string& FileName);
+/// CheckRestorable on the file FileName, which must exist (a missing one
+/// throws ESQLiteException "... file not found" and is not created). Reads
+/// only; the bank is not attached.
+void CheckBackUpFile(const std::string& FileName);
+
+/// Whether FileName lies in the folder of the bank Globe points at, or below
+/// it, also when reached through links or "..": the files the program keeps
+/// there must never be replaced by a backup. False without Globe.
+bool InBankFolder(const std::string& FileName);
+
+/// Writes a backup of the learner's data to Target, a file the learner chose
+/// (new, or one they agreed to replace): first beside it under a temporary
+/// name in the same folder, then checked (integrity_check, the backup's
+/// tables), flushed to disk, and only then renamed over Target. On any
+/// failure Target is exactly as it was and no temporary file is left.
+/// Throws EBackUpRefused (Target in the bank's folder, BankFolderRefusal;
+/// nothing is written), ESQLiteException (writing or checking the file; Code
+/// e.g. SQLITE_FULL) or EBackUpIOError (temporary file, flush, rename).
+void WriteBackUpFile(const std::string& Target);
+
+/// A seam for tests: when set, called with the temporary file of
+/// WriteBackUpFile once it is written and before it is checked, so that a
+/// test can damage it or fail there. Empty in the program.
+std::function<void(const std::string&)>& BackUpWrittenHook();
+
 /// Creates the object, restores, frees it; afterwards the cached styles are
 /// dropped so that restored scores are used at once. A missing file throws
 /// ESQLiteException and is not created.

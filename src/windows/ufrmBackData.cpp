@@ -1,10 +1,13 @@
 // ufrmBackData: the backup/restore dialog and the command that follows it.
 #include "windows/ufrmBackData.h"
 
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -20,6 +23,13 @@ bool HasExtension(const std::string& FileName) {
   const std::string name = ExtractFileName(FileName);
   const size_t dot = name.rfind('.');
   return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+
+// The file's extension with its dot (".bib"), "" when it has none.
+std::string FileExtension(const std::string& FileName) {
+  if (!HasExtension(FileName)) return "";
+  const std::string name = ExtractFileName(FileName);
+  return name.substr(name.rfind('.'));
 }
 
 // A private folder for files that pass between the browser and the program:
@@ -76,12 +86,23 @@ void TfrmBackData::btnSetFileClick() {
   else if (!HasExtension(name))
     name += ".bib";
   if (name.front() != '/' || !DirectoryExists(ExtractFilePath(name))) ShowInfoAndAbort(BadBackUpFileMessage);
-  if (FileExists(name)) {
-    PendingFile = name;
-    Question = Format(OverwriteQuestion, name);
-    return;
-  }
-  edtFileName = name;
+  if (BackUpTargetReady(name)) edtFileName = name;
+}
+
+bool TfrmBackData::BackUpTargetReady(const std::string& Name) {
+  // The bank's folder holds the bank, its journal and lock and the automatic
+  // backups: a backup written there could replace the very data it copies.
+  if (InBankFolder(Name)) ShowFmtAndAbort(BankFolderRefusal, Name, ExtractFilePath(Globe->DbFileName));
+  struct stat st {};
+  if (::lstat(Name.c_str(), &st) != 0) return true;  // a new file
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) ShowInfoAndAbort(BadBackUpFileMessage);
+  if (Name == overwriteConsent_) return true;
+  // What a save dialog for *.bib offers to replace: a backup, never a
+  // document or a program's file that happens to bear the typed name.
+  if (!SameText(FileExtension(Name), ".bib")) ShowFmtAndAbort(NotBackUpFileMessage, Name);
+  PendingFile = Name;
+  Question = Format(OverwriteQuestion, Name);
+  return false;
 }
 
 void TfrmBackData::OverwriteAnswer(bool Yes) {
@@ -90,7 +111,10 @@ void TfrmBackData::OverwriteAnswer(bool Yes) {
   Question.clear();
   PendingFile.clear();
   if (!Yes) return;
-  if (std::remove(file.c_str()) != 0 && FileExists(file)) throw EBackDataError(Format(CannotDeleteMessage, file));
+  // Only the consent: the old file stays until a new backup has been
+  // written and checked beside it, so a failed or cancelled backup loses
+  // nothing.
+  overwriteConsent_ = file;
   edtFileName = file;
 }
 
@@ -116,12 +140,7 @@ void TfrmBackData::btnOKClick() {
   if (!HasExtension(name)) name += ".bib";
   if (DirectoryExists(name)) ShowInfoAndAbort(BadBackUpFileMessage);
   edtFileName = name;
-  if (FileExists(name)) {
-    PendingFile = name;
-    Question = Format(OverwriteQuestion, name);
-    return;
-  }
-  ModalResult = mrOK;
+  if (BackUpTargetReady(name)) ModalResult = mrOK;
 }
 
 void TfrmBackData::SetUploadedFile(const std::string& Name, const std::string& Bytes) {
@@ -178,7 +197,7 @@ const TRestoreReason RestoreReasons[] = {
     {"datatype mismatch", "这个文件中有不正确的数据"},
     {"locked", "题库文件正被另一个程序使用，等了几秒仍没有空出来，请稍后再试"},
     {"busy", "题库文件正被另一个程序使用，等了几秒仍没有空出来，请稍后再试"},
-    {"full", "磁盘已满，还原的数据写不进题库"},
+    {"full", "磁盘空间不足，还原的数据写不进题库，请清理磁盘后再试"},
     {"readonly", "题库文件是只读的，还原的数据写不进去"},
     {"disk I/O error", "读写文件时出错"},
     {"unable to open", "这个文件打不开"},
@@ -205,23 +224,90 @@ std::string RestoreFailedMessage(const std::string& Error) {
   return Format("数据还原失败：%s。原来的数据没有改变。\n（%s）", RestoreReason(Error), Error);
 }
 
+std::string RestoreRefusedMessage(const std::string& Reason) {
+  return Format("数据还原失败：%s原来的数据没有改变。", Reason);
+}
+
+namespace {
+
+bool IsAscii(const std::string& Text) {
+  for (char c : Text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// The error number or SQLite result code behind a failure, 0 when none.
+int ErrnoOf(const std::exception& E) {
+  const auto* io = dynamic_cast<const EBackUpIOError*>(&E);
+  return io ? io->Errno : 0;
+}
+int SQLiteCodeOf(const std::exception& E) {
+  const auto* sql = dynamic_cast<const ESQLiteException*>(&E);
+  return sql ? sql->Code : 0;
+}
+
+// The refusal of a restore (a value the program could not read), the
+// failure to read the file, or the failure to write the bank.
+[[noreturn]] void ThrowRestoreFault(const ESQLiteException& E) {
+  if (dynamic_cast<const EBackUpRefused*>(&E)) throw EBackDataError(RestoreRefusedMessage(E.what()));
+  throw EBackDataError(RestoreFailedMessage(E.what()));
+}
+
+}  // namespace
+
+std::string BackUpFaultReason(const std::exception& E, const std::string& Folder) {
+  const int err = ErrnoOf(E), code = SQLiteCodeOf(E);
+  if (err == ENOSPC || err == EDQUOT || code == SQLITE_FULL)
+    return "磁盘空间不足，备份文件写不下。请清理磁盘，或把备份保存到别的磁盘";
+  if (err == EROFS || code == SQLITE_READONLY)
+    return Format("文件夹%s是只读的，不能在那里保存备份。请选择别的文件夹", Folder);
+  if (err == EACCES || err == EPERM || code == SQLITE_PERM || code == SQLITE_CANTOPEN)
+    return Format("没有在文件夹%s中写文件的权限。请选择别的文件夹", Folder);
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    return "题库文件正被另一个程序使用，等了几秒仍没有空出来。请稍后再试";
+  if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+    return "题库文件已经损坏，里面的数据读不出来。请重新启动本软件，按提示用自动备份恢复";
+  if (err == EIO || code == SQLITE_IOERR) return "读写磁盘时出错。请检查磁盘，或把备份保存到别的地方";
+  // Our own texts (a folder that cannot be made, a refusal) are sentences
+  // already; a library's English text is not.
+  if (!IsAscii(E.what())) return E.what();
+  return "备份文件没有写成。请换一个文件夹再试";
+}
+
+std::string BackUpFailedMessage(const std::exception& E, const std::string& Folder) {
+  return Format("数据备份失败：%s。已有的文件没有改变。\n（%s）", BackUpFaultReason(E, Folder), E.what());
+}
+
 std::string RunBackDataCommand(TBackDataMode Mode, const std::string& FileName, const std::string& ShownName) {
   if (Mode == bdRestore) {
+    // A file that cannot be restored is refused before the automatic backup:
+    // a wrong file tried again and again must not push the older automatic
+    // backups out of the list.
+    try {
+      CheckBackUpFile(FileName);
+    } catch (const ESQLiteException& e) {
+      ThrowRestoreFault(e);
+    }
     // A wrong file chosen must never cost the learner the data of today:
     // they go into an automatic backup first, which the dialog offers back.
     try {
       MakeAutoBackup(Globe->DbFileName, FileName);
     } catch (const std::exception& e) {
-      throw EBackDataError(Format(PreRestoreBackUpFailed, e.what()));
+      throw EBackDataError(Format(PreRestoreBackUpFailed, BackUpFaultReason(e, AutoBackupDir(Globe->DbFileName))) +
+                           (IsAscii(e.what()) ? Format("\n（%s）", e.what()) : std::string()));
     }
     try {
       RestoreLearnerData(FileName);
     } catch (const ESQLiteException& e) {
-      throw EBackDataError(RestoreFailedMessage(e.what()));
+      ThrowRestoreFault(e);
     }
     return TfrmBackData::RestoreDoneMessage;
   }
-  BackUpLearnerData(FileName);
+  try {
+    WriteBackUpFile(FileName);
+  } catch (const std::exception& e) {
+    throw EBackDataError(BackUpFailedMessage(e, ExtractFilePath(FileName)));
+  }
   return Format(TfrmBackData::BackUpDoneMessage, ShownName.empty() ? FileName : ShownName);
 }
 
@@ -234,11 +320,11 @@ std::string BackUpToBytes() {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
-    if (!in) throw EInOutError("不能读取备份文件");
+    if (!in) throw EInOutError("不能读取备份文件" + file);
     bytes = s.str();
-  } catch (...) {
+  } catch (const std::exception& e) {
     RemoveTempFolder(folder, file);
-    throw;
+    throw EBackDataError(BackUpFailedMessage(e, folder));
   }
   RemoveTempFolder(folder, file);
   return bytes;

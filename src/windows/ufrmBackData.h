@@ -23,8 +23,9 @@ TBackDataMode& BackDataMode();
 /// "yyyy年mm月dd日数据备份.bib" of the day D.
 std::string DefaultBackUpFileName(double D);
 
-/// Raised when an existing backup file cannot be deleted; shown as an error
-/// while the dialog stays open.
+/// A backup or restore that failed after the dialog's OK: the message is
+/// what the learner reads (Chinese, with the library's text after it at
+/// most); shown as an error while the dialog stays open.
 class EBackDataError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -50,7 +51,8 @@ class TfrmBackData : public TfrmBaseModalForm {
                                                  "　　　题历史记录等重要数据。"};
   static constexpr const char* NoFileMessage = "文件%s不存在，请填写正确的数据备份文件。";
   static constexpr const char* OverwriteQuestion = "文件%s已经存在，是否覆盖原文件？";
-  static constexpr const char* CannotDeleteMessage = "文件%s不能删除，请检查！";
+  static constexpr const char* NotBackUpFileMessage =
+      "文件%s已经存在，它不是数据备份文件（*.bib），不能用备份覆盖它。请换一个文件名。";
   static constexpr const char* BadBackUpFileMessage = "请填写正确的数据备份文件";
   static constexpr const char* BackUpDoneMessage = "数据成功备份在[%s]文件中，将保存好此文件。";
   static constexpr const char* RestoreDoneMessage = "数据还原成功。";
@@ -66,18 +68,23 @@ class TfrmBackData : public TfrmBaseModalForm {
   /// Backup: an empty field proposes the dated name in the home folder, a
   /// folder the dated name in that folder, a name without extension gets
   /// ".bib"; a folder that does not exist is refused with
-  /// BadBackUpFileMessage. A new file goes into edtFileName; an existing one
-  /// sets Question (OverwriteQuestion) and waits for OverwriteAnswer.
+  /// BadBackUpFileMessage, one in the bank's folder with BankFolderRefusal.
+  /// A new file goes into edtFileName; an existing backup file (*.bib) sets
+  /// Question (OverwriteQuestion) and waits for OverwriteAnswer, unless the
+  /// learner already agreed to replace it; any other existing file is
+  /// refused with NotBackUpFileMessage.
   void btnSetFileClick();
-  /// The learner's answer to Question. Yes deletes the file at once (also
-  /// if the dialog is cancelled later; EBackDataError CannotDeleteMessage
-  /// when that fails) and puts its name into edtFileName; No leaves the
-  /// field as it was. Question is cleared.
+  /// The learner's answer to Question. Yes only records the consent to
+  /// replace that very file and puts its name into edtFileName: nothing is
+  /// deleted, and the old file stays until a new backup has been written and
+  /// checked beside it (WriteBackUpFile). No leaves the field as it was.
+  /// Question is cleared.
   void OverwriteAnswer(bool Yes);
   /// Restore: the named (or uploaded) file must exist, else NoFileMessage.
   /// Backup: the folder of the name must exist, else BadBackUpFileMessage;
-  /// a name without extension gets ".bib"; an existing file asks Question
-  /// first (a typed name is overwritten only with the learner's consent).
+  /// a name without extension gets ".bib"; then the name is judged as by
+  /// btnSetFileClick, so an existing file asks Question first (a typed name
+  /// is replaced only with the learner's consent to that very name).
   /// Sets ModalResult = mrOK when FileName() may be used.
   void btnOKClick() override;
 
@@ -106,17 +113,25 @@ class TfrmBackData : public TfrmBaseModalForm {
   std::string PendingFile;  // the existing file Question is about
 
  private:
+  /// Backup mode: whether Name may be written now (new, or its replacement
+  /// agreed to); false after setting Question. Aborts with the refusals.
+  bool BackUpTargetReady(const std::string& Name);
+
   std::string uploadDir_;
   std::string uploadFile_;
+  std::string overwriteConsent_;  // the existing file the learner agreed to replace
 };
 
 /// What the main window does with the name the dialog returned: backs up
 /// into it or restores from it, and returns the message to show. ShownName:
-/// the name to report for a backup ("" FileName). A restore first makes an
-/// automatic backup of the present data; when that fails nothing is restored
-/// (EBackDataError PreRestoreBackUpFailed). A restore that fails throws
-/// EBackDataError with RestoreFailedMessage(); the learner's data are then
-/// as they were. Backup failures throw as BackUpLearnerData.
+/// the name to report for a backup ("" FileName). A restore first checks the
+/// file (CheckBackUpFile), then makes an automatic backup of the present
+/// data; when that fails nothing is restored (EBackDataError
+/// PreRestoreBackUpFailed). A restore that fails or is refused throws
+/// EBackDataError with RestoreFailedMessage() or RestoreRefusedMessage(); the
+/// learner's data are then as they were. A backup goes through
+/// WriteBackUpFile (an existing file is replaced only by a complete, checked
+/// backup); a failure throws EBackDataError with BackUpFailedMessage().
 std::string RunBackDataCommand(TBackDataMode Mode, const std::string& FileName, const std::string& ShownName = "");
 
 inline constexpr const char* PreRestoreBackUpFailed = "数据还原没有进行：还原之前不能先把现在的数据自动备份（%s）。";
@@ -124,6 +139,20 @@ inline constexpr const char* PreRestoreBackUpFailed = "数据还原没有进行�
 /// message Error: a Chinese sentence on what is wrong with the file (or the
 /// bank), that the data stayed as they were, and Error itself for help.
 std::string RestoreFailedMessage(const std::string& Error);
+/// What the learner reads when the file was refused for a value a restore
+/// would copy (EBackUpRefused: Reason is its Chinese sentence).
+std::string RestoreRefusedMessage(const std::string& Reason);
+/// Why a backup into the folder Folder could not be written, as a Chinese
+/// sentence that says what to do (disk full, read-only folder, no right to
+/// write there, a read or write error, the bank busy or damaged), without
+/// the final "。"; E is what WriteBackUpFile, BackUpLearnerData or
+/// MakeAutoBackup threw. An error of ours already in Chinese is its own
+/// reason.
+std::string BackUpFaultReason(const std::exception& E, const std::string& Folder);
+/// What the learner reads when a backup into Folder failed with E:
+/// "数据备份失败：<reason>。已有的文件没有改变。" and E's text for help.
+std::string BackUpFailedMessage(const std::exception& E, const std::string& Folder);
 /// A backup of the learner's data as the bytes of a .bib file (made in a
-/// private temporary folder that is removed again).
+/// private temporary folder that is removed again). Failures throw
+/// EBackDataError with BackUpFailedMessage().
 std::string BackUpToBytes();

@@ -3,10 +3,15 @@
 // both directions, awkward paths and older databases.
 #include "storage/clsLanBs_DbBackUp.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "shell/clsGlobe.h"
@@ -209,6 +214,15 @@ TEST_F(DbBackUpTest, RestoreFromTheBankItselfLosesNothing) {
     // refused is as good as a no-op
   }
   EXPECT_EQ(LearnerDump(Bank), before);
+  // Under another spelling of its path too, and refused at once, in words.
+  const std::string other = Bank.Home() + "Data/../Data/Maindb.db";
+  try {
+    RestoreLearnerData(other);
+    ADD_FAILURE() << "restored";
+  } catch (const EBackUpRefused& e) {
+    EXPECT_EQ(std::string(e.what()), "文件" + other + "是题库文件本身，不是数据备份文件，无法还原。");
+  }
+  EXPECT_EQ(LearnerDump(Bank), before);
 }
 
 TEST_F(DbBackUpTest, FailedBackUpLeavesNoFileThatCouldBeRestored) {
@@ -387,6 +401,249 @@ TEST(DbBackUpColumnsTest, EveryLearnerColumnOfTheSchemaTravelsAndOlderFilesStill
   ExecOn(bib, "ALTER TABLE ReplyLog DROP COLUMN Reply");
   EXPECT_THROW(RestoreLearnerData(bib), ESQLiteException);
   EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM History"), "2");
+}
+
+}  // namespace
+
+namespace {
+
+// The learner's data a restore replaces, the notebook's and the plan's
+// included: what a refused restore must leave exactly as it was.
+std::string FullDump(const TTempBank& Bank) {
+  std::string out = LearnerDump(Bank);
+  for (const char* sql : {"SELECT quote(AllTestID)||','||quote(DueDate)||','||quote(Removed) FROM WrongBook",
+                          "SELECT quote(MasteryCount) FROM WrongBookSetting",
+                          "SELECT quote(ExamDate)||','||quote(TargetRate) FROM ExamPlan"}) {
+    auto rows = Bank.Query(sql);
+    for (rows->First(); !rows->Eof(); rows->Next()) out += rows->Fields(0).AsString() + "\n";
+  }
+  return out;
+}
+
+// Each value below breaks a window once restored (history and analysis read
+// the dates, the notebook its booleans, the main page the review count...):
+// the file is refused before anything is written, naming the table, the
+// row, the column and the value, and the bank stays exactly as it was.
+TEST_F(DbBackUpTest, ValuesTheProgramCouldNotReadAreRefusedWithTheirPlace) {
+  AddNotebook(Bank);
+  TExamPlan().Write({EncodeDate(2027, 5, 22), 75});
+  const std::string prefix = "备份文件中";
+  const struct {
+    const char* SQL;
+    std::string Reason;
+  } Cases[] = {
+      {"UPDATE History SET ReplyDate='garbage' WHERE HistoryID=2",
+       "History表第2行的ReplyDate不是有效的日期（garbage）"},
+      {"UPDATE History SET ReplyStartTime='2024-02-30 08:00:00' WHERE HistoryID=1",
+       "History表第1行的ReplyStartTime不是有效的日期（2024-02-30 08:00:00）"},
+      {"UPDATE History SET ReplyEndTime='2024-03-01 24:10:00' WHERE HistoryID=1",
+       "History表第1行的ReplyEndTime不是有效的日期（2024-03-01 24:10:00）"},
+      {"UPDATE History SET ReplyDate=45000.5 WHERE HistoryID=1", "History表第1行的ReplyDate不是有效的日期（45000.5）"},
+      {"UPDATE History SET TestNum='zwei' WHERE HistoryID=2", "History表第2行的TestNum不是有效的整数（zwei）"},
+      {"UPDATE History SET UserScore='viel' WHERE HistoryID=1", "History表第1行的UserScore不是有效的数字（viel）"},
+      {"UPDATE History SET Score=9e999 WHERE HistoryID=1", "History表第1行的Score不是有效的数字（Inf）"},
+      // Of two faults in a table, the earlier row is named.
+      {"UPDATE History SET TestKind='x' WHERE HistoryID=2; UPDATE History SET ReplyDate='bad' WHERE HistoryID=1",
+       "History表第1行的ReplyDate不是有效的日期（bad）"},
+      {"UPDATE ReplyLog SET IsRight='maybe' WHERE ReplyLogID=3",
+       "ReplyLog表第3行的IsRight不是有效的逻辑值（maybe），只能是TRUE或FALSE"},
+      {"UPDATE ReplyLog SET HistoryID=77 WHERE ReplyLogID=2",
+       "ReplyLog表第2行的HistoryID（77）在History表中没有对应的记录"},
+      {"UPDATE ReplyLog SET Score='' WHERE ReplyLogID=1", "ReplyLog表第1行的Score不是有效的数字（）"},
+      {"DROP TABLE UserNote; CREATE TABLE UserNote (UserNoteID INTEGER PRIMARY KEY, UserNote TEXT);"
+       "INSERT INTO UserNote VALUES (4,'a'),(5,NULL)",
+       "UserNote表第2行的UserNote是空的"},
+      {"UPDATE ReportError SET IsExport='ja' WHERE ReportErrorID=2",
+       "ReportError表第2行的IsExport不是有效的逻辑值（ja），只能是TRUE或FALSE"},
+      {"UPDATE AllTest SET IsFav='vielleicht' WHERE AllTestid=3",
+       "AllTest表第3行的IsFav不是有效的逻辑值（vielleicht），只能是TRUE或FALSE"},
+      {"UPDATE Chapter SET TestedNum=1.5 WHERE CptID=2", "Chapter表第2行的TestedNum不是有效的整数（1.5）"},
+      {"UPDATE Style SET Score='abc' WHERE StyleID=3", "Style表第3行的Score不是有效的数字（abc）"},
+      {"UPDATE WrongBook SET Removed='maybe'", "WrongBook表第1行的Removed不是有效的逻辑值（maybe），只能是TRUE或FALSE"},
+      {"UPDATE WrongBook SET DueDate='soon'", "WrongBook表第1行的DueDate不是有效的日期（soon）"},
+      {"UPDATE WrongBookSetting SET MasteryCount='two'", "WrongBookSetting表第1行的MasteryCount不是有效的整数（two）"},
+      {"UPDATE ExamPlan SET ExamDate='someday'", "ExamPlan表第1行的ExamDate不是有效的日期（someday）"},
+      {"UPDATE ExamPlan SET TargetRate='high'", "ExamPlan表第1行的TargetRate不是有效的整数（high）"},
+  };
+  const std::string before = FullDump(Bank);
+  int n = 0;
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.SQL);
+    const std::string file = BibFile("bad" + std::to_string(++n) + ".bib");
+    BackUpLearnerData(file);
+    ExecOn(file, c.SQL);
+    const std::string want = prefix + c.Reason + "，无法还原。";
+    for (bool checkOnly : {true, false}) {
+      try {
+        checkOnly ? CheckBackUpFile(file) : RestoreLearnerData(file);
+        ADD_FAILURE() << "accepted";
+      } catch (const EBackUpRefused& e) {
+        EXPECT_EQ(std::string(e.what()), want);
+      }
+    }
+    EXPECT_EQ(FullDump(Bank), before);
+  }
+}
+
+// What the program itself reads is restored, in every spelling it reads:
+// booleans in any case with blanks or as numbers (an unquoted DEFAULT FALSE
+// stored 0), dates without leading zeros, a plan without a date, a long
+// text shown cut.
+TEST_F(DbBackUpTest, EverySpellingTheProgramReadsIsRestored) {
+  AddNotebook(Bank);
+  TExamPlan().Write({EncodeDate(2027, 5, 22), 75});
+  BackUpLearnerData(BibFile());
+  ExecOn(BibFile(),
+         "UPDATE ReplyLog SET IsRight=' true ' WHERE ReplyLogID=1; UPDATE ReplyLog SET IsRight=0 WHERE ReplyLogID=2;"
+         "UPDATE ReportError SET IsReport='False' WHERE ReportErrorID=1; UPDATE AllTest SET IsFav=1 WHERE AllTestid=2;"
+         "UPDATE History SET ReplyDate='2024-3-1', ReplyStartTime='2024-03-01 8:00' WHERE HistoryID=1;"
+         "UPDATE WrongBook SET Removed='false'; UPDATE ExamPlan SET ExamDate=''");
+  EXPECT_NO_THROW(RestoreLearnerData(BibFile()));
+  EXPECT_EQ(Bank.Value("SELECT ReplyDate FROM History WHERE HistoryID=1"), "2024-3-1");
+  EXPECT_EQ(Bank.Value("SELECT IsFav FROM AllTest WHERE AllTestID=2"), "TRUE");
+  EXPECT_EQ(TExamPlan().Read().ExamDate, 0);
+
+  const std::string longText(100, 'x');
+  ExecOn(BibFile(), "UPDATE History SET ReplyDate='" + longText + "' WHERE HistoryID=1");
+  try {
+    CheckBackUpFile(BibFile());
+    ADD_FAILURE() << "accepted";
+  } catch (const EBackUpRefused& e) {
+    EXPECT_NE(std::string(e.what()).find("（" + longText.substr(0, 60) + "…）"), std::string::npos) << e.what();
+  }
+}
+
+// Files as each format's program wrote them, built from that format's own
+// statements: the eight tables with the values they held (booleans of an
+// unquoted DEFAULT FALSE as 0), then the notebook's tables, then the plan.
+TEST(DbBackUpFormatsTest, FilesOfEveryEarlierFormatStillRestore) {
+  for (int format : {0, 1, 2}) {
+    SCOPED_TRACE(format);
+    TTempBank bank;
+    Seed(bank);
+    TFixtureDir dir;
+    const std::string file = dir.Path() + Format("格式%d.bib", format);
+    {
+      TLanDb_SQLite db(file);
+      for (const std::string& sql : BackUpTableSQL()) db.ExecSQL(sql);
+      db.ExecSQL(
+          "INSERT INTO History VALUES (5,'旧的测试',1,1,'2023-12-30 20:00:00','2023-12-30 20:03:00',-1,1,1,1,1,"
+          "'2023-12-30')");
+      db.ExecSQL(
+          "INSERT INTO ReplyLog (ReplyLogID,HistoryID,AllTestID,ChildTableName,ChildTableID,Answer,Reply,Score,"
+          "UserScore) VALUES (5,5,1,'NoChildTable',0,'B','B',1,1)");
+      db.ExecSQL("INSERT INTO UserNote VALUES (5,'旧笔记')");
+      db.ExecSQL("INSERT INTO AllTest (AllTestid,TestedNum,Star,UserNoteID) VALUES (1,1,3,5)");
+      db.ExecSQL("INSERT INTO Chapter VALUES (1,1)");
+      db.ExecSQL("INSERT INTO UserSetting VALUES (1,'#102030',-1)");
+      db.ExecSQL("INSERT INTO Style VALUES (2,3)");
+      db.ExecSQL("INSERT INTO ReportError (ReportErrorID,AllTestID,Answer) VALUES (5,1,'B')");
+      if (format >= 1) {
+        for (const std::string& sql : NotebookTableSQL()) db.ExecSQL(sql);
+        db.ExecSQL("INSERT INTO WrongBook VALUES (1,1,1,2,'2024-01-01','2023-12-30 20:03:00',5,5,'FALSE')");
+        db.ExecSQL("INSERT INTO WrongBookSetting VALUES (4)");
+      }
+      if (format >= 2) {
+        db.ExecSQL(ExamPlanTableSQL());
+        db.ExecSQL("INSERT INTO ExamPlan VALUES (1,'2026-06-07',80)");
+      }
+      db.ExecSQL(Format("PRAGMA user_version=%d", format));
+    }
+    ASSERT_NO_THROW(RestoreLearnerData(file));
+    EXPECT_EQ(bank.Value("SELECT group_concat(HistoryID||Caption) FROM History"), "5旧的测试");
+    EXPECT_EQ(bank.Value("SELECT IsRight FROM ReplyLog"), "FALSE");
+    EXPECT_EQ(bank.Value("SELECT TestedNum||IsFav||Star||UserNoteID||IsRight FROM AllTest WHERE AllTestID=1"),
+              "1FALSE35FALSE");
+    EXPECT_EQ(bank.Value("SELECT Score FROM Style WHERE StyleID=2"), "3");
+    EXPECT_EQ(bank.Value("SELECT TestBgColor FROM UserSetting"), "#102030");
+    EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM sqlite_master WHERE name='WrongBook'"), format >= 1 ? "1" : "0");
+    if (format >= 1) {
+      EXPECT_EQ(bank.Value("SELECT MasteryCount FROM WrongBookSetting"), "4");
+    }
+    if (format >= 2) {
+      EXPECT_EQ(FormatDateText(TExamPlan().Read().ExamDate), "2026-06-07");
+    }
+  }
+}
+
+std::string Bytes(const std::string& File) { return FileExists(File) ? LoadFileBytes(File) : std::string("<none>"); }
+
+// The names in Dir that are not among Keep: what a failed write left.
+std::vector<std::string> Leftovers(const std::string& Dir, const std::vector<std::string>& Keep) {
+  std::vector<std::string> left;
+  if (DIR* d = ::opendir(Dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (std::find(Keep.begin(), Keep.end(), name) == Keep.end()) left.push_back(name);
+    }
+    ::closedir(d);
+  }
+  return left;
+}
+
+// A backup may be written anywhere the learner chose but into the bank's own
+// folder, whatever the path looks like: the bank would be replaced by the
+// copy of its own learner data, or an automatic backup by another file.
+TEST_F(DbBackUpTest, BackUpIntoTheBanksFolderIsRefusedAndTheBankStaysWhole) {
+  const std::string data = Bank.Home() + "Data/";
+  ::mkdir((data + "Backups").c_str(), 0700);
+  std::ofstream(data + "Backups/auto-20240101-080000.bib") << "auto";
+  ASSERT_EQ(::symlink(Bank.DbFileName().c_str(), (Dir.Path() + "link.bib").c_str()), 0);
+  ASSERT_EQ(::symlink(data.c_str(), (Dir.Path() + "datalink").c_str()), 0);
+  const std::string before = LearnerDump(Bank);
+  const std::string bankBytes = Bytes(Bank.DbFileName());
+  for (const std::string& target :
+       {Bank.DbFileName(), Bank.DbFileName() + "-journal", Bank.DbFileName() + "-wal", data + "Maindb.edition",
+        data + ".lorvane.lock", data + "Maindb.previous.db", data + "Backups/auto-20240101-080000.bib",
+        data + "Backups/新.bib", Bank.Home() + "Data/../Data/Maindb.db", Dir.Path() + "datalink/Maindb.db",
+        Dir.Path() + "link.bib"}) {
+    SCOPED_TRACE(target);
+    try {
+      WriteBackUpFile(target);
+      ADD_FAILURE() << "written";
+    } catch (const EBackUpRefused& e) {
+      EXPECT_EQ(std::string(e.what()), Format(BankFolderRefusal, target, data));
+    }
+    EXPECT_EQ(Bytes(Bank.DbFileName()), bankBytes);
+    EXPECT_EQ(LearnerDump(Bank), before);
+  }
+  EXPECT_EQ(Bytes(data + "Backups/auto-20240101-080000.bib"), "auto");
+  EXPECT_EQ(Leftovers(data, {"Maindb.db", "Backups", "Maindb.db-journal"}), std::vector<std::string>{});
+  EXPECT_EQ(Bank.Value("PRAGMA integrity_check"), "ok");
+}
+
+// An existing backup is replaced only by a new one that was written whole and
+// checked beside it; a write that fails anywhere leaves the old one as it
+// was and no temporary file.
+TEST_F(DbBackUpTest, ReplacingABackUpKeepsTheOldOneUntilTheNewOneIsWhole) {
+  const std::string target = BibFile("我的备份.bib");
+  WriteBackUpFile(target);
+  EXPECT_EQ(ValueOn(target, "SELECT COUNT(*) FROM History"), "2");
+  const std::string old = Bytes(target);
+
+  const struct {
+    const char* Name;
+    std::function<void(const std::string&)> Fault;
+  } Faults[] = {
+      {"file cut short", [](const std::string& f) { ASSERT_EQ(::truncate(f.c_str(), 2048), 0); }},
+      {"file overwritten", [](const std::string& f) { std::ofstream(f, std::ios::trunc) << "garbage"; }},
+      {"a table missing", [](const std::string& f) { ExecOn(f, "DROP TABLE ReportError"); }},
+      {"write fails", [](const std::string&) { throw ESQLiteException("disk I/O error", SQLITE_IOERR); }},
+  };
+  Bank.Exec("DELETE FROM History");
+  for (const auto& c : Faults) {
+    SCOPED_TRACE(c.Name);
+    BackUpWrittenHook() = c.Fault;
+    EXPECT_ANY_THROW(WriteBackUpFile(target));
+    BackUpWrittenHook() = nullptr;
+    EXPECT_EQ(Bytes(target), old);
+    EXPECT_EQ(Leftovers(Dir.Path(), {"我的备份.bib"}), std::vector<std::string>{});
+  }
+
+  WriteBackUpFile(target);
+  EXPECT_EQ(ValueOn(target, "SELECT COUNT(*) FROM History"), "0");
+  EXPECT_EQ(Leftovers(Dir.Path(), {"我的备份.bib"}), std::vector<std::string>{});
 }
 
 }  // namespace

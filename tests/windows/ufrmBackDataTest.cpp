@@ -2,13 +2,21 @@
 // modes, the overwrite question, uploads, and the command after OK.
 #include "windows/ufrmBackData.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
+#include <functional>
 
 #include "shell/prg.h"
+#include "storage/clsLanBs_DbBackUp.h"
+#include "storage/clsLanDb_SQLite.h"
 #include "support/FixtureBank.h"
 #include "support/TempBank.h"
 #include "support/TestHelpers.h"
@@ -84,23 +92,74 @@ TEST(BackDataTest, BackUpSetFileProposesAndCompletesNames) {
   }
 }
 
-TEST(BackDataTest, OverwriteQuestionDeletesOnlyOnYes) {
+// 是 to the question only records the consent: the old file stays (also
+// when the dialog is then closed), and only that very name may be replaced.
+TEST(BackDataTest, OverwriteAnswerDeletesNothingAndAgreesToThatNameOnly) {
   TTempHome home;
-  const std::string file = home.Path() + "旧.bib";
+  const std::string file = home.Path() + "旧.bib", other = home.Path() + "别的.bib";
+  Touch(file, "old");
+  Touch(other, "other");
   for (bool yes : {false, true}) {
     SCOPED_TRACE(yes);
-    Touch(file);
     auto form = Dialog(bdBackUp);
     form->edtFileName = file;
     form->btnSetFileClick();
     EXPECT_EQ(form->Question, "文件" + file + "已经存在，是否覆盖原文件？");
-    EXPECT_TRUE(FileExists(file));  // nothing happens before the answer
     form->edtFileName = "typed meanwhile";
     form->OverwriteAnswer(yes);
     EXPECT_EQ(form->Question, "");
-    EXPECT_EQ(FileExists(file), !yes);
+    EXPECT_EQ(LoadFileBytes(file), "old");
     EXPECT_EQ(form->edtFileName, yes ? file : "typed meanwhile");
+
+    // OK on the agreed name goes through at once; on another existing name
+    // it asks again.
+    form->edtFileName = file;
+    form->btnOKClick();
+    EXPECT_EQ(form->ModalResult, yes ? mrOK : mrNone);
+    EXPECT_EQ(form->Question, yes ? "" : "文件" + file + "已经存在，是否覆盖原文件？");
+    form->ModalResult = mrNone;
+    form->edtFileName = other;
+    form->btnOKClick();
+    EXPECT_EQ(form->ModalResult, mrNone);
+    EXPECT_EQ(form->Question, "文件" + other + "已经存在，是否覆盖原文件？");
   }
+  EXPECT_EQ(LoadFileBytes(file), "old");
+  EXPECT_EQ(LoadFileBytes(other), "other");
+}
+
+// Names a backup may never take, through "..." or OK: the bank's folder (the
+// bank, its working files, the automatic backups), and an existing file
+// that is no backup.
+TEST(BackDataTest, BackUpTargetsInTheBanksFolderOrOverOtherFilesAreRefused) {
+  TTempBank bank;
+  TTempHome home;
+  const std::string data = bank.Home() + "Data/";
+  const std::string h = home.Path();
+  Touch(h + "论文.docx", "my thesis");
+  ::mkdir((data + "Backups").c_str(), 0700);
+  const struct {
+    std::string Typed, Abort;
+  } Cases[] = {
+      {data + "Maindb.db", Format(BankFolderRefusal, data + "Maindb.db", data)},
+      {data + "Maindb", Format(BankFolderRefusal, data + "Maindb.bib", data)},
+      {data + "Backups/x.bib", Format(BankFolderRefusal, data + "Backups/x.bib", data)},
+      {bank.Home() + "Data/../Data/.lorvane.lock",
+       Format(BankFolderRefusal, bank.Home() + "Data/../Data/.lorvane.lock", data)},
+      {h + "论文.docx",
+       "文件" + h + "论文.docx已经存在，它不是数据备份文件（*.bib），不能用备份覆盖它。请换一个文件名。"},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Typed);
+    for (bool viaSetFile : {true, false}) {
+      auto form = Dialog(bdBackUp);
+      form->edtFileName = c.Typed;
+      EXPECT_EQ(AbortMessage([&] { viaSetFile ? form->btnSetFileClick() : form->btnOKClick(); }), c.Abort);
+      EXPECT_EQ(form->Question, "");
+      EXPECT_EQ(form->ModalResult, mrNone);
+    }
+  }
+  EXPECT_EQ(LoadFileBytes(h + "论文.docx"), "my thesis");
+  EXPECT_EQ(bank.Value("PRAGMA integrity_check"), "ok");
 }
 
 TEST(BackDataTest, BackUpOKChecksFolderAndAsksBeforeOverwriting) {
@@ -128,14 +187,15 @@ TEST(BackDataTest, BackUpOKChecksFolderAndAsksBeforeOverwriting) {
     EXPECT_EQ(form->Question, c.Question);
     EXPECT_EQ(form->ModalResult, c.Result);
   }
-  // After 是 the OK goes through and the name is free for the backup.
+  // After 是 the OK goes through; the old file is still there for the
+  // backup to replace.
   auto form = Dialog(bdBackUp);
   form->edtFileName = h + "有.bib";
   form->btnOKClick();
   form->OverwriteAnswer(true);
   form->btnOKClick();
   EXPECT_EQ(form->ModalResult, mrOK);
-  EXPECT_FALSE(FileExists(h + "有.bib"));
+  EXPECT_TRUE(FileExists(h + "有.bib"));
 }
 
 TEST(BackDataTest, RestoreAcceptsOnlyAnExistingFile) {
@@ -278,7 +338,8 @@ TEST(BackDataAutoTest, RestoreFailuresSayInChineseWhatIsWrongWithTheFile) {
        "这个文件中有不正确的数据"},
       {"Error executing SQL \"ATTACH DATABASE ? AS MainDb\" : database is locked",
        "题库文件正被另一个程序使用，等了几秒仍没有空出来，请稍后再试"},
-      {"Error executing SQL statement \"COMMIT;\" : database or disk is full", "磁盘已满，还原的数据写不进题库"},
+      {"Error executing SQL statement \"COMMIT;\" : database or disk is full",
+       "磁盘空间不足，还原的数据写不进题库，请清理磁盘后再试"},
       {"Failed to open database \"/a/b.bib\" : file not found", "找不到这个文件"},
       {"backup format 2 is newer than 1", "这个备份文件由较新版本的软件制作，本软件不能还原它，请先升级软件"},
       {"something nobody foresaw", "这个文件不能用来还原数据"},
@@ -301,4 +362,107 @@ TEST(BackDataAutoTest, RestoreFailuresSayInChineseWhatIsWrongWithTheFile) {
     EXPECT_NE(std::string(e.what()).find("file is not a database"), std::string::npos) << e.what();
   }
   EXPECT_EQ(bank.Value("SELECT UserNote FROM UserNote"), "笔记");
+}
+
+// A file with a value the program could not read back is refused before
+// anything happens, the automatic backup before a restore included: a wrong
+// file tried again and again must not push older automatic backups out.
+TEST(BackDataAutoTest, ARestoreRefusedForAValueSaysWhereAndChangesNothing) {
+  TTempBank bank;
+  bank.Exec(
+      "INSERT INTO History VALUES (1,'第一章',2,1,'2024-03-01 08:00:00','2024-03-01 08:10:00',-1,1,1,3,1,"
+      "'2024-03-01');"
+      "INSERT INTO UserNote VALUES (1,'笔记')");
+  TFixtureDir dir;
+  const std::string file = dir.Path() + "b.bib";
+  RunBackDataCommand(bdBackUp, file);
+  ExecOnFile(file, "UPDATE History SET ReplyDate='garbage'");
+  bank.Exec("DELETE FROM UserNote");
+  try {
+    RunBackDataCommand(bdRestore, file);
+    ADD_FAILURE() << "restored";
+  } catch (const EBackDataError& e) {
+    EXPECT_EQ(
+        std::string(e.what()),
+        "数据还原失败：备份文件中History表第1行的ReplyDate不是有效的日期（garbage），无法还原。原来的数据没有改变。");
+  }
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM UserNote"), "0");
+  EXPECT_TRUE(ListAutoBackups(bank.DbFileName()).empty());
+}
+
+// What the learner reads when a backup could not be written: what happened
+// and what to do, in Chinese, the library's own text only after it.
+TEST(BackDataCommandTest, BackUpFailuresSayInChineseWhatHappenedAndWhatToDo) {
+  const std::string folder = "/home/学生/备份/";
+  const struct {
+    std::function<void()> Throw;
+    std::string Reason;
+  } Cases[] = {
+      {[] { throw ESQLiteException("Error executing SQL \"COMMIT;\" : database or disk is full", SQLITE_FULL); },
+       "磁盘空间不足，备份文件写不下。请清理磁盘，或把备份保存到别的磁盘"},
+      {[] { throw EBackUpIOError("不能把文件a改名为b：No space left on device", ENOSPC); },
+       "磁盘空间不足，备份文件写不下。请清理磁盘，或把备份保存到别的磁盘"},
+      {[] { throw EBackUpIOError("不能在文件夹x中建立临时文件：Read-only file system", EROFS); },
+       "文件夹" + folder + "是只读的，不能在那里保存备份。请选择别的文件夹"},
+      {[] { throw ESQLiteException("attempt to write a readonly database", SQLITE_READONLY); },
+       "文件夹" + folder + "是只读的，不能在那里保存备份。请选择别的文件夹"},
+      {[] { throw EBackUpIOError("不能在文件夹x中建立临时文件：Permission denied", EACCES); },
+       "没有在文件夹" + folder + "中写文件的权限。请选择别的文件夹"},
+      {[] { throw ESQLiteException("Failed to open database \"x\" : unable to open database file", SQLITE_CANTOPEN); },
+       "没有在文件夹" + folder + "中写文件的权限。请选择别的文件夹"},
+      {[] { throw ESQLiteException("database is locked", SQLITE_BUSY); },
+       "题库文件正被另一个程序使用，等了几秒仍没有空出来。请稍后再试"},
+      {[] { throw ESQLiteException("database disk image is malformed", SQLITE_CORRUPT); },
+       "题库文件已经损坏，里面的数据读不出来。请重新启动本软件，按提示用自动备份恢复"},
+      {[] { throw EBackUpIOError("不能把文件a写入磁盘：Input/output error", EIO); },
+       "读写磁盘时出错。请检查磁盘，或把备份保存到别的地方"},
+      {[] { throw EInOutError("不能建立文件夹/x/Backups：File exists"); }, "不能建立文件夹/x/Backups：File exists"},
+      {[] { throw ESQLiteException("something nobody foresaw"); }, "备份文件没有写成。请换一个文件夹再试"},
+  };
+  for (const auto& c : Cases) {
+    try {
+      c.Throw();
+    } catch (const std::exception& e) {
+      SCOPED_TRACE(e.what());
+      EXPECT_EQ(BackUpFailedMessage(e, folder),
+                "数据备份失败：" + c.Reason + "。已有的文件没有改变。\n（" + e.what() + "）");
+    }
+  }
+}
+
+// A disk too small for the new backup: the old backup of that name stays as
+// it was, no temporary file is left, and the learner reads why in Chinese.
+// A real full file system (tmpfs) needs root and mount; elsewhere the test
+// is skipped.
+TEST(BackDataCommandTest, BackUpOntoAFullDiskKeepsTheOldBackUp) {
+  TTempBank bank;
+  TFixtureDir dir;
+  const std::string disk = dir.Path() + "disk";
+  ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+  if (::geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=192k") != 0)
+    GTEST_SKIP() << "a small tmpfs needs root and mount";
+  struct TUnmount {
+    std::string Path;
+    ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+
+  const std::string file = disk + "/备份.bib";
+  bank.Exec("INSERT INTO UserNote VALUES (1,'旧的笔记')");
+  RunBackDataCommand(bdBackUp, file);
+  const std::string old = LoadFileBytes(file);
+  bank.Exec("INSERT INTO UserNote VALUES (2, hex(randomblob(150000)))");  // 300 KB: more than the disk
+  try {
+    RunBackDataCommand(bdBackUp, file);
+    ADD_FAILURE() << "a backup larger than the disk was written";
+  } catch (const EBackDataError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("数据备份失败：磁盘空间不足，备份文件写不下。", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(LoadFileBytes(file), old);
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(disk.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (const std::string n = e->d_name; n != "." && n != "..") names.push_back(n);
+    ::closedir(d);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"备份.bib"});
 }

@@ -145,7 +145,8 @@ export default async function render(form, args) {
         await showInfo(r.message);
         return true;
       }
-      // Overwrite? 是 deletes the old file and the OK goes on; 否 stays here.
+      // Overwrite? 是 lets this OK replace the old file once the new backup
+      // is whole (nothing is deleted before); 否 stays here.
       if (!r.question || !(await answer(r.question))) {
         edt.focus();
         return false;
