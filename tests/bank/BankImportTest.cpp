@@ -351,6 +351,11 @@ TEST_F(ImportIntoTest, AWriteAKilledProgramLeftIsRolledBackBeforeTheImport) {
     if (locked) {
       ASSERT_TRUE(LockDbHeader(db));
     }
+    // `check` and `export` read it as last committed, and leave it alone.
+    const std::string before = Bytes(db);
+    EXPECT_EQ(Integrity(db), "ok");
+    EXPECT_EQ(Bytes(db), before);
+    EXPECT_TRUE(std::filesystem::exists(db + "-journal"));
     TImportOptions o;
     o.Into = true;
     ASSERT_TRUE(ImportIntoBank(db, Csv(Head + "单选题,测试科目,第1章,新题,甲,乙,B,\n"), o).Written);
