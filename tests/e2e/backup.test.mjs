@@ -180,4 +180,38 @@ describe('backup and restore', () => {
     await expectBox(app, 'info', '数据还原成功。', '确定');
     assert.equal(await sql(app.program.home, LearnerSQL), seeded);
   });
+
+  test('a backup onto the bank is refused; a file with a value the windows cannot read is not restored', async () => {
+    const bank = path.join(app.program.home, 'Data', 'Maindb.db');
+    const bankBefore = await readFile(bank);
+    let win = await openDialog(app, 'mnuBackData');
+    await win.locator('#edtFileName').fill(bank);
+    await win.locator('#btnOK').click();
+    await expectBox(app, 'info', /^文件.*Maindb\.db在题库文件夹.*Data\/中，那里的文件由本软件自己管理.*请选择别的文件夹。$/, '确定');
+    assert.equal(await win.count(), 1);
+    assert.ok(bankBefore.equals(await readFile(bank)));
+    assert.equal(await sql(app.program.home, 'PRAGMA integrity_check'), 'ok');
+
+    const file = path.join(dir, '坏日期.bib');
+    await win.locator('#edtFileName').fill(file);
+    await win.locator('#btnOK').click();
+    await expectBox(app, 'info', `数据成功备份在[${file}]文件中，将保存好此文件。`, '确定');
+    await new Promise((resolve, reject) => execFile('sqlite3', [file, "UPDATE History SET ReplyDate='garbage' WHERE HistoryID=901"],
+      (err) => (err ? reject(err) : resolve())));
+
+    await sql(app.program.home, "DELETE FROM UserNote");
+    const before = await sql(app.program.home, LearnerSQL);
+    win = await openDialog(app, 'mnuRestoreData');
+    const autoBackups = await win.locator('#lvAutoBackups .bd-auto-row').count();
+    await win.locator('#edtFileName').fill(file);
+    await win.locator('#btnOK').click();
+    await expectBox(app, 'error',
+      /^数据还原失败：备份文件中History表第\d+行的ReplyDate不是有效的日期（garbage），无法还原。原来的数据没有改变。$/, '确定');
+    assert.equal(await win.count(), 1);
+    assert.equal(await sql(app.program.home, LearnerSQL), before);
+    await win.locator('#btnCancel').click();
+    await dialog(app).waitFor({ state: 'detached' });
+    win = await openDialog(app, 'mnuRestoreData');
+    assert.equal(await win.locator('#lvAutoBackups .bd-auto-row').count(), autoBackups);
+  });
 });
