@@ -1,8 +1,11 @@
 // stress.mjs: kills the real program with SIGKILL in the middle of saving a
-// marked test and in the middle of restoring a backup, again and again, and
-// checks after every kill that the learner's data are either fully stored or
-// not stored at all, and that the bank (and every automatic backup) passes
-// PRAGMA integrity_check.
+// marked test, of restoring a backup and of storing an exam date, and the
+// bank tool in the middle of importing questions into the bank, again and
+// again. After every kill the program is the first to open the bank again,
+// as the learner's next start would: it must start without calling the bank
+// damaged; then the learner's data must be either fully stored or not stored
+// at all, and the bank (and every automatic backup) must pass PRAGMA
+// integrity_check.
 //
 //   LORVANE_BIN=build/lorvane LORVANE_HOME=build/home node scripts/stress.mjs [RUNS]
 //
@@ -13,9 +16,9 @@
 // runs: shorter after a run that finished, longer after one that had not
 // begun, so the kills keep landing inside the work on a busy machine too.
 // Exit status 1 when any run left partial data or a failed integrity check.
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { rm } from 'node:fs/promises';
-import { readdirSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { copyHome, startProgram } from '../tests/e2e/harness.mjs';
 
@@ -29,8 +32,8 @@ function run(file, args) {
   }));
 }
 
-// SQL through the sqlite3 shell, which (like the program) rolls back what a
-// killed writer left in its journal before it reads.
+// SQL through the sqlite3 shell, used only while the program runs on the
+// bank: after a kill the program has opened it first.
 const sql = (db, text) => run('sqlite3', [db, text]);
 
 // Every learner value a save or a restore changes, as one text (LastCptID
@@ -122,7 +125,24 @@ async function intact(home) {
 }
 
 function tally(name) {
-  return { name, runs: 0, full: 0, none: 0, partial: 0, broken: 0 };
+  return { name, runs: 0, full: 0, none: 0, partial: 0, broken: 0, refused: 0 };
+}
+
+// The program started on the bank a kill left, and its main window opened:
+// null (counted as a refused start) when it calls the bank damaged or does
+// not start.
+async function restart(home, t) {
+  try {
+    const s = await open(home);
+    const main = await s.api('main.open');
+    if (!main.result.fault) return s;
+    console.error(`  start refused: ${main.result.fault.message} ${main.result.fault.cause}`);
+    await s.program.stop();
+  } catch (e) {
+    console.error(`  start failed: ${e.message.split('\n')[0]}`);
+  }
+  t.refused += 1;
+  return null;
 }
 
 // The window the kills are drawn from.
@@ -136,7 +156,7 @@ function killWindow(ms) {
 
 function report(t) {
   console.log(`kill -9 during ${t.name}: runs ${t.runs}, fully stored ${t.full}, not stored ${t.none}, `
-    + `partial ${t.partial}, integrity failures ${t.broken}`);
+    + `partial ${t.partial}, integrity failures ${t.broken}, starts refused ${t.refused}`);
 }
 
 async function main() {
@@ -149,10 +169,14 @@ async function main() {
   const chapters = 8;
   const saves = tally('save');
   const restores = tally('restore');
+  const plans = tally('exam-date write');
+  const imports = tally('import');
+  const all = [saves, restores, plans, imports];
+  let s = null;
   try {
     // How long a save and a restore take when nobody interrupts them, and
     // two backups of different data to restore in turn.
-    let s = await open(home);
+    s = await open(home);
     let t0 = performance.now();
     await s.api('test.save', { window: await markedTest(s, 1) }).then(() => {});
     const saveMs = performance.now() - t0;
@@ -171,6 +195,9 @@ async function main() {
       restoreMs = Math.max(restoreMs, performance.now() - t0);
       prints.push(await sql(db, LearnerSQL));
     }
+    t0 = performance.now();
+    await s.api('analyse.plan', { window: (await s.api('OpenAnalysis')).result.window, date: '2099-01-01', target: '80' });
+    const planMs = performance.now() - t0;
     await s.program.stop();
     // A restore right after a start (as every run below does) is slower: it
     // also makes the automatic backup of the start.
@@ -181,12 +208,11 @@ async function main() {
       await s.api('backdata.ok', { window: w, edtFileName: bib[1] });
       restoreMs = Math.max(restoreMs, performance.now() - t0);
     }
-    await s.program.stop();
-    console.log(`one save takes ${saveMs.toFixed(0)} ms, one restore ${restoreMs.toFixed(0)} ms; ${RUNS} runs each`);
+    console.log(`one save takes ${saveMs.toFixed(0)} ms, one restore ${restoreMs.toFixed(0)} ms, `
+      + `one exam-date write ${planMs.toFixed(0)} ms; ${RUNS} runs each`);
 
     const saveKill = killWindow(saveMs);
     for (let i = 0; i < RUNS; i += 1) {
-      s = await open(home);
       const cptid = 1 + (i % chapters);
       const window = await markedTest(s, cptid);
       const before = await sql(db, 'SELECT COUNT(*) FROM History; SELECT MAX(HistoryID) FROM History;');
@@ -195,6 +221,8 @@ async function main() {
       await kill(s);
       await answer;
       saves.runs += 1;
+      s = await restart(home, saves);
+      if (!s) break;
       if (!(await intact(home))) { saves.broken += 1; continue; }
       const [count, maxID] = before.split('\n').map(Number);
       const after = (await sql(db, 'SELECT COUNT(*) FROM History;')).trim();
@@ -217,10 +245,9 @@ async function main() {
 
     const restoreKill = killWindow(restoreMs);
     // The saves above changed the data: back to a known state first.
-    s = await open(home);
-    await s.api('backdata.ok', { window: (await s.api('OpenRestoreDialog')).result.window, edtFileName: bib[0] });
-    for (let i = 0; i < RUNS; i += 1) {
-      s = s || (await open(home));
+    s = s || (await restart(home, restores));
+    if (s) await s.api('backdata.ok', { window: (await s.api('OpenRestoreDialog')).result.window, edtFileName: bib[0] });
+    for (let i = 0; s && i < RUNS; i += 1) {
       const now = await sql(db, LearnerSQL);
       const from = prints.indexOf(now);
       if (from < 0) throw new Error('the learner data are in neither known state before a restore');
@@ -229,9 +256,10 @@ async function main() {
       const answer = s.post('backdata.ok', { window: w, edtFileName: bib[to] });
       await sleep(restoreKill.draw());
       await kill(s);
-      s = null;
       await answer;
       restores.runs += 1;
+      s = await restart(home, restores);
+      if (!s) break;
       if (!(await intact(home))) {
         restores.broken += 1;
         break;  // the next run has no known state to start from
@@ -246,10 +274,76 @@ async function main() {
       }
     }
     report(restores);
+
+    const planKill = killWindow(planMs);
+    s = s || (await restart(home, plans));
+    for (let i = 0; s && i < RUNS; i += 1) {
+      const PlanSQL = 'SELECT ExamDate FROM ExamPlan;';
+      const before = await sql(db, PlanSQL);
+      const date = `2099-02-${String(1 + (i % 28)).padStart(2, '0')}`;
+      const window = (await s.api('OpenAnalysis')).result.window;
+      const answer = s.post('analyse.plan', { window, date, target: '80' });
+      await sleep(planKill.draw());
+      await kill(s);
+      await answer;
+      plans.runs += 1;
+      s = await restart(home, plans);
+      if (!s) break;
+      if (!(await intact(home))) { plans.broken += 1; continue; }
+      const after = await sql(db, PlanSQL);
+      planKill.after(after === date);
+      if (after === date && before !== date) plans.full += 1;
+      else if (after === before) plans.none += 1;
+      else plans.partial += 1;
+    }
+    report(plans);
+
+    // Imports into the bank while no program works on it.
+    if (s) await s.program.stop();
+    s = null;
+    const csv = path.join(home, 'more.csv');
+    const sample = readFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'bank', 'samples', 'sorting.csv'), 'utf8');
+    const [header, ...rows] = sample.replace(/^\uFEFF/, '').split(/\r?\n/).filter((l) => l);
+    writeFileSync(csv, [header, ...Array.from({ length: 40 }, () => rows).flat()].join('\n'));
+    const count = async () => {
+      const t = await restart(home, imports);
+      if (!t) return null;
+      const n = Number(await sql(db, 'SELECT COUNT(*) FROM AllTest;'));
+      const ok = await intact(home);
+      await t.program.stop();
+      return ok ? n : -1;
+    };
+    t0 = performance.now();
+    let questions = await count();
+    await run(BANK_TOOL, ['import', 'csv', csv, '--into', db]);
+    const importMs = performance.now() - t0;
+    const added = (await count()) - questions;
+    const importKill = killWindow(importMs);
+    for (let i = 0; i < RUNS && questions !== null; i += 1) {
+      questions = await count();
+      if (questions === null || questions < 0) break;
+      const tool = spawn(BANK_TOOL, ['import', 'csv', csv, '--into', db], { stdio: 'ignore' });
+      const ended = new Promise((resolve) => tool.on('exit', resolve));
+      await sleep(importKill.draw());
+      tool.kill('SIGKILL');
+      await ended;
+      imports.runs += 1;
+      const after = await count();
+      if (after === null) break;
+      if (after < 0) { imports.broken += 1; break; }
+      importKill.after(after !== questions);
+      if (after === questions + added) imports.full += 1;
+      else if (after === questions) imports.none += 1;
+      else imports.partial += 1;
+    }
+    const left = readdirSync(path.dirname(db)).filter((f) => /\.tmp-/.test(f));
+    if (left.length) console.error(`  temporary copies left beside the bank: ${left.join(', ')}`);
+    report(imports);
   } finally {
+    if (s) await s.program.stop().catch(() => {});
     await rm(home, { recursive: true, force: true });
   }
-  if (saves.partial + saves.broken + restores.partial + restores.broken > 0) process.exit(1);
+  if (all.some((t) => t.partial + t.broken + t.refused > 0)) process.exit(1);
 }
 
 await main();

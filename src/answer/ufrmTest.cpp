@@ -11,7 +11,9 @@
 
 #include "answer/clsWrongBook.h"
 #include "answer/ufrmTest_Result.h"
+#include "shell/clsGlobe.h"
 #include "shell/prg.h"
+#include "storage/clsDbFault.h"
 #include "storage/clsTestChapter.h"
 #include "testbuild/clsCreateTest_FavTest.h"
 #include "testbuild/clsCreateTest_FilterTest.h"
@@ -241,19 +243,8 @@ int TfrmTest::SaveMarkedTest() {
 }
 
 std::string TfrmTest::SaveFailedText(const ESQLiteException& E) {
-  std::string reason;
-  switch (E.Code) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: reason = "题库文件正被另一个程序使用，等了几秒仍没有空出来"; break;
-    case SQLITE_FULL: reason = "磁盘已满"; break;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_CANTOPEN: reason = "题库文件不能写入"; break;
-    case SQLITE_IOERR: reason = "读写题库文件时出错"; break;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: reason = "题库文件已经损坏"; break;
-    default: reason = Format("保存时出错（%s）", E.what()); break;
-  }
+  std::string reason = DbFaultReason(E.Code, DbPlaceOf(Globe ? Globe->DbFileName : std::string()));
+  if (reason.empty()) reason = Format("保存时出错（%s）", E.what());
   return Format(SaveFailedQuestion, reason);
 }
 

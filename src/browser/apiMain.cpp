@@ -9,6 +9,7 @@
 #include "shell/clsStartupReport.h"
 #include "shell/prg.h"
 #include "shell/ufrmMain.h"
+#include "storage/clsAutoBackup.h"
 #include "storage/clsStartup.h"
 #include "testbuild/PageURL.h"
 
@@ -25,7 +26,14 @@ json FaultView(const TStartupReport& R) {
     f["kind"] = "damaged";
     f["backup"] = R.Backup;
     f["moment"] = R.BackupMoment;
-    f["canRecover"] = !R.Backup.empty() && !R.ShippedDb.empty();
+    // The damaged file may still hold the learner's data even without a backup.
+    f["canRecover"] = !R.ShippedDb.empty();
+    f["question"] =
+        R.Backup.empty()
+            ? std::string(
+                  "将用随软件安装的题库重建题库文件，并从损坏的题库中找回仍能读取的做题记录、收藏和设置。是否继续？")
+            : "将用随软件安装的题库重建题库文件，并还原做题记录、收藏和设置：能从损坏的题库中读出的就用它们，否则用" +
+                  R.BackupMoment + "的自动备份。是否继续？";
   } else {
     f["kind"] = "ended";
   }
@@ -33,6 +41,7 @@ json FaultView(const TStartupReport& R) {
 }
 
 json MainOpen(TApiContext& Ctx) {
+  AwaitBankCheck();
   TStartupReport& report = StartupReport();
   if (!report.MessagesShown) {
     for (const std::string& m : report.Messages) Ctx.AddMessage(m);
@@ -99,8 +108,20 @@ json MainNavigate(const TApiRegistry& Registry, TApiContext& Ctx) {
 // Rebuilds a damaged bank from the shipped one and the newest automatic
 // backup; the view reloads the window afterwards.
 json StartupRecover(TApiContext& Ctx) {
-  const std::string aside = RecoverDamagedBank();
-  ShowInfo("题库已经用自动备份恢复。损坏的题库文件保留在[" + aside + "]。");
+  const TRecoverResult r = RecoverDamagedBank();
+  std::string text;
+  if (r.Salvaged) {
+    text = "题库已经恢复：做题记录、收藏和设置都从损坏的题库中找回了。";
+  } else {
+    const std::string moment = AutoBackupMoment(ExtractFileName(r.Source));
+    text = "题库已经用" + (moment.empty() ? std::string() : moment + "的") + "自动备份恢复";
+    if (r.CarriedTests > 0) text += "，并从损坏的题库中找回了此后的" + std::to_string(r.CarriedTests) + "次测试。";
+    else if (r.CarriedTests < 0)
+      text += "；此后的做题记录没能从损坏的题库中找回。";
+    else
+      text += "。";
+  }
+  ShowInfo(text + "损坏的题库文件保留在[" + r.Aside + "]。");
   return {{"recovered", true}};
 }
 

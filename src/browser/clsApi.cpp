@@ -8,8 +8,11 @@
 
 #include "shell/UContainer.h"
 #include "browser/clsPageStore.h"
+#include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "shell/ufrmProgress.h"
+#include "storage/clsDbFault.h"
+#include "storage/clsLanDb_SQLite.h"
 
 using json = nlohmann::json;
 
@@ -193,6 +196,20 @@ TApiReply RunApiOperation(const TApiRegistry& Registry, TFormStore& Forms, const
   } catch (const EApiBadRequest& e) {
     reply.Status = 400;
     body = ErrorBody(e.what());
+  } catch (const ESQLiteException& e) {
+    // A fault of the bank file the learner can act on is a box that says
+    // what to do; any other is the program's and stays a fault, in words
+    // the learner can read before SQLite's own.
+    const std::string text = DbFaultText(e.Code, DbPlaceOf(Globe ? Globe->DbFileName : std::string()));
+    std::fprintf(stderr, "lorvane: operation %s failed: %s\n", Name.c_str(), e.what());
+    if (!text.empty()) {
+      body = {{"info", text}, {"aborted", true}};
+    } else {
+      reply.Status = 500;
+      body = ErrorBody(
+          std::string("读写题库时出错，刚才的操作没有完成。请关闭这个窗口后再试；仍然出错时请重新启动本软件。（") +
+          e.what() + "）");
+    }
   } catch (const std::exception& e) {
     reply.Status = 500;
     body = ErrorBody(e.what());

@@ -1,6 +1,10 @@
 // clsBankHealth: owns the start-up diagnosis of a damaged bank and its
 // replacement. The diagnosis reads the file through its own read-only
-// connection so that a damaged bank is never written by looking at it.
+// connection so that a damaged bank is never written by looking at it; the
+// one write it allows is SQLite's own rollback of a journal that a killed
+// program left, which must come before anything judges the file: without it
+// a sound bank looks unreadable, and a bank moved away from its journal is
+// damaged by the next connection that finds the journal.
 #include "storage/clsBankHealth.h"
 
 #include <sqlite3.h>
@@ -10,16 +14,39 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "shell/clsEncryptDataBase.h"
+#include "shell/clsGlobe.h"
 #include "shell/prg.h"
+#include "storage/clsAutoBackup.h"
+#include "storage/clsBankSchema.h"
 #include "storage/clsInstallation.h"
+#include "storage/clsLanBs_DbBackUp.h"
+#include "storage/clsLanDb_SQLite.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
+// The files SQLite keeps beside a database, which belong to it.
+const char* const Companions[] = {"-journal", "-wal", "-shm"};
+
 bool StartsWith(const std::string& Data, const unsigned char (&Header)[16]) {
   return Data.size() >= 16 && std::memcmp(Data.data(), Header, 16) == 0;
+}
+
+bool HeaderIs(const std::string& File, const unsigned char (&Header)[16]) {
+  std::ifstream in(File, std::ios::binary);
+  std::string head(16, '\0');
+  in.read(head.data(), 16);
+  return in.gcount() == 16 && StartsWith(head, Header);
+}
+
+bool PathExists(const std::string& Path) {
+  struct stat st {};
+  return ::lstat(Path.c_str(), &st) == 0;
 }
 
 // The header's page size (bytes 16-17; 1 means 65536) and page count
@@ -33,9 +60,235 @@ long long DeclaredSize(const std::string& Head) {
   return page * count;
 }
 
+std::string ReadFault(sqlite3* Db) {
+  const int code = sqlite3_errcode(Db) & 0xff;
+  if (code == SQLITE_NOTADB) return "题库文件的内容已被破坏，无法作为数据库读取";
+  if (code == SQLITE_CORRUPT) return "题库文件已损坏（数据库结构不完整）";
+  return std::string("题库文件无法读取：") + sqlite3_errmsg(Db);
+}
+
+// Runs Sql, whose first column is text, and returns its first row; Ok is
+// false (and Fault says why) when it failed.
+std::string FirstText(sqlite3* Db, const char* Sql, bool& Ok, std::string& Fault, const std::string& Param = "") {
+  sqlite3_stmt* stmt = nullptr;
+  std::string text;
+  Ok = false;
+  if (sqlite3_prepare_v2(Db, Sql, -1, &stmt, nullptr) == SQLITE_OK) {
+    if (!Param.empty()) sqlite3_bind_text(stmt, 1, Param.c_str(), -1, SQLITE_TRANSIENT);
+    const int step = sqlite3_step(stmt);
+    if (step == SQLITE_ROW || step == SQLITE_DONE) {
+      Ok = true;
+      if (step == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+        text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+  }
+  if (!Ok) Fault = ReadFault(Db);
+  sqlite3_finalize(stmt);
+  return text;
+}
+
+// Every table the program reads, with every column it reads; "" when the
+// bank has them all.
+std::string SchemaFault(sqlite3* Db) {
+  for (const TTableDef& t : BankTables()) {
+    bool ok = false;
+    std::string fault;
+    const std::string found = FirstText(
+        Db, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", ok, fault, t.Name);
+    if (!ok) return fault;
+    if (found.empty()) {
+      if (SameText(t.Name, "AppInfo")) return "题库中缺少软件信息表（AppInfo），不是完整的题库";
+      return "题库中缺少" + t.Name + "表，不是完整的题库";
+    }
+    for (const TColumnDef& c : t.Columns) {
+      if (SameText(t.Name, "UserSetting") && SameText(c.Name, "LastCptID")) continue;
+      const std::string has =
+          FirstText(Db, ("SELECT name FROM pragma_table_info('" + found + "') WHERE name=?1 COLLATE NOCASE").c_str(),
+                    ok, fault, c.Name);
+      if (!ok) return fault;
+      if (has.empty()) return "题库的" + t.Name + "表缺少" + c.Name + "列，表的结构已被改动";
+    }
+  }
+  return std::string();
+}
+
+std::string StampNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  return stamp;
+}
+
+bool Intact(const std::string& DbFileName) {
+  UnlockDbHeader(DbFileName);
+  const bool ok = BackUpFileIntact(DbFileName);
+  LockDbHeader(DbFileName);
+  return ok;
+}
+
+void RemoveWithCompanions(const std::string& File) {
+  std::remove(File.c_str());
+  for (const char* c : Companions) std::remove((File + c).c_str());
+}
+
+// Moves the bank and the files SQLite keeps beside it to Aside (same
+// suffixes), all or none: a journal left behind would be rolled into the
+// next file of the bank's name, and one moved without its bank is lost.
+void MoveAside(const std::string& DbFileName, const std::string& Aside) {
+  if (::rename(DbFileName.c_str(), Aside.c_str()) != 0)
+    throw EInstallError("无法把损坏的题库移开：" + DbFileName + "（" + FileErrorText(errno) + "）");
+  std::vector<std::string> moved;
+  for (const char* c : Companions) {
+    if (!PathExists(DbFileName + c)) continue;
+    if (::rename((DbFileName + c).c_str(), (Aside + c).c_str()) != 0) {
+      const int err = errno;
+      for (const std::string& m : moved) ::rename((Aside + m).c_str(), (DbFileName + m).c_str());
+      ::rename(Aside.c_str(), DbFileName.c_str());
+      throw EInstallError("无法把损坏的题库移开：" + DbFileName + c + "（" + FileErrorText(err) + "）");
+    }
+    moved.emplace_back(c);
+  }
+}
+
+void MoveBack(const std::string& DbFileName, const std::string& Aside) {
+  ::rename(Aside.c_str(), DbFileName.c_str());
+  for (const char* c : Companions)
+    if (PathExists(Aside + c)) ::rename((Aside + c).c_str(), (DbFileName + c).c_str());
+}
+
+// A copy of the damaged file (with its journal) that SQLite may read and
+// roll back, with the standard header; "" when it cannot be made. The damaged
+// file itself stays exactly as it was found.
+std::string ReadableCopy(const std::string& DbFileName, const std::string& Aside) {
+  const std::string dir = AutoBackupDir(DbFileName);
+  if (!DirectoryExists(dir) && ::mkdir(dir.c_str(), 0700) != 0) return std::string();
+  const std::string copy = dir + "/.damaged-" + std::to_string(::getpid()) + ".db";
+  RemoveWithCompanions(copy);
+  std::error_code ec;
+  for (const std::string suffix : {"", "-journal", "-wal"}) {
+    if (!PathExists(Aside + suffix)) continue;
+    if (!fs::copy_file(Aside + suffix, copy + suffix, ec)) {
+      RemoveWithCompanions(copy);
+      return std::string();
+    }
+  }
+  if (HeaderIs(copy, LockedDbHeader)) UnlockDbHeader(copy);
+  return copy;
+}
+
+// The learner's tables of the damaged file as a .bib beside the automatic
+// backups; "" when they cannot all be read or the copy fails its check.
+std::string SalvageLearnerData(const std::string& DbFileName, const std::string& Aside) {
+  const std::string dir = AutoBackupDir(DbFileName);
+  if (!DirectoryExists(dir) && ::mkdir(dir.c_str(), 0700) != 0) return std::string();
+  const std::string file = dir + "/.salvage-" + std::to_string(::getpid()) + ".part";
+  RemoveWithCompanions(file);
+  try {
+    // The backup path copies from Globe's bank: here, the damaged one.
+    SetGlobeForHome(ExtractFilePath(DbFileName) + "../");
+    Globe->DbFileName = Aside;
+    BackUpLearnerData(file);
+    DoneGlobe();
+  } catch (const std::exception&) {
+    DoneGlobe();
+    RemoveWithCompanions(file);
+    return std::string();
+  }
+  if (BackUpFileIntact(file)) return file;
+  RemoveWithCompanions(file);
+  return std::string();
+}
+
+// Takes over into the new bank the tests of the damaged file that came after
+// the restored backup: their History and ReplyLog rows, and the marks they
+// left on their questions and chapters. The notebook is derived again from
+// the replies, which now hold those tests. All or nothing; returns how many
+// tests were taken over, -1 when the damaged file could not give them.
+int CarryOverTests(const std::string& DbFileName, const std::string& Aside) {
+  sqlite3* db = nullptr;
+  int carried = -1;
+  if (sqlite3_open_v2(DbFileName.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return -1;
+  }
+  sqlite3_busy_timeout(db, BusyTimeout());
+  const auto exec = [&](const std::string& Sql) {
+    return sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  sqlite3_stmt* attach = nullptr;
+  bool ok = sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS Old", -1, &attach, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(attach, 1, Aside.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(attach) == SQLITE_DONE;
+  sqlite3_finalize(attach);
+  if (ok && exec("BEGIN IMMEDIATE")) {
+    const std::string history = BankTable("History").ColumnList();
+    const std::string replies = BankTable("ReplyLog").ColumnList();
+    const std::string newer =
+        "(SELECT [HistoryID] FROM Old.[History] WHERE [HistoryID]>(SELECT IFNULL(MAX([HistoryID]),0) "
+        "FROM main.[History]))";
+    // The keys of the new rows are the old ones: the damaged file made them
+    // from the same history as the backup, so they follow its largest.
+    ok = exec("CREATE TEMP TABLE [Carried] AS SELECT [HistoryID] FROM " + newer) &&
+         exec("INSERT INTO main.[History] (" + history + ") SELECT " + history +
+              " FROM Old.[History] WHERE [HistoryID] IN (SELECT [HistoryID] FROM temp.[Carried])") &&
+         exec("INSERT INTO main.[ReplyLog] (" + replies + ") SELECT " + replies +
+              " FROM Old.[ReplyLog] WHERE [HistoryID] IN (SELECT [HistoryID] FROM temp.[Carried]) AND "
+              "[ReplyLogID]>(SELECT IFNULL(MAX([ReplyLogID]),0) FROM main.[ReplyLog])") &&
+         exec(
+             "UPDATE main.[AllTest] SET [TestedNum]=o.[TestedNum],[IsRight]=o.[IsRight] FROM Old.[AllTest] o WHERE "
+             "o.[AllTestID]=main.[AllTest].[AllTestID] AND o.[AllTestID] IN (SELECT [AllTestID] FROM Old.[ReplyLog] "
+             "WHERE [HistoryID] IN (SELECT [HistoryID] FROM temp.[Carried]))") &&
+         exec(
+             "UPDATE main.[Chapter] SET [TestedNum]=o.[TestedNum] FROM Old.[Chapter] o WHERE "
+             "o.[CptID]=main.[Chapter].[CptID] AND o.[CptID] IN (SELECT [Cptid] FROM Old.[History] WHERE [HistoryID] "
+             "IN (SELECT [HistoryID] FROM temp.[Carried]))");
+    if (ok) {
+      bool read = false;
+      std::string fault;
+      carried = std::atoi(FirstText(db, "SELECT COUNT(*) FROM temp.[Carried]", read, fault).c_str());
+      ok = read;
+    }
+    if (ok && carried > 0)
+      for (const std::string& t : NotebookTableNames()) ok = ok && exec("DROP TABLE IF EXISTS main.[" + t + "]");
+    if (!(ok && exec("COMMIT"))) {
+      exec("ROLLBACK");
+      carried = -1;
+    }
+  }
+  sqlite3_close(db);
+  return carried;
+}
+
 }  // namespace
 
-std::string DescribeBankDamage(const std::string& DbFileName) {
+bool BankHeaderLocked(const std::string& DbFileName) { return HeaderIs(DbFileName, LockedDbHeader); }
+
+std::string SettleBankJournal(const std::string& DbFileName) {
+  if (!PathExists(DbFileName + "-journal") && !PathExists(DbFileName + "-wal")) return std::string();
+  sqlite3* db = nullptr;
+  std::string problem;
+  if (sqlite3_open_v2(DbFileName.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    problem = std::string("题库文件无法打开：") + (db ? sqlite3_errmsg(db) : "");
+  } else {
+    sqlite3_busy_timeout(db, BusyTimeout());
+    if (sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      const int code = sqlite3_errcode(db) & 0xff;
+      if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_IOERR)
+        problem = "上次退出时有一次写入没有完成，需要撤销，但题库文件或它所在的文件夹" + ExtractFilePath(DbFileName) +
+                  "不能写入（" + sqlite3_errmsg(db) + "）。请让这个文件夹可以写入后重新启动";
+      else if (code == SQLITE_BUSY)
+        problem = "题库文件正被另一个程序使用，等了几秒仍没有空出来。请关闭其他知行题苑后重新启动";
+      else
+        problem = ReadFault(db);
+    }
+  }
+  sqlite3_close(db);
+  return problem;
+}
+
+std::string DescribeBankFileDamage(const std::string& DbFileName) {
   struct stat st {};
   if (::stat(DbFileName.c_str(), &st) != 0) return "题库文件不存在（" + FileErrorText(errno) + "）";
   if (!S_ISREG(st.st_mode)) return "题库文件不是普通文件";
@@ -56,45 +309,92 @@ std::string DescribeBankDamage(const std::string& DbFileName) {
   // start-up unlocks it right after this check; what lies behind the header
   // is looked at once it is the standard one.
   if (StartsWith(head, LockedDbHeader)) return std::string();
+  if (std::string settle = SettleBankJournal(DbFileName); !settle.empty()) return settle;
   std::string problem;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(DbFileName.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     problem = std::string("题库文件无法打开：") + (db ? sqlite3_errmsg(db) : "");
   } else {
-    sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='AppInfo'",
-                                      -1, &stmt, nullptr);
-    int step = rc == SQLITE_OK ? sqlite3_step(stmt) : rc;
-    if (step == SQLITE_ROW) {
-      if (sqlite3_column_int(stmt, 0) == 0) problem = "题库中缺少软件信息表（AppInfo），不是完整的题库";
-    } else {
-      const int code = sqlite3_errcode(db) & 0xff;
-      problem = code == SQLITE_NOTADB    ? "题库文件的内容已被破坏，无法作为数据库读取"
-                : code == SQLITE_CORRUPT ? "题库文件已损坏（数据库结构不完整）"
-                                         : std::string("题库文件无法读取：") + sqlite3_errmsg(db);
-    }
-    sqlite3_finalize(stmt);
+    bool ok = false;
+    const std::string found =
+        FirstText(db, "SELECT name FROM sqlite_master WHERE type='table' AND name='AppInfo'", ok, problem);
+    if (ok && found.empty()) problem = "题库中缺少软件信息表（AppInfo），不是完整的题库";
   }
   sqlite3_close(db);
   return problem;
 }
 
-std::string RecoverBank(const std::string& DbFileName, const std::string& ShippedDb, const std::string& BackupFile) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+std::string DescribeBankContentDamage(const std::string& DbFileName) {
+  std::string problem;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(DbFileName.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    problem = std::string("题库文件无法打开：") + (db ? sqlite3_errmsg(db) : "");
+  } else {
+    sqlite3_busy_timeout(db, BusyTimeout());
+    problem = SchemaFault(db);
+    if (problem.empty()) {
+      bool ok = false;
+      const std::string check = FirstText(db, "PRAGMA quick_check(1)", ok, problem);
+      if (ok && check != "ok") problem = "题库文件已损坏（" + check + "）";
+    }
+  }
+  sqlite3_close(db);
+  return problem;
+}
+
+std::string DescribeBankDamage(const std::string& DbFileName) {
+  if (std::string problem = DescribeBankFileDamage(DbFileName); !problem.empty()) return problem;
+  if (BankHeaderLocked(DbFileName)) return std::string();
+  return DescribeBankContentDamage(DbFileName);
+}
+
+TRecoverResult RecoverBank(const std::string& DbFileName, const std::string& ShippedDb,
+                           const std::vector<std::string>& Backups) {
   const std::string dir = ExtractFilePath(DbFileName);
-  std::string aside = dir + "Maindb-damaged-" + stamp + ".db";
-  for (int i = 2; FileExists(aside); ++i) aside = dir + "Maindb-damaged-" + stamp + "-" + std::to_string(i) + ".db";
-  if (::rename(DbFileName.c_str(), aside.c_str()) != 0)
-    throw EInstallError("无法把损坏的题库移开：" + DbFileName + "（" + FileErrorText(errno) + "）");
+  const std::string stamp = StampNow();
+  TRecoverResult r;
+  r.Aside = dir + "Maindb-damaged-" + stamp + ".db";
+  for (int i = 2; PathExists(r.Aside); ++i) r.Aside = dir + "Maindb-damaged-" + stamp + "-" + std::to_string(i) + ".db";
+  MoveAside(DbFileName, r.Aside);
+  const std::string look = ReadableCopy(DbFileName, r.Aside);
   try {
-    InstallBankCopy(ShippedDb, DbFileName, BackupFile);
+    const std::string salvage = look.empty() ? std::string() : SalvageLearnerData(DbFileName, look);
+    std::vector<std::string> sources;
+    if (!salvage.empty()) sources.push_back(salvage);
+    for (const std::string& b : Backups)
+      if (BackUpFileIntact(b)) sources.push_back(b);
+    std::string lastFault = "没有可以用来恢复的备份";
+    for (const std::string& source : sources) {
+      try {
+        InstallBankCopy(ShippedDb, DbFileName, source);
+      } catch (const std::exception& e) {
+        lastFault = e.what();
+        continue;
+      }
+      int carried = 0;
+      if (source != salvage) {
+        UnlockDbHeader(DbFileName);
+        carried = look.empty() ? -1 : CarryOverTests(DbFileName, look);
+        LockDbHeader(DbFileName);
+      }
+      if (!Intact(DbFileName)) {
+        RemoveWithCompanions(DbFileName);
+        lastFault = "恢复出的题库没有通过完整性检查";
+        continue;
+      }
+      r.Salvaged = source == salvage;
+      r.Source = r.Salvaged ? std::string() : source;
+      r.CarriedTests = carried;
+      if (!salvage.empty()) RemoveWithCompanions(salvage);
+      if (!look.empty()) RemoveWithCompanions(look);
+      return r;
+    }
+    if (!salvage.empty()) RemoveWithCompanions(salvage);
+    throw EInstallError("题库无法恢复：" + lastFault + "。损坏的题库文件没有改动。");
   } catch (...) {
-    ::rename(aside.c_str(), DbFileName.c_str());
+    if (!look.empty()) RemoveWithCompanions(look);
+    RemoveWithCompanions(DbFileName);
+    MoveBack(DbFileName, r.Aside);
     throw;
   }
-  return aside;
 }

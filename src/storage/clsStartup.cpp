@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <vector>
 
 #include "shell/clsGlobe.h"
@@ -18,11 +19,14 @@
 #include "storage/clsAutoBackup.h"
 #include "storage/clsBankHealth.h"
 #include "storage/clsInstallation.h"
+#include "storage/clsLeftoverCopies.h"
 
 namespace {
 
 std::string g_home;
 std::string g_shipped;
+// The check of the bank's contents that start-up began.
+std::future<std::string> g_check;
 
 constexpr const char* kDbLockedMessage = "数据库被锁定，软件运行失败，请重启电脑或重新安装软件。";
 
@@ -141,8 +145,17 @@ void StartUp(const std::string& HomeOverride) {
   }
 
   const std::string db = g_home + "Data/Maindb.db";
+  // Copies of the bank that a killed import left would lie there forever.
+  for (const std::string& f : RemoveLeftoverCopies(db).Failed) std::fprintf(stderr, "lorvane: %s\n", f.c_str());
+  // What a killed program left half-written is undone first: judged before
+  // that, a sound bank would look damaged.
+  if (const std::string settle = SettleBankJournal(db); !settle.empty()) {
+    Fault(TStartupFault::Other, "软件运行失败：" + settle + "。", db, settle);
+    SetInfoSink(nullptr);
+    return;
+  }
   if (FileExists(db)) {
-    const std::string damage = DescribeBankDamage(db);
+    const std::string damage = DescribeBankFileDamage(db);
     if (!damage.empty()) {
       DamagedBank(db, damage);
       SetInfoSink(nullptr);
@@ -151,6 +164,9 @@ void StartUp(const std::string& HomeOverride) {
   }
   try {
     InitGlobe(g_home, ReadAppInfo);
+    // Reading every page of a large bank takes a while: it runs beside the
+    // browser's own start, and the main window waits for it (AwaitBankCheck).
+    g_check = std::async(std::launch::async, [db] { return DescribeBankContentDamage(db); });
   } catch (const EInfoAbort& e) {
     if (e.Message() == kDbLockedMessage) {
       DoneGlobe();
@@ -170,14 +186,25 @@ void StartUp(const std::string& HomeOverride) {
   SetInfoSink(nullptr);
 }
 
-std::string RecoverDamagedBank() {
+bool AwaitBankCheck() {
+  if (!g_check.valid()) return !StartupReport().Failed();
+  const std::string damage = g_check.get();
+  if (damage.empty()) return true;
+  DoneGlobe();
+  DamagedBank(g_home + "Data/Maindb.db", damage);
+  return false;
+}
+
+TRecoverResult RecoverDamagedBank() {
   TStartupReport& r = StartupReport();
-  if (r.Fault != TStartupFault::DamagedBank || r.Backup.empty() || r.ShippedDb.empty())
-    ShowInfoAndAbort("没有可以用来恢复的备份。");
+  if (r.Fault != TStartupFault::DamagedBank || r.ShippedDb.empty())
+    ShowInfoAndAbort("找不到随软件安装的题库，无法自动恢复。");
   const std::string db = g_home + "Data/Maindb.db";
-  const std::string aside = RecoverBank(db, r.ShippedDb, r.Backup);
+  std::vector<std::string> backups;
+  for (const TAutoBackupInfo& b : ListAutoBackups(db)) backups.push_back(b.FileName);
+  const TRecoverResult result = RecoverBank(db, r.ShippedDb, backups);
   InitGlobe(g_home, ReadAppInfo);
   r.Fault = TStartupFault::None;
   r.FaultMessage.clear();
-  return aside;
+  return result;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "storage/clsBankHealth.h"
+
 /// Chooses the installation folder and starts: HomeOverride (--home) or
 /// $LORVANE_HOME when given, used as it is; else the learner's folder
 /// (LearnerDataHome) brought up to the shipped files (PrepareLearnerHome).
@@ -15,6 +17,13 @@
 /// DbLocked, DamagedBank or Other.
 void StartUp(const std::string& HomeOverride);
 
+/// Waits for the check of every page and table of the bank that StartUp
+/// began once the bank was open (DescribeBankContentDamage); when it found
+/// damage, frees Globe and records the fault DamagedBank, as StartUp does for
+/// damage it finds itself. True when the run can go on (no fault). Call it
+/// under the operation lock, before the main window shows the bank.
+bool AwaitBankCheck();
+
 /// The installation folder StartUp chose, with "/" ("" before StartUp).
 const std::string& StartupHome();
 
@@ -22,9 +31,9 @@ const std::string& StartupHome();
 /// main page template and the host script).
 bool PagesUsable(const std::string& Home);
 
-/// Rebuilds a damaged bank (fault DamagedBank with a backup and a shipped
-/// bank) from the shipped bank and the newest automatic backup, then runs
-/// InitGlobe again. Returns the name under which the damaged file was kept.
-/// Throws (EInstallError, ESQLiteException, EInfoAbort) and leaves the
-/// report as it was when that fails.
-std::string RecoverDamagedBank();
+/// Rebuilds a damaged bank (fault DamagedBank with a shipped bank) from the
+/// shipped bank and the learner's data (RecoverBank: what the damaged file
+/// still holds, else the newest automatic backup that restores), then runs
+/// InitGlobe again. Throws (EInstallError, ESQLiteException, EInfoAbort) and
+/// leaves the report as it was when that fails.
+TRecoverResult RecoverDamagedBank();

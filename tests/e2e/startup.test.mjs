@@ -1,9 +1,9 @@
 // Start-up faults in the window: the program's own boxes for the
 // application information, the bank that cannot be opened, a missing page
-// folder (a built-in page naming it), and a damaged bank with the page that
-// rebuilds it from the newest automatic backup.
+// folder (a built-in page naming it), a damaged bank with the page that
+// rebuilds it, and a bank a killed program left in the middle of a write.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdir, open, readdir, readFile, rm, truncate, writeFile } from 'node:fs/promises';
 import { randomBytes } from 'node:crypto';
 import path from 'node:path';
@@ -133,12 +133,19 @@ describe('a damaged bank at start', () => {
     await rm(path.join(home, 'plain.db'));
   }
 
+  // How the learner's data came back: from the backup, or whole from the
+  // damaged file when its own tables can still be read.
+  const FromBackup = /^题库已经用2026-12-01 08:15:00的自动备份恢复(。|；此后的做题记录没能从损坏的题库中找回。)/;
+  const FromDamaged = /^题库已经恢复：做题记录、收藏和设置都从损坏的题库中找回了。/;
   const cases = [
-    ['truncated', async (db) => truncate(db, 5000), /^题库文件不完整：应有\d+字节，只有5000字节/],
-    ['random bytes', async (db) => writeFile(db, randomBytes(64 * 1024)), /^题库文件不是本软件的题库/],
-    ['AppInfo missing', async (db) => offlineSql(db, 'DROP TABLE AppInfo;'), /^题库中缺少软件信息表（AppInfo）/],
+    ['truncated', async (db) => truncate(db, 5000), /^题库文件不完整：应有\d+字节，只有5000字节/, FromBackup],
+    ['random bytes', async (db) => writeFile(db, randomBytes(64 * 1024)), /^题库文件不是本软件的题库/, FromBackup],
+    ['AppInfo missing', async (db) => offlineSql(db, 'DROP TABLE AppInfo;'), /^题库中缺少软件信息表（AppInfo）/,
+      FromDamaged],
+    // Found only by reading the whole bank, after the start has opened it.
+    ['History missing', async (db) => offlineSql(db, 'DROP TABLE History;'), /^题库中缺少History表/, FromBackup],
   ];
-  for (const [name, damage, cause] of cases) {
+  for (const [name, damage, cause, recovered] of cases) {
     test(`${name}: the page says what is wrong with which file and rebuilds it from the newest backup`, async () => {
       const app = await startWith(async (home) => { await withBackups(home); await damage(bankOf(home)); });
       after(() => app.close());
@@ -158,7 +165,8 @@ describe('a damaged bank at start', () => {
       const done = await app.readBox();
       const kept = (await readdir(path.dirname(db))).find((f) => /^Maindb-damaged-\d{8}-\d{6}\.db$/.test(f));
       assert.ok(kept, 'the damaged file is kept');
-      assert.equal(done.text, `题库已经用自动备份恢复。损坏的题库文件保留在[${path.join(path.dirname(db), kept)}]。`);
+      assert.match(done.text, recovered);
+      assert.ok(done.text.endsWith(`损坏的题库文件保留在[${path.join(path.dirname(db), kept)}]。`), done.text);
       assert.ok((await readFile(path.join(path.dirname(db), kept))).equals(damagedBytes), 'kept as it was');
       await app.answerBox('确定');
       await app.mainFrame();
@@ -167,13 +175,57 @@ describe('a damaged bank at start', () => {
     });
   }
 
-  test('without a backup the page says so and offers only 退出', async () => {
+  test('without a backup nor anything readable in the bank the recovery says so and changes nothing', async () => {
     const app = await startWith((home) => writeFile(bankOf(home), randomBytes(8192)));
     after(() => app.close());
+    const db = bankOf(app.program.home);
+    const bytes = await readFile(db);
     await app.page.locator('#frmStartupFault').waitFor();
     assert.match(await app.page.textContent('#faultBackup'), /^没有找到自动备份/);
-    assert.equal(await app.page.locator('#btnRecover').count(), 0);
+    await app.page.click('#btnRecover');
+    await app.answerBox('是');
+    const box = await app.readBox();
+    assert.match(box.text, /^题库无法恢复：没有可以用来恢复的备份。损坏的题库文件没有改动。/);
+    await app.answerBox('确定');
+    assert.ok((await readFile(db)).equals(bytes));
+    assert.deepEqual((await readdir(path.dirname(db))).filter((f) => f.startsWith('Maindb-damaged-')), []);
     await app.page.click('#btnClose');
     assert.equal(await app.program.exited, 1);
+  });
+});
+
+describe('a bank left by a program killed in the middle of a write', () => {
+  // A transaction whose pages partly reached the file, and its journal: what
+  // a kill during a save leaves.
+  async function killMidWrite(db) {
+    const child = spawn('sqlite3', [db], { stdio: ['pipe', 'pipe', 'ignore'] });
+    const ready = new Promise((resolve) => child.stdout.on('data', (d) => { if (`${d}`.includes('ready')) resolve(); }));
+    child.stdin.write(`PRAGMA cache_size=2; BEGIN;
+      WITH RECURSIVE n(i) AS (SELECT 5000 UNION ALL SELECT i+1 FROM n WHERE i<8000)
+      INSERT INTO History SELECT i,'半途',1,1,'2026-12-01 08:00:00','2026-12-01 08:05:00',-1,1,1,1,1,'2026-12-01' FROM n;
+      SELECT 'ready';\n`);
+    await ready;
+    const ended = new Promise((resolve) => child.on('exit', resolve));
+    child.kill('SIGKILL');
+    await ended;
+  }
+
+  test('starts as usual: the half-written test is rolled back, nothing is called damaged', async () => {
+    let journal = false;
+    const app = await startWith(async (home) => {
+      const db = bankOf(home);
+      const f = await open(db, 'r+');
+      await f.write(SQLITE_HEADER, 0, 16, 0);  // as a killed program leaves it: unlocked
+      await f.close();
+      await killMidWrite(db);
+      journal = (await readdir(path.dirname(db))).includes('Maindb.db-journal');
+    });
+    after(() => app.close());
+    assert.ok(journal, 'the kill left a journal');
+    await app.mainFrame();
+    const db = bankOf(app.program.home);
+    assert.equal(await sqlite3(db, "SELECT COUNT(*) FROM History WHERE Caption='半途'"), '0');
+    assert.equal(await sqlite3(db, 'PRAGMA integrity_check'), 'ok');
+    assert.ok(!(await readdir(path.dirname(db))).includes('Maindb.db-journal'));
   });
 });

@@ -3,6 +3,10 @@
 #include "storage/clsBankHealth.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,6 +42,50 @@ void Write(const std::string& File, const std::string& Bytes) {
 
 bool StartsWith(const std::string& S, const std::string& P) { return S.rfind(P, 0) == 0; }
 
+// The bytes of Bank after Sql ran on a copy of it.
+std::string WithSql(const TFixtureDir& D, const std::string& Bank, const std::string& Sql) {
+  const std::string file = D.Path() + "with-sql.db";
+  Write(file, Bank);
+  ExecOnFile(file, Sql);
+  std::string bytes = ReadAll(file);
+  fs::remove(file);
+  return bytes;
+}
+
+// Bank with page Page (1-based) filled with bytes no b-tree page starts with.
+std::string OverwritePage(std::string Bank, int Page) {
+  const size_t size = (static_cast<unsigned char>(Bank[16]) << 8) | static_cast<unsigned char>(Bank[17]);
+  Bank.replace((Page - 1) * size, size, std::string(size, '\x7f'));
+  return Bank;
+}
+
+// Leaves Db as a program killed in the middle of a write leaves it: a
+// transaction that changed many rows, some of its pages already written into
+// the file, and its journal beside it, hot.
+void KillMidWrite(const std::string& Db) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(Db.c_str(), &db);
+    // A tiny cache spills changed pages into the file before the commit.
+    sqlite3_exec(db,
+                 "PRAGMA cache_size=2; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i+1 FROM n WHERE "
+                 "i<3000) INSERT INTO History SELECT i,printf('第%d次',i),1,1,'2026-12-01 08:00:00','2026-12-01 "
+                 "08:05:00',-1,1,1,1,1,'2026-12-01' FROM n;",
+                 nullptr, nullptr, nullptr);
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
+int CountRows(const std::string& Db, const std::string& Table) {
+  TLanDb_SQLite db(Db);
+  auto ds = db.GetDataSet("SELECT COUNT(*) FROM " + Table);
+  ds->First();
+  return ds->Fields(0).AsInteger();
+}
+
 }  // namespace
 
 TEST(DescribeBankDamage, NamesWhatIsWrongWithTheFile) {
@@ -67,6 +115,11 @@ TEST(DescribeBankDamage, NamesWhatIsWrongWithTheFile) {
       {"cut off and locked", locked.substr(0, 3000), "题库文件不完整：应有"},
       {"without AppInfo", noAppInfo, "题库中缺少软件信息表（AppInfo）"},
       {"pages overwritten", good.substr(0, 100) + std::string(good.size() - 100, '\x01'), "题库文件"},
+      {"History dropped", WithSql(d, good, "DROP TABLE History;"), "题库中缺少History表"},
+      {"History reshaped",
+       WithSql(d, good, "DROP INDEX IF EXISTS IX_History_Date; ALTER TABLE History DROP COLUMN ReplyDate;"),
+       "题库的History表缺少ReplyDate列"},
+      {"one page in the middle overwritten", OverwritePage(good, 3), "题库文件已损坏"},
   };
   for (const Case& c : cases) {
     const std::string file = d.Path() + "case.db";
@@ -107,7 +160,11 @@ TEST(RecoverBank, AFreshBankGetsTheBackupAndTheDamagedFileIsKept) {
 
   const std::string damaged = std::string(5000, '\x33');
   Write(bank.DbFileName(), damaged);
-  const std::string aside = RecoverBank(bank.DbFileName(), shipped, newest.FileName);
+  const TRecoverResult r = RecoverBank(bank.DbFileName(), shipped, {newest.FileName});
+  const std::string aside = r.Aside;
+  EXPECT_EQ(r.Source, newest.FileName);
+  EXPECT_FALSE(r.Salvaged);
+  EXPECT_EQ(r.CarriedTests, -1) << "nothing can be read from random bytes";
   EXPECT_EQ(ExtractFilePath(aside), bank.Home() + "Data/");
   EXPECT_TRUE(StartsWith(ExtractFileName(aside), "Maindb-damaged-")) << aside;
   EXPECT_EQ(ReadAll(aside), damaged);
@@ -129,8 +186,105 @@ TEST(RecoverBank, ABackupThatCannotBeRestoredPutsTheDamagedFileBack) {
   DoneGlobe();
   Write(d.Path() + "broken.bib", "not a backup at all, just text");
   Write(bank.DbFileName(), "damaged");
-  EXPECT_ANY_THROW(RecoverBank(bank.DbFileName(), shipped, d.Path() + "broken.bib"));
+  EXPECT_ANY_THROW(RecoverBank(bank.DbFileName(), shipped, {d.Path() + "broken.bib"}));
   EXPECT_EQ(ReadAll(bank.DbFileName()), "damaged");
   for (const auto& e : fs::directory_iterator(bank.Home() + "Data"))
     EXPECT_FALSE(StartsWith(e.path().filename().string(), "Maindb-damaged-")) << e.path();
+}
+
+TEST(SettleBankJournal, AWriteKilledHalfwayIsRolledBackBeforeTheBankIsJudged) {
+  TFixtureBank bank({{"chapters/c1.txt", kChapter}});
+  DoneGlobe();
+  const std::string db = bank.DbFileName();
+  ExecOnFile(
+      db,
+      "INSERT INTO History VALUES (7,'第1章',1,1,'2026-12-01 08:00:00','2026-12-01 08:05:00',-1,1,1,1,1,'2026-12-01');");
+  KillMidWrite(db);
+  ASSERT_TRUE(fs::exists(db + "-journal")) << "the kill leaves a journal";
+  {
+    // What a look through a read-only connection makes of it.
+    sqlite3* ro = nullptr;
+    sqlite3_open_v2(db.c_str(), &ro, SQLITE_OPEN_READONLY, nullptr);
+    EXPECT_NE(sqlite3_exec(ro, "SELECT COUNT(*) FROM History", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(ro);
+  }
+  EXPECT_EQ(DescribeBankDamage(db), "");
+  EXPECT_FALSE(fs::exists(db + "-journal"));
+  EXPECT_EQ(CountRows(db, "History"), 1) << "the half-written test is gone, the one before it kept";
+  EXPECT_EQ(SettleBankJournal(db), "") << "nothing left to settle";
+}
+
+TEST(RecoverBank, TheJournalMovesAsideWithTheBankAndNeverReachesTheNewOne) {
+  TFixtureBank bank({{"chapters/c1.txt", kChapter}});
+  TFixtureDir d;
+  const std::string shipped = d.Path() + "shipped.db";
+  fs::copy_file(bank.DbFileName(), shipped);
+  const std::string backups = bank.Home() + "Data/Backups/";
+  fs::create_directories(backups);
+  BackUpLearnerData(backups + "auto-20261201-090000.bib");
+  DoneGlobe();
+  const std::string db = bank.DbFileName();
+  KillMidWrite(db);
+  // A damaged page besides, so that the bank is really replaced.
+  std::string bytes = OverwritePage(ReadAll(db), 2);
+  Write(db, bytes);
+  const std::string journal = ReadAll(db + "-journal");
+
+  const TRecoverResult r = RecoverBank(db, shipped, {backups + "auto-20261201-090000.bib"});
+  EXPECT_FALSE(fs::exists(db + "-journal"));
+  EXPECT_EQ(ReadAll(r.Aside), bytes);
+  EXPECT_EQ(ReadAll(r.Aside + "-journal"), journal) << "kept beside the damaged file, under its name";
+  EXPECT_EQ(DescribeBankDamage(db), "");
+  UnlockDbHeader(db);
+  EXPECT_EQ(DescribeBankDamage(db), "") << "the new bank passes every check";
+}
+
+// The learner's data come from the damaged file when it can still give them
+// all, else from the newest backup that restores, with the tests after it
+// carried over from the damaged file.
+TEST(RecoverBank, TakesTheLearnersDataFromTheDamagedFileWhereItCan) {
+  struct Case {
+    const char* Name;
+    const char* Damage;  // run on the damaged bank before recovery
+    bool Salvaged;       // the data came whole from the damaged file
+    int Carried;         // tests carried over after the backup
+  };
+  const Case cases[] = {
+      {"a question table lost", "DROP TABLE ATEST;", true, 0},
+      {"a learner table lost", "DROP TABLE UserNote;", false, 1},
+  };
+  for (const Case& c : cases) {
+    TFixtureBank bank({{"chapters/c1.txt", kChapter}});
+    TFixtureDir d;
+    const std::string shipped = d.Path() + "shipped.db";
+    fs::copy_file(bank.DbFileName(), shipped);
+    const std::string db = bank.DbFileName();
+    ExecOnFile(db,
+               "INSERT INTO History VALUES (7,'第1章',1,1,'2026-12-01 08:00:00','2026-12-01 "
+               "08:05:00',-1,1,1,1,1,'2026-12-01');"
+               "INSERT INTO ReplyLog VALUES (1,7,1,'NoChildTable',0,'B','A',1,0,'FALSE');");
+    const std::string backups = bank.Home() + "Data/Backups/";
+    fs::create_directories(backups);
+    BackUpLearnerData(backups + "auto-20261201-090000.bib");
+    DoneGlobe();
+    // A test after the backup, then the damage.
+    ExecOnFile(db,
+               "INSERT INTO History VALUES (8,'第1章',1,1,'2026-12-02 08:00:00','2026-12-02 "
+               "08:05:00',-1,1,1,1,1,'2026-12-02');"
+               "INSERT INTO ReplyLog VALUES (2,8,1,'NoChildTable',0,'B','B',1,1,'TRUE');"
+               "UPDATE AllTest SET TestedNum=2, IsRight='TRUE', Star=3 WHERE AllTestID=1;");
+    ExecOnFile(db, c.Damage);
+    LockDbHeader(db);
+
+    const TRecoverResult r = RecoverBank(db, shipped, {backups + "auto-20261201-090000.bib"});
+    EXPECT_EQ(r.Salvaged, c.Salvaged) << c.Name;
+    EXPECT_EQ(r.CarriedTests, c.Carried) << c.Name;
+    UnlockDbHeader(db);
+    TLanDb_SQLite check(db);
+    auto ds = check.GetDataSet(
+        "SELECT (SELECT group_concat(HistoryID) FROM History)||'/'||(SELECT COUNT(*) FROM ReplyLog)||'/'||TestedNum||"
+        "IsRight FROM AllTest WHERE AllTestID=1");
+    ds->First();
+    EXPECT_EQ(ds->Fields(0).AsString(), "7,8/2/2TRUE") << c.Name << ": both tests and their marks";
+  }
 }

@@ -13,11 +13,10 @@ export function showStartupFault(parent, fault) {
   if (fault.kind === 'damaged') {
     rows.push(el('p', { text: '这个文件不会被删除：恢复时它会改名保留在同一个文件夹中。' }));
     if (fault.canRecover) {
-      rows.push(el('p', { id: 'faultBackup', text: `最新的自动备份：${fault.moment}（${fault.backup}）` }));
-      const btn = el('button', { class: 'lv-btn lv-default', id: 'btnRecover', type: 'button', text: '用这个备份恢复' });
+      rows.push(el('p', { id: 'faultBackup', text: fault.backup ? `最新的自动备份：${fault.moment}（${fault.backup}）` : '没有找到自动备份，将尽量从损坏的题库中找回做题记录。' }));
+      const btn = el('button', { class: 'lv-btn lv-default', id: 'btnRecover', type: 'button', text: '恢复题库' });
       btn.addEventListener('click', async () => {
-        const q = `将用随软件安装的题库重建题库文件，并还原${fault.moment}自动备份的做题记录、收藏和设置。是否继续？`;
-        if (!(await askYesNo(q))) return;
+        if (!(await askYesNo(fault.question))) return;
         if (await call('startup.recover')) location.reload();
       });
       buttons.push(btn);
