@@ -104,6 +104,12 @@ async function kill(s) {
   await s.program.exited;
 }
 
+// An exam date Days after a month from now, "yyyy-mm-dd".
+function examDate(days) {
+  const d = new Date(Date.now() + (30 + days) * 86400000);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+}
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The bank and every automatic backup pass the integrity check.
@@ -196,7 +202,8 @@ async function main() {
       prints.push(await sql(db, LearnerSQL));
     }
     t0 = performance.now();
-    await s.api('analyse.plan', { window: (await s.api('OpenAnalysis')).result.window, date: '2099-01-01', target: '80' });
+    const stored = await s.api('analyse.plan', { window: (await s.api('OpenAnalysis')).result.window, date: examDate(0), target: '80' });
+    if (stored.aborted) throw new Error(`the exam date was refused: ${stored.info}`);
     const planMs = performance.now() - t0;
     await s.program.stop();
     // A restore right after a start (as every run below does) is slower: it
@@ -278,9 +285,10 @@ async function main() {
     const planKill = killWindow(planMs);
     s = s || (await restart(home, plans));
     for (let i = 0; s && i < RUNS; i += 1) {
-      const PlanSQL = 'SELECT ExamDate FROM ExamPlan;';
-      const before = await sql(db, PlanSQL);
-      const date = `2099-02-${String(1 + (i % 28)).padStart(2, '0')}`;
+      // The table comes with the first date stored.
+      const plan = () => sql(db, 'SELECT ExamDate FROM ExamPlan;').catch(() => '');
+      const before = await plan();
+      const date = examDate(1 + (i % 300));
       const window = (await s.api('OpenAnalysis')).result.window;
       const answer = s.post('analyse.plan', { window, date, target: '80' });
       await sleep(planKill.draw());
@@ -290,7 +298,7 @@ async function main() {
       s = await restart(home, plans);
       if (!s) break;
       if (!(await intact(home))) { plans.broken += 1; continue; }
-      const after = await sql(db, PlanSQL);
+      const after = await plan();
       planKill.after(after === date);
       if (after === date && before !== date) plans.full += 1;
       else if (after === before) plans.none += 1;
