@@ -1,4 +1,5 @@
-// How much slow or hostile local clients delay the program's own requests.
+// How much slow, flooding or silent local clients delay the program's own
+// requests.
 // Starts the real program (LORVANE_BIN on a copy of LORVANE_HOME), measures
 // the latency of its own style-sheet request on a fresh connection, then
 // again while each kind of misbehaving client holds connections open, and
@@ -27,6 +28,14 @@ const ATTACKS = {
   half: (sock) => sock.write('GET /menu/css/app.c'),
   // connected, nothing sent
   idle: () => {},
+  // header lines as fast as the connection takes them, never the blank line
+  flood: (sock, port) => {
+    sock.write(`GET /menu/css/app.css HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n`);
+    const lines = `X-Flood: ${'f'.repeat(100)}\r\n`.repeat(100);
+    const pump = () => { while (!sock.destroyed && sock.write(lines)); };
+    sock.on('drain', pump);
+    pump();
+  },
   // a whole header announcing a body that trickles in a byte every 2 s
   'slow-body': (sock, port) => {
     sock.write(`POST /api/main.navigate HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n` +

@@ -81,20 +81,24 @@ static void RunUntilStopped(const sigset_t& Set, const TWindowWatch& Windows) {
   }
 }
 
-// Opens the window, or says on the terminal why none came up.
-static bool OpenWindow(const std::string& Address) {
+// Opens the window, or says on the terminal why none came up. The browser
+// is given a start key that opens once (its command line is readable by
+// every user); the terminal, which is the learner's own, gets the address
+// with the secret.
+static bool OpenWindow(TWebServer& Server) {
+  const std::string address = Server.Address();
   if (!HasDisplay()) {
     std::fprintf(stderr,
                  "lorvane: 没有图形界面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置），无法打开程序窗口。\n"
                  "请在浏览器中打开：%s\n",
-                 Address.c_str());
+                 address.c_str());
     return false;
   }
-  const TBrowserLaunch r = OpenBrowserWindow(Address, 820, 500);
+  const TBrowserLaunch r = OpenBrowserWindow([&Server] { return Server.NewStartAddress(); }, 820, 500);
   if (r.Opened) return true;
   std::fprintf(stderr, "lorvane: 无法打开程序窗口：\n");
   for (const std::string& why : r.Reasons) std::fprintf(stderr, "  %s\n", why.c_str());
-  std::fprintf(stderr, "请在浏览器中打开：%s\n", Address.c_str());
+  std::fprintf(stderr, "请在浏览器中打开：%s\n", address.c_str());
   return false;
 }
 
@@ -162,7 +166,7 @@ int main(int argc, char** argv) {
   std::printf("  address:      %s\n", server.Address().c_str());
   std::fflush(stdout);
   // With --no-browser the learner opens the address himself.
-  const bool window = opt.NoBrowser || OpenWindow(server.Address());
+  const bool window = opt.NoBrowser || OpenWindow(server);
 
   // A start-up that failed with no window to show it in has said all it
   // can on the terminal.

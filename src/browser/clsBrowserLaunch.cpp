@@ -189,15 +189,21 @@ TLaunchOutcome LaunchAndWatch(const std::vector<std::string>& Argv, std::chrono:
   return out;
 }
 
-TBrowserLaunch OpenBrowserWindow(const std::string& URL, int Width, int Height, std::chrono::milliseconds Wait) {
+TBrowserLaunch OpenBrowserWindow(const std::function<std::string()>& NextURL, int Width, int Height,
+                                 std::chrono::milliseconds Wait) {
   TBrowserLaunch r;
-  const char* path = std::getenv("PATH");
-  const auto cmds = BrowserCommands(URL, Width, Height, path ? path : "", ::geteuid() == 0);
+  const char* pathVar = std::getenv("PATH");
+  const std::string path = pathVar ? pathVar : "";
+  const bool asRoot = ::geteuid() == 0;
+  auto cmds = BrowserCommands(NextURL(), Width, Height, path, asRoot);
   if (cmds.empty()) {
     r.Reasons.push_back("没有找到 chromium、chromium-browser、google-chrome 或 xdg-open");
     return r;
   }
-  for (const auto& cmd : cmds) {
+  for (size_t i = 0; i < cmds.size(); ++i) {
+    if (i > 0) cmds = BrowserCommands(NextURL(), Width, Height, path, asRoot);
+    if (i >= cmds.size()) break;
+    const std::vector<std::string>& cmd = cmds[i];
     TLaunchOutcome o = LaunchAndWatch(cmd, Wait);
     if (o.Opened) {
       r.Opened = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct TBrowserLaunch {
 };
 
 /// Tries BrowserCommands($PATH, running as root or not) one after the other
-/// until one opens the window.
-TBrowserLaunch OpenBrowserWindow(const std::string& URL, int Width, int Height,
+/// until one opens the window. Each gets the address NextURL gives for it:
+/// the address goes on a command line every user can read, so it carries a
+/// key that opens once, and a browser that failed may have used it up.
+TBrowserLaunch OpenBrowserWindow(const std::function<std::string()>& NextURL, int Width, int Height,
                                  std::chrono::milliseconds Wait = std::chrono::milliseconds(1500));

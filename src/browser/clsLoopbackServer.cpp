@@ -1,5 +1,6 @@
-// clsLoopbackServer: a thread per connection, time limits on what a client
-// sends, and a stop that does not wait for any client.
+// clsLoopbackServer: a thread per connection, other users kept out, limits
+// on what a client sends before it has shown the secret, and a stop that does
+// not wait for any client.
 #include "browser/clsLoopbackServer.h"
 
 #include <arpa/inet.h>
@@ -8,10 +9,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "browser/clsPeerUser.h"
 
 namespace {
 
@@ -26,6 +32,11 @@ constexpr size_t SpareThreads = 64;
 // The accept queue of the listening socket: a burst of connections must not
 // push out the program's own (a dropped SYN costs a second).
 constexpr int ListenBacklog = 512;
+// After a refusal the client's unread bytes are read and dropped for up to
+// this long (and this much), so that the answer reaches it before the end
+// of the connection instead of being lost to a reset.
+constexpr int LingerMs = 1000;
+constexpr size_t LingerBytes = 1u << 20;
 
 void CloseSocket(int Sock) {
   ::shutdown(Sock, SHUT_RDWR);
@@ -55,15 +66,42 @@ void AddressOf(int Sock, bool Peer, std::string& Ip, int& Port) {
 
 }  // namespace
 
+THeadVerdict ScanRequestHead(std::string_view Data, THeadScan& Scan, const TConnectionLimits& Limits) {
+  const size_t end = std::min(Data.size(), Limits.MaxHeadBytes);
+  for (; Scan.Pos < end; ++Scan.Pos) {
+    if (Data[Scan.Pos] != '\n') continue;
+    const size_t length = Scan.Pos + 1 - Scan.LineStart;  // with its line end
+    if (Scan.Lines == 0) {
+      if (length > Limits.MaxRequestLine) return THeadVerdict::UriTooLong;
+    } else if (length == 2 && Data[Scan.LineStart] == '\r') {
+      Scan.Length = ++Scan.Pos;
+      return THeadVerdict::Complete;
+    } else if (Scan.Lines > Limits.MaxHeaderLines) {
+      return THeadVerdict::TooLarge;
+    }
+    ++Scan.Lines;
+    Scan.LineStart = Scan.Pos + 1;
+  }
+  // A request line not ended yet is judged by what has come of it.
+  if (Scan.Lines == 0 && Scan.Pos - Scan.LineStart >= Limits.MaxRequestLine) return THeadVerdict::UriTooLong;
+  if (Scan.Pos >= Limits.MaxHeadBytes) return THeadVerdict::TooLarge;
+  return THeadVerdict::Incomplete;
+}
+
+thread_local TLoopbackServer* TLoopbackServer::currentOwner_ = nullptr;
+thread_local TLoopbackServer::TConnection* TLoopbackServer::current_ = nullptr;
+
 // --- One connection's stream ------------------------------------------------
 
 // Reads and writes with deadlines instead of a time-out per call, so that a
 // client dribbling a byte now and then cannot stretch a request forever. It
 // tells the server while it waits on its client, which makes the connection
-// one that may be closed to make room.
+// one that may be closed to make room. The head of each request is read
+// whole into its buffer and checked before the library reads it from there.
 class TLoopbackServer::TStream : public httplib::Stream {
  public:
-  TStream(TLoopbackServer& Owner, TConnection& Conn) : owner_(Owner), conn_(Conn) {}
+  TStream(TLoopbackServer& Owner, TConnection& Conn)
+      : owner_(Owner), conn_(Conn), buf_(std::max<size_t>(16384, Owner.limits_.MaxHeadBytes)) {}
 
   /// Waits up to Ms for the next request to begin (or the client to leave).
   bool WaitForRequest(int Ms) {
@@ -75,6 +113,59 @@ class TLoopbackServer::TStream : public httplib::Stream {
   /// The request that has begun must be read whole within the limit.
   void StartRequest() { readDeadline_ = Clock::now() + std::chrono::milliseconds(owner_.limits_.RequestReadMs); }
 
+  /// Reads on until the head of the request that has begun is in the
+  /// buffer, and judges it (ScanRequestHead). Incomplete when the client
+  /// went away or the request's time ran out first.
+  THeadVerdict ReadHead() {
+    if (off_ > 0) {
+      std::memmove(buf_.data(), buf_.data() + off_, len_ - off_);
+      len_ -= off_;
+      off_ = 0;
+    }
+    THeadScan scan;
+    for (;;) {
+      const THeadVerdict v = ScanRequestHead(std::string_view(buf_.data(), len_), scan, owner_.limits_);
+      if (v != THeadVerdict::Incomplete) return v;
+      if (len_ == buf_.size() || !WaitToRead()) return THeadVerdict::Incomplete;
+      ssize_t n;
+      do n = ::recv(conn_.Sock, buf_.data() + len_, buf_.size() - len_, 0);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return THeadVerdict::Incomplete;
+      len_ += static_cast<size_t>(n);
+    }
+  }
+
+  /// Sends a whole answer of Status with Text that closes the connection.
+  void Answer(int Status, const char* Reason, const std::string& Text) {
+    const std::string head =
+        "HTTP/1.1 " + std::to_string(Status) + " " + Reason +
+        "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(Text.size()) +
+        "\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n";
+    const std::string all = head + Text;
+    for (size_t sent = 0; sent < all.size();) {
+      const ssize_t n = write(all.data() + sent, all.size() - sent);
+      if (n <= 0) return;
+      sent += static_cast<size_t>(n);
+    }
+  }
+
+  /// Ends our side of the connection and drops what the client still
+  /// sends, until it ends its side too or LingerMs/LingerBytes are over: an
+  /// answer is lost to a reset when the connection closes with bytes unread.
+  void Linger() {
+    ::shutdown(conn_.Sock, SHUT_WR);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(LingerMs);
+    size_t dropped = len_ - off_;
+    off_ = len_ = 0;
+    while (dropped < LingerBytes && Wait(POLLIN, deadline)) {
+      ssize_t n;
+      do n = ::recv(conn_.Sock, buf_.data(), buf_.size(), 0);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return;
+      dropped += static_cast<size_t>(n);
+    }
+  }
+
   bool is_readable() const override { return off_ < len_ || const_cast<TStream*>(this)->Wait(POLLIN, readDeadline_); }
   bool is_writable() const override {
     return const_cast<TStream*>(this)->Wait(POLLOUT, Clock::now() + std::chrono::milliseconds(owner_.limits_.WriteMs));
@@ -82,16 +173,16 @@ class TLoopbackServer::TStream : public httplib::Stream {
 
   ssize_t read(char* Ptr, size_t Size) override {
     if (off_ == len_) {
-      if (!Wait(POLLIN, readDeadline_)) return -1;
+      if (!WaitToRead()) return -1;
       ssize_t n;
-      do n = ::recv(conn_.Sock, buf_, sizeof buf_, 0);
+      do n = ::recv(conn_.Sock, buf_.data(), buf_.size(), 0);
       while (n < 0 && errno == EINTR);
       if (n <= 0) return n;
       off_ = 0;
       len_ = static_cast<size_t>(n);
     }
     const size_t n = std::min(Size, len_ - off_);
-    std::memcpy(Ptr, buf_ + off_, n);
+    std::memcpy(Ptr, buf_.data() + off_, n);
     off_ += n;
     return static_cast<ssize_t>(n);
   }
@@ -109,6 +200,10 @@ class TLoopbackServer::TStream : public httplib::Stream {
   socket_t socket() const override { return conn_.Sock; }
 
  private:
+  // True when more of the request may be read before its deadline. A client
+  // that streams without a pause is held to the deadline too.
+  bool WaitToRead() { return Clock::now() < readDeadline_ && Wait(POLLIN, readDeadline_); }
+
   // True when the socket is ready for Events before Deadline. A connection
   // closed by Stop or for room wakes up here at once.
   bool Wait(short Events, Clock::time_point Deadline) {
@@ -139,7 +234,7 @@ class TLoopbackServer::TStream : public httplib::Stream {
   TLoopbackServer& owner_;
   TConnection& conn_;
   Clock::time_point readDeadline_ = Clock::now();
-  char buf_[16384];
+  std::vector<char> buf_;
   size_t off_ = 0, len_ = 0;
 };
 
@@ -241,23 +336,37 @@ size_t TLoopbackServer::OpenConnections() const {
 TLoopbackServer::TConnection* TLoopbackServer::Register(socket_t Sock) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (stopping_) return nullptr;
-  size_t open = 0;
-  TConnection* oldest = nullptr;
+  size_t open = 0, untrusted = 0;
+  TConnection* oldestUntrusted = nullptr;
+  TConnection* longestWaiting = nullptr;
   for (TConnection& c : connections_) {
     if (c.Closed) continue;
     ++open;
-    if (c.Waiting && (!oldest || c.Since < oldest->Since)) oldest = &c;
+    if (!c.Trusted) {
+      ++untrusted;
+      if (!oldestUntrusted || c.Opened < oldestUntrusted->Opened) oldestUntrusted = &c;
+    } else if (c.Waiting && (!longestWaiting || c.Since < longestWaiting->Since)) {
+      longestWaiting = &c;
+    }
   }
-  if (open >= limits_.MaxConnections) {
-    // Room for the newcomer: the connection whose client has kept it
-    // waiting longest goes. The program's own requests arrive whole at
-    // once, so they are never the ones left waiting.
-    if (!oldest) return nullptr;
-    ::shutdown(oldest->Sock, SHUT_RDWR);
-    oldest->Closed = true;
+  const size_t untrustedRoom =
+      limits_.MaxConnections > limits_.ReservedSlots ? limits_.MaxConnections - limits_.ReservedSlots : 1;
+  if (open >= limits_.MaxConnections || untrusted >= untrustedRoom) {
+    // Room for the newcomer. An untrusted connection goes first, whatever
+    // it is doing: it has shown nothing, and the oldest has had the longest
+    // to do so (a new connection of the program's own window shows the
+    // cookie in its first bytes). The reserve keeps the untrusted ones from
+    // ever closing a trusted one. Among trusted connections only one whose
+    // client keeps it waiting may go: the program's own requests arrive
+    // whole at once, so they are never the ones left waiting.
+    TConnection* victim = oldestUntrusted ? oldestUntrusted : longestWaiting;
+    if (!victim) return nullptr;
+    ::shutdown(victim->Sock, SHUT_RDWR);
+    victim->Closed = true;
     ++evicted_;
   }
-  connections_.push_back(TConnection{Sock, true, std::chrono::steady_clock::now(), false});
+  const auto now = std::chrono::steady_clock::now();
+  connections_.push_back(TConnection{Sock, true, now, false, now});
   return &connections_.back();
 }
 
@@ -282,7 +391,26 @@ void TLoopbackServer::SetWaiting(TConnection& Conn, bool Waiting, std::chrono::s
   if (Since != std::chrono::steady_clock::time_point{}) Conn.Since = Since;
 }
 
+void TLoopbackServer::TrustCurrentConnection() {
+  if (!current_) return;
+  std::lock_guard<std::mutex> lock(currentOwner_->mutex_);
+  current_->Trusted = true;
+}
+
+void TLoopbackServer::CloseCurrentConnectionAfterAnswer() {
+  if (!current_) return;
+  std::lock_guard<std::mutex> lock(currentOwner_->mutex_);
+  current_->CloseAfterAnswer = true;
+}
+
 bool TLoopbackServer::process_and_close_socket(socket_t Sock) {
+  // Another user's client is not read at all: whatever key it may have
+  // learnt, it opens nothing.
+  if (!t_refuse && PeerUserOf(static_cast<std::uintptr_t>(Sock)) == TPeerUser::Other) {
+    ++refusedPeers_;
+    CloseSocket(Sock);
+    return false;
+  }
   TConnection* conn = t_refuse ? nullptr : Register(Sock);
   if (!conn) {
     CloseSocket(Sock);
@@ -291,16 +419,35 @@ bool TLoopbackServer::process_and_close_socket(socket_t Sock) {
   bool ok = true;
   {
     TStream strm(*this, *conn);
+    currentOwner_ = this;
+    current_ = conn;
     const std::function<void(httplib::Request&)> noSetup;
     for (size_t left = keep_alive_max_count_; left > 0; --left) {
       if (!strm.WaitForRequest(static_cast<int>(keep_alive_timeout_sec_ * 1000))) break;
       strm.StartRequest();
+      const THeadVerdict head = strm.ReadHead();
+      if (head == THeadVerdict::UriTooLong || head == THeadVerdict::TooLarge) {
+        if (head == THeadVerdict::UriTooLong) strm.Answer(414, "URI Too Long", "请求的地址太长。\n");
+        else
+          strm.Answer(431, "Request Header Fields Too Large", "请求头太大。\n");
+        strm.Linger();
+        ok = false;
+        break;
+      }
+      if (head != THeadVerdict::Complete) break;
       bool closed = false;
       ok = process_request(strm, left == 1, closed, noSetup);
-      if (!ok || closed) break;
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (stopping_ || conn->Closed) break;
+      bool gone = false, closeNow = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        gone = stopping_ || conn->Closed;
+        closeNow = conn->CloseAfterAnswer;
+      }
+      if (ok && !gone && closeNow) strm.Linger();
+      if (!ok || closed || gone || closeNow) break;
     }
+    current_ = nullptr;
+    currentOwner_ = nullptr;
   }
   Unregister(conn);
   CloseSocket(Sock);

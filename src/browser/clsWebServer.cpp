@@ -107,6 +107,14 @@ void Refuse(httplib::Response& Res, int Status, const char* Text) {
   SendBody(Res, Text, "text/plain; charset=utf-8");
 }
 
+// A request that has not shown the secret: refused, and its connection
+// closed after the answer, so it keeps no slot and no body of it is read.
+void RefuseStranger(httplib::Response& Res) {
+  Refuse(Res, 403, "拒绝访问");
+  Res.set_header("Connection", "close");
+  TLoopbackServer::CloseCurrentConnectionAfterAnswer();
+}
+
 // The state of a file of Menu/ that changes whenever its bytes may have:
 // another file put in its place, a write, a touch.
 std::string FileETag(const struct stat& St) {
@@ -251,6 +259,19 @@ TWebServer::~TWebServer() { Stop(); }
 
 std::string TWebServer::Address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/?key=" + secret_; }
 
+std::string TWebServer::NewStartAddress() {
+  std::lock_guard<std::mutex> lock(startMutex_);
+  startKey_ = RandomToken(16);
+  return "http://127.0.0.1:" + std::to_string(port_) + "/?key=" + startKey_;
+}
+
+bool TWebServer::TakeStartKey(const std::string& Key) {
+  std::lock_guard<std::mutex> lock(startMutex_);
+  if (startKey_.empty() || !ConstantTimeEquals(Key, startKey_)) return false;
+  startKey_.clear();
+  return true;
+}
+
 bool TWebServer::Start(int Port) {
   assert(!thread_.joinable() && "clsWebServer: started twice");
   TLoopbackServer& svr = impl_->svr;
@@ -267,23 +288,32 @@ bool TWebServer::Start(int Port) {
     res.set_header("Content-Security-Policy", ContentSecurityPolicy(port_, GetMenuURL()));
     // Another site can point a name at 127.0.0.1; only our own names pass.
     if (!IsLoopbackHost(req.get_header_value("Host"), port_)) {
-      Refuse(res, 403, "拒绝访问");
+      RefuseStranger(res);
       return httplib::Server::HandlerResponse::Handled;
     }
     if (req.has_param("key")) {
-      if (!ConstantTimeEquals(req.get_param_value("key"), secret_)) {
-        Refuse(res, 403, "拒绝访问");
+      // The secret (the learner's address) or the window's start key, which
+      // opens once.
+      const std::string key = req.get_param_value("key");
+      if (!ConstantTimeEquals(key, secret_) && !TakeStartKey(key)) {
+        RefuseStranger(res);
         return httplib::Server::HandlerResponse::Handled;
       }
-      // The secret leaves the address bar at once and lives on as a cookie.
+      TLoopbackServer::TrustCurrentConnection();
+      // The key leaves the address bar at once and the secret lives on as a
+      // cookie named with the port: never sent with a request another site
+      // starts, never readable by a script. A browser sends it to every port
+      // of 127.0.0.1 all the same, which is why other users' connections are
+      // refused before they are read (clsLoopbackServer).
       res.set_header("Set-Cookie", cookieName_ + "=" + secret_ + "; Path=/; HttpOnly; SameSite=Strict");
       res.set_redirect(req.path.empty() ? "/" : req.path);
       return httplib::Server::HandlerResponse::Handled;
     }
     if (!ConstantTimeEquals(CookieValue(req.get_header_value("Cookie"), cookieName_), secret_)) {
-      Refuse(res, 403, "拒绝访问");
+      RefuseStranger(res);
       return httplib::Server::HandlerResponse::Handled;
     }
+    TLoopbackServer::TrustCurrentConnection();
     return httplib::Server::HandlerResponse::Unhandled;
   });
 

@@ -1,10 +1,12 @@
 // clsWebServer: the loopback HTTP server through which the browser is the
-// program's window. Guards every request (Host header, per-run secret),
-// serves Menu/ and the built pages, and runs the JSON operations.
+// program's window. Guards every request (Host header, per-run secret in a
+// cookie, the one-time start key of the window it opens), serves Menu/ and
+// the built pages, and runs the JSON operations.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,9 +70,17 @@ class TWebServer {
   void Stop();
 
   int Port() const { return port_; }
-  /// The address to open once: it carries the secret, which the browser
-  /// then keeps in a cookie.
+  /// The address the learner is given (on the terminal) to open: it
+  /// carries the secret, which the browser then keeps in a cookie. It may be
+  /// opened again and again; it must never go on a command line, where
+  /// other users can read it.
   std::string Address() const;
+  /// An address for the window the program opens itself, whose command
+  /// line other users can read: it carries a new start key instead of the
+  /// secret. The first request that shows the key gets the cookie and is
+  /// sent on to the address without the key; from then on the key is
+  /// refused like a wrong one. A start key given before dies with this one.
+  std::string NewStartAddress();
   const std::string& Secret() const { return secret_; }
   /// Called (on a server thread) after an answer that ends the program has
   /// been handed to the connection. The program then stops the server.
@@ -99,6 +109,8 @@ class TWebServer {
   const TApiRegistry& registry_;
   std::string menuPath_;
   std::string secret_;
+  std::mutex startMutex_;
+  std::string startKey_;  // "" when none is open
   std::string cookieName_;
   int port_ = 0;
   std::thread thread_;
@@ -106,4 +118,7 @@ class TWebServer {
   std::string fallbackPage_;
   std::function<void()> onFallbackServed_;
   std::function<void(const std::string&, const std::string&)> onWindow_;
+
+  // True (and the key closed) when Key is the open start key.
+  bool TakeStartKey(const std::string& Key);
 };

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "support/FixtureBank.h"
 
@@ -68,4 +70,30 @@ TEST(LaunchAndWatch, JudgesTheChildByWhatItDoesInTheWait) {
   TLaunchOutcome o = LaunchAndWatch({d.Path() + "missing"}, std::chrono::milliseconds(100));
   EXPECT_FALSE(o.Opened);
   EXPECT_EQ(o.Reason.rfind("missing 无法启动", 0), 0u) << o.Reason;
+}
+
+TEST(OpenBrowserWindow, EachBrowserTriedGetsAnAddressOfItsOwn) {
+  // A Chromium that may have used its one-time address before it failed:
+  // the next browser must not be given the same one.
+  TFixtureDir d;
+  Script(d.Path() + "chromium", "echo \"$1\" > '" + d.Path() + "chromium.args'; exit 1");
+  Script(d.Path() + "xdg-open", "echo \"$1\" > '" + d.Path() + "xdg-open.args'; exit 0");
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath ? oldPath : "";
+  ::setenv("PATH", d.Path().c_str(), 1);
+  int issued = 0;
+  const TBrowserLaunch r = OpenBrowserWindow([&] { return "http://127.0.0.1:5/?key=start" + std::to_string(++issued); },
+                                             820, 500, std::chrono::milliseconds(700));
+  ::setenv("PATH", saved.c_str(), 1);
+  const auto read = [&](const std::string& Name) {
+    std::stringstream s;
+    s << std::ifstream(d.Path() + Name).rdbuf();
+    return s.str();
+  };
+  EXPECT_TRUE(r.Opened);
+  EXPECT_EQ(r.Command, d.Path() + "xdg-open");
+  ASSERT_EQ(r.Reasons.size(), 1u);
+  EXPECT_EQ(r.Reasons[0], "chromium 退出，代码 1");
+  EXPECT_EQ(read("chromium.args"), "--app=http://127.0.0.1:5/?key=start1\n");
+  EXPECT_EQ(read("xdg-open.args"), "http://127.0.0.1:5/?key=start2\n");
 }

@@ -169,6 +169,40 @@ TEST_F(LiveServer, SecretInTheAddressBecomesACookieAndIsRequiredAfterwards) {
   EXPECT_EQ(ok->get_header_value("Content-Type"), "text/css; charset=utf-8");
 }
 
+TEST_F(LiveServer, TheWindowsStartKeyOpensOnceTheLearnersAddressAgainAndAgain) {
+  const auto keyOf = [](const std::string& Address) { return Address.substr(Address.find("?key=") + 5); };
+  const std::string first = server->NewStartAddress();
+  EXPECT_EQ(first.rfind("http://127.0.0.1:" + std::to_string(server->Port()) + "/?key=", 0), 0u) << first;
+  EXPECT_EQ(first.find(server->Secret()), std::string::npos) << "the secret never goes on a command line";
+  const std::string second = server->NewStartAddress();
+  auto cli = Client();
+  EXPECT_EQ(cli.Get("/?key=" + keyOf(first))->status, 403);  // died with the new one
+  auto r = cli.Get("/?key=" + keyOf(second));
+  ASSERT_EQ(r->status, 302);
+  EXPECT_EQ(r->get_header_value("Location"), "/");
+  EXPECT_EQ(r->get_header_value("Set-Cookie"),
+            server->CookieName() + "=" + server->Secret() + "; Path=/; HttpOnly; SameSite=Strict");
+  EXPECT_EQ(cli.Get("/?key=" + keyOf(second))->status, 403);  // once only
+  EXPECT_EQ(cli.Get("/?key=")->status, 403);                  // no key open: nothing matches it
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(cli.Get("/?key=" + server->Secret())->status, 302);
+}
+
+TEST_F(LiveServer, ARefusedRequestClosesItsConnectionAndStillGetsItsAnswer) {
+  auto cli = Client();
+  cli.set_keep_alive(true);
+  auto refused = cli.Get("/menu/css/app.css");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 403);
+  EXPECT_EQ(refused->get_header_value("Connection"), "close");
+  // A body announced but never read does not cost the answer.
+  auto post = cli.Post("/api/echo", std::string(1 << 20, 'x'), "application/json");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 403);
+  auto ok = cli.Get("/menu/css/app.css", WithCookie());
+  EXPECT_EQ(ok->status, 200);
+  EXPECT_NE(ok->get_header_value("Connection"), "close");
+}
+
 TEST_F(LiveServer, ForeignHostIsRefusedEvenWithTheSecret) {
   auto cli = Client();
   const std::string port = std::to_string(server->Port());

@@ -1,6 +1,7 @@
 // Opening the window: the program starts Chromium from the PATH in app mode
-// (without its sandbox only as root), and when nothing opens it says why and
-// prints the address. The Chromium here is the test's headless one behind a
+// (without its sandbox only as root) on an address whose key opens once, so
+// the run's secret never stands on a command line; when nothing opens it says
+// why and prints the learner's address. The Chromium here is the test's headless one behind a
 // wrapper named chromium, so the window the program opened is driven and
 // closed like a learner's.
 import assert from 'node:assert/strict';
@@ -10,7 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
-import { CHROMIUM, copyHome, startProgram } from './harness.mjs';
+import { CHROMIUM, copyHome, rawGet, startProgram } from './harness.mjs';
 
 function freePort() {
   return new Promise((resolve) => {
@@ -39,7 +40,7 @@ async function waitFor(check) {
 }
 
 describe('opening the window', () => {
-  test('Chromium from the PATH opens the address as an app window; closing it ends the program', async () => {
+  test('Chromium from the PATH opens a one-time address as an app window; closing it ends the program', async () => {
     const cdp = await freePort();
     const profile = await mkdtemp(path.join(tmpdir(), 'lorvane-chromium-'));
     const argsFile = path.join(profile, 'args');
@@ -59,7 +60,10 @@ exec '${CHROMIUM}' --headless --no-sandbox --disable-gpu --no-first-run --disabl
     let browser;
     try {
       const args = (await waitFor(() => readFile(argsFile, 'utf8').catch(() => ''))).trim().split('\n');
-      assert.equal(args[0], `--app=${program.url}`);
+      const start = args[0].match(/^--app=http:\/\/127\.0\.0\.1:(\d+)\/\?key=(\w+)$/);
+      assert.ok(start, args[0]);
+      assert.equal(Number(start[1]), program.port);
+      assert.doesNotMatch(args.join(' '), new RegExp(program.key), 'the secret is on no command line');
       assert.equal(args[1], '--window-size=820,500');
       assert.equal(args.includes('--no-sandbox'), process.getuid() === 0);
 
@@ -67,6 +71,10 @@ exec '${CHROMIUM}' --headless --no-sandbox --disable-gpu --no-first-run --disabl
       const page = await waitFor(() => browser.contexts()[0]?.pages().find((p) => p.url().startsWith(program.origin)));
       const frame = await (await page.waitForSelector('iframe#WebBrowser1')).contentFrame();
       await frame.waitForSelector('#SoftName');
+      assert.equal(new URL(page.url()).search, '', 'the key left the address bar');
+      // The window has used the start key: read from the command line by
+      // anyone now, it opens nothing.
+      assert.equal((await rawGet(program.port, `/?key=${start[2]}`)).status, 403);
       await page.close({ runBeforeUnload: true });
       assert.equal(await program.exited, 0);
       assert.doesNotMatch(program.output(), /无法打开程序窗口/);

@@ -1,9 +1,10 @@
 // The loopback server seen from outside the browser: who it answers, what it
-// serves, and how it stops.
+// serves, what strangers cannot do to it, and how it stops.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import net from 'node:net';
-import { rm } from 'node:fs/promises';
+import { readFile, rm } from 'node:fs/promises';
 import { copyHome, dbHeader, rawGet, startProgram } from './harness.mjs';
 
 const SQLITE_HEADER = Buffer.from('SQLite format 3\0', 'latin1');
@@ -69,6 +70,77 @@ describe('requests', () => {
     assert.equal(again.status, 304);
     assert.equal(again.body.length, 0);
     assert.equal((await rawGet(program.port, '/menu/js/host.js', { 'If-None-Match': tag })).status, 403);
+  });
+});
+
+describe('strangers', () => {
+  let program;
+  let cookie;
+  before(async () => {
+    program = await startProgram();
+    const first = await rawGet(program.port, `/?key=${program.key}`);
+    cookie = first.headers.match(/Set-Cookie: ([^;]+)/i)[1];
+  });
+  after(async () => {
+    await program.stop();
+  });
+
+  // Sends text on a fresh connection (then, with more, sends more on and on
+  // up to a cap until the server stops taking it); resolves with the status
+  // of the answer ('closed' when there was none).
+  function send(text, more) {
+    return new Promise((resolve) => {
+      const sock = net.connect(program.port, '127.0.0.1');
+      let answer = '';
+      let sent = 0;
+      const pump = () => {
+        while (more && sent < (1 << 20) && !sock.destroyed) {
+          sent += more.length;
+          if (!sock.write(more)) return sock.once('drain', pump);
+        }
+      };
+      sock.on('connect', () => { sock.write(text); pump(); });
+      sock.on('data', (d) => { answer += d.toString('latin1'); });
+      sock.on('error', () => {});
+      sock.on('close', () => resolve(answer ? Number(answer.split(' ')[1]) : 'closed'));
+    });
+  }
+
+  const residentKiB = async () =>
+    Number((await readFile(`/proc/${program.proc.pid}/status`, 'utf8')).match(/VmRSS:\s+(\d+)/)[1]);
+
+  test('a long address is answered 414 and a flood of header lines 431, without taking the memory', async () => {
+    const host = `Host: 127.0.0.1:${program.port}\r\n`;
+    assert.equal(await send(`GET /${'a'.repeat(20000)} HTTP/1.1\r\n${host}\r\n`), 414);
+    let lines = '';
+    for (let i = 0; i < 200; ++i) lines += `X-${i}: 1\r\n`;
+    assert.equal(await send(`GET / HTTP/1.1\r\n${host}${lines}\r\n`), 431);
+
+    // 130 connections stream header lines at once, as fast as they can; the
+    // program's own requests are answered meanwhile.
+    const before = await residentKiB();
+    const line = `X-Flood: ${'f'.repeat(100)}\r\n`.repeat(500);
+    const floods = Array.from({ length: 130 }, () => send(`GET / HTTP/1.1\r\n${host}`, line));
+    for (let i = 0; i < 10; ++i) assert.equal((await rawGet(program.port, '/menu/css/app.css', { Cookie: cookie })).status, 200);
+    for (const status of await Promise.all(floods)) assert.ok(status === 431 || status === 'closed', String(status));
+    assert.ok((await residentKiB()) - before < 48 * 1024, 'the floods are not kept');
+    assert.equal((await rawGet(program.port, '/menu/css/app.css', { Cookie: cookie })).status, 200);
+  });
+
+  test('another user of the machine is not answered, even with the secret', { skip: process.getuid() !== 0 && 'needs root to act as another user' }, async () => {
+    // A client as the given user: prints what came back ('closed' for nothing).
+    const client = (uid) => new Promise((resolve) => {
+      const script = `const s = require('net').connect(${program.port}, '127.0.0.1', () => s.write(` +
+        `'GET / HTTP/1.1\\r\\nHost: 127.0.0.1:${program.port}\\r\\nCookie: ${cookie}\\r\\nConnection: close\\r\\n\\r\\n'));` +
+        `let got = ''; s.on('data', (d) => { got += d; }); s.on('error', () => {});` +
+        `s.on('close', () => console.log(got ? got.split(' ')[1] : 'closed'));`;
+      const p = spawn(process.execPath, ['-e', script], { uid, gid: uid, cwd: '/' });
+      let out = '';
+      p.stdout.on('data', (d) => { out += d; });
+      p.on('exit', () => resolve(out.trim()));
+    });
+    assert.equal(await client(65534), 'closed');
+    assert.equal(await client(0), '200');
   });
 });
 
