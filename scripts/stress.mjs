@@ -18,7 +18,7 @@
 // Exit status 1 when any run left partial data or a failed integrity check.
 import { execFile, spawn } from 'node:child_process';
 import { rm } from 'node:fs/promises';
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { copyHome, startProgram } from '../tests/e2e/harness.mjs';
 
@@ -131,13 +131,15 @@ async function intact(home) {
 }
 
 function tally(name) {
-  return { name, runs: 0, full: 0, none: 0, partial: 0, broken: 0, refused: 0 };
+  return { name, runs: 0, full: 0, none: 0, partial: 0, broken: 0, refused: 0, journals: 0 };
 }
 
 // The program started on the bank a kill left, and its main window opened:
 // null (counted as a refused start) when it calls the bank damaged or does
 // not start.
 async function restart(home, t) {
+  // How often the kill left a journal for the start to roll back.
+  if (existsSync(path.join(home, 'Data', 'Maindb.db-journal'))) t.journals += 1;
   try {
     const s = await open(home);
     const main = await s.api('main.open');
@@ -162,7 +164,8 @@ function killWindow(ms) {
 
 function report(t) {
   console.log(`kill -9 during ${t.name}: runs ${t.runs}, fully stored ${t.full}, not stored ${t.none}, `
-    + `partial ${t.partial}, integrity failures ${t.broken}, starts refused ${t.refused}`);
+    + `partial ${t.partial}, integrity failures ${t.broken}, starts refused ${t.refused} `
+    + `(a journal was left for the start ${t.journals} times)`);
 }
 
 async function main() {

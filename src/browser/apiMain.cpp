@@ -112,6 +112,9 @@ json StartupRecover(TApiContext& Ctx) {
   std::string text;
   if (r.Salvaged) {
     text = "题库已经恢复：做题记录、收藏和设置都从损坏的题库中找回了。";
+  } else if (r.Source.empty()) {
+    text =
+        "题库已经重建，并从损坏的题库中找回了" + std::to_string(r.CarriedTests) + "次测试；收藏、星级和设置没能找回。";
   } else {
     const std::string moment = AutoBackupMoment(ExtractFileName(r.Source));
     text = "题库已经用" + (moment.empty() ? std::string() : moment + "的") + "自动备份恢复";

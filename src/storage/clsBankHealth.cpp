@@ -89,8 +89,8 @@ std::string FirstText(sqlite3* Db, const char* Sql, bool& Ok, std::string& Fault
 
 // Every table the program reads, with every column it reads; "" when the
 // bank has them all.
-std::string SchemaFault(sqlite3* Db) {
-  for (const TTableDef& t : BankTables()) {
+std::string SchemaFault(sqlite3* Db, const std::vector<TTableDef>& Tables) {
+  for (const TTableDef& t : Tables) {
     bool ok = false;
     std::string fault;
     const std::string found = FirstText(
@@ -324,14 +324,14 @@ std::string DescribeBankFileDamage(const std::string& DbFileName) {
   return problem;
 }
 
-std::string DescribeBankContentDamage(const std::string& DbFileName) {
+std::string DescribeBankContentDamage(const std::string& DbFileName, const std::vector<TTableDef>& Tables) {
   std::string problem;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(DbFileName.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     problem = std::string("题库文件无法打开：") + (db ? sqlite3_errmsg(db) : "");
   } else {
     sqlite3_busy_timeout(db, BusyTimeout());
-    problem = SchemaFault(db);
+    problem = SchemaFault(db, Tables);
     if (problem.empty()) {
       bool ok = false;
       const std::string check = FirstText(db, "PRAGMA quick_check(1)", ok, problem);
@@ -345,7 +345,7 @@ std::string DescribeBankContentDamage(const std::string& DbFileName) {
 std::string DescribeBankDamage(const std::string& DbFileName) {
   if (std::string problem = DescribeBankFileDamage(DbFileName); !problem.empty()) return problem;
   if (BankHeaderLocked(DbFileName)) return std::string();
-  return DescribeBankContentDamage(DbFileName);
+  return DescribeBankContentDamage(DbFileName, BankTables());
 }
 
 TRecoverResult RecoverBank(const std::string& DbFileName, const std::string& ShippedDb,
@@ -390,6 +390,20 @@ TRecoverResult RecoverBank(const std::string& DbFileName, const std::string& Shi
       return r;
     }
     if (!salvage.empty()) RemoveWithCompanions(salvage);
+    // Without a backup, the tests the damaged file can still give are worth
+    // a bank of their own.
+    if (!look.empty()) {
+      InstallBankCopy(ShippedDb, DbFileName, "");
+      UnlockDbHeader(DbFileName);
+      const int carried = CarryOverTests(DbFileName, look);
+      LockDbHeader(DbFileName);
+      if (carried > 0 && Intact(DbFileName)) {
+        r.CarriedTests = carried;
+        RemoveWithCompanions(look);
+        return r;
+      }
+      RemoveWithCompanions(DbFileName);
+    }
     throw EInstallError("题库无法恢复：" + lastFault + "。损坏的题库文件没有改动。");
   } catch (...) {
     if (!look.empty()) RemoveWithCompanions(look);

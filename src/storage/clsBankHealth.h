@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/clsBankSchema.h"
+
 /// Lets SQLite finish what a program killed in the middle of a write left
 /// beside the bank DbFileName: when a "-journal" or "-wal" file is there, the
 /// bank is opened for writing and read once, which rolls a hot journal back
@@ -37,14 +39,16 @@ std::string DescribeBankFileDamage(const std::string& DbFileName);
 /// every table the program reads must be there with every column it reads
 /// (tables the program creates when it first needs them, and
 /// UserSetting.LastCptID, which banks of older versions lack, are not
-/// required), and SQLite's quick check of every page must pass. Read-only;
+/// required), and SQLite's quick check of every page must pass. Tables is
+/// BankTables(), passed in so that a check running on a thread of its own
+/// holds its own copy: the program may end while it still runs. Read-only;
 /// never throws.
-std::string DescribeBankContentDamage(const std::string& DbFileName);
+std::string DescribeBankContentDamage(const std::string& DbFileName, const std::vector<TTableDef>& Tables);
 
 /// What RecoverBank did.
 struct TRecoverResult {
   std::string Aside;      // where the damaged bank was kept (its journal beside it under the same name)
-  std::string Source;     // the .bib restored; "" when the learner's data came from the damaged file itself
+  std::string Source;     // the .bib restored; "" when the learner's data came from the damaged file alone
   int CarriedTests = 0;   // tests of the damaged file newer than Source taken over; -1: it could not give them
   bool Salvaged = false;  // the learner's data came whole from the damaged file
 };
@@ -58,7 +62,8 @@ struct TRecoverResult {
 /// damaged file itself, when they can all still be read and restored; else
 /// each of Backups in turn (newest first), after which the tests of the
 /// damaged file newer than that backup are carried over where they can still
-/// be read. Throws EInstallError (nothing worked, or a file could not be
+/// be read; with no source left, a bank holding only the tests the damaged
+/// file can still give (Source "", not Salvaged). Throws EInstallError (nothing worked, or a file could not be
 /// moved) with the damaged files back under their own names and no new bank.
 TRecoverResult RecoverBank(const std::string& DbFileName, const std::string& ShippedDb,
                            const std::vector<std::string>& Backups);

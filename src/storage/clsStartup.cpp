@@ -18,6 +18,7 @@
 #include "shell/prg.h"
 #include "storage/clsAutoBackup.h"
 #include "storage/clsBankHealth.h"
+#include "storage/clsBankSchema.h"
 #include "storage/clsInstallation.h"
 #include "storage/clsLeftoverCopies.h"
 
@@ -166,7 +167,10 @@ void StartUp(const std::string& HomeOverride) {
     InitGlobe(g_home, ReadAppInfo);
     // Reading every page of a large bank takes a while: it runs beside the
     // browser's own start, and the main window waits for it (AwaitBankCheck).
-    g_check = std::async(std::launch::async, [db] { return DescribeBankContentDamage(db); });
+    // The thread keeps its own copy of the table list: the program may end
+    // (and free it) while the check still runs.
+    g_check =
+        std::async(std::launch::async, [db, tables = BankTables()] { return DescribeBankContentDamage(db, tables); });
   } catch (const EInfoAbort& e) {
     if (e.Message() == kDbLockedMessage) {
       DoneGlobe();

@@ -248,10 +248,13 @@ TEST(RecoverBank, TakesTheLearnersDataFromTheDamagedFileWhereItCan) {
     const char* Damage;  // run on the damaged bank before recovery
     bool Salvaged;       // the data came whole from the damaged file
     int Carried;         // tests carried over after the backup
+    bool Backup;         // an automatic backup is offered
   };
   const Case cases[] = {
-      {"a question table lost", "DROP TABLE ATEST;", true, 0},
-      {"a learner table lost", "DROP TABLE UserNote;", false, 1},
+      {"a question table lost", "DROP TABLE ATEST;", true, 0, true},
+      {"a learner table lost", "DROP TABLE UserNote;", false, 1, true},
+      // Without a backup the tests are still worth a bank of their own.
+      {"a learner table lost, no backup", "DROP TABLE UserNote;", false, 2, false},
   };
   for (const Case& c : cases) {
     TFixtureBank bank({{"chapters/c1.txt", kChapter}});
@@ -276,7 +279,9 @@ TEST(RecoverBank, TakesTheLearnersDataFromTheDamagedFileWhereItCan) {
     ExecOnFile(db, c.Damage);
     LockDbHeader(db);
 
-    const TRecoverResult r = RecoverBank(db, shipped, {backups + "auto-20261201-090000.bib"});
+    const TRecoverResult r = RecoverBank(
+        db, shipped,
+        c.Backup ? std::vector<std::string>{backups + "auto-20261201-090000.bib"} : std::vector<std::string>{});
     EXPECT_EQ(r.Salvaged, c.Salvaged) << c.Name;
     EXPECT_EQ(r.CarriedTests, c.Carried) << c.Name;
     UnlockDbHeader(db);
