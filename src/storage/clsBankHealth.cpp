@@ -8,12 +8,13 @@
 #include "storage/clsBankHealth.h"
 
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -112,15 +113,6 @@ std::string SchemaFault(sqlite3* Db, const std::vector<TTableDef>& Tables) {
   return std::string();
 }
 
-std::string StampNow() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  return stamp;
-}
-
 bool Intact(const std::string& DbFileName) {
   UnlockDbHeader(DbFileName);
   const bool ok = BackUpFileIntact(DbFileName);
@@ -158,12 +150,30 @@ void MoveBack(const std::string& DbFileName, const std::string& Aside) {
     if (PathExists(Aside + c)) ::rename((Aside + c).c_str(), (DbFileName + c).c_str());
 }
 
+// The working files of a recovery (below) that a killed run left in the
+// backups' folder: ".damaged-<pid>.db", ".salvage-<pid>.part" and their side
+// files, whose process is gone.
+void RemoveDeadRecoveryFiles(const std::string& Dir) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(Dir, ec)) {
+    const std::string name = e.path().filename().string();
+    size_t at = 0;
+    for (const char* prefix : {".damaged-", ".salvage-"})
+      if (name.rfind(prefix, 0) == 0) at = std::strlen(prefix);
+    if (at == 0) continue;
+    const long pid = std::strtol(name.c_str() + at, nullptr, 10);
+    if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      std::remove(e.path().c_str());
+  }
+}
+
 // A copy of the damaged file (with its journal) that SQLite may read and
 // roll back, with the standard header; "" when it cannot be made. The damaged
 // file itself stays exactly as it was found.
 std::string ReadableCopy(const std::string& DbFileName, const std::string& Aside) {
   const std::string dir = AutoBackupDir(DbFileName);
   if (!DirectoryExists(dir) && ::mkdir(dir.c_str(), 0700) != 0) return std::string();
+  RemoveDeadRecoveryFiles(dir);
   const std::string copy = dir + "/.damaged-" + std::to_string(::getpid()) + ".db";
   RemoveWithCompanions(copy);
   std::error_code ec;
@@ -351,7 +361,7 @@ std::string DescribeBankDamage(const std::string& DbFileName) {
 TRecoverResult RecoverBank(const std::string& DbFileName, const std::string& ShippedDb,
                            const std::vector<std::string>& Backups) {
   const std::string dir = ExtractFilePath(DbFileName);
-  const std::string stamp = StampNow();
+  const std::string stamp = Stamp();
   TRecoverResult r;
   r.Aside = dir + "Maindb-damaged-" + stamp + ".db";
   for (int i = 2; PathExists(r.Aside); ++i) r.Aside = dir + "Maindb-damaged-" + stamp + "-" + std::to_string(i) + ".db";

@@ -45,7 +45,8 @@ std::string Normal(const std::string& Path) {
   return IncludeTrailingPathDelimiter(ec ? Path : p.string());
 }
 
-// "yyyymmdd-hhnnss" of the local time, for names of kept files.
+}  // namespace
+
 std::string Stamp() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -54,6 +55,8 @@ std::string Stamp() {
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
   return buf;
 }
+
+namespace {
 
 // A name in Dir that does not exist yet: Base + Ext, else Base-2 + Ext ...
 std::string FreeName(const std::string& Base, const std::string& Ext) {

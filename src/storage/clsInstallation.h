@@ -74,3 +74,6 @@ void InstallBankCopy(const std::string& ShippedDb, const std::string& Target, co
 /// A text for the learner of what errno Err means for a file (Chinese for
 /// the usual causes, the system's text otherwise).
 std::string FileErrorText(int Err);
+
+/// "yyyymmdd-hhnnss" of the local time, for the names of files kept aside.
+std::string Stamp();

@@ -229,11 +229,22 @@ TEST(RecoverBank, TheJournalMovesAsideWithTheBankAndNeverReachesTheNewOne) {
   std::string bytes = OverwritePage(ReadAll(db), 2);
   Write(db, bytes);
   const std::string journal = ReadAll(db + "-journal");
+  // What a recovery killed before this one left: removed, since its process is gone.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = backups + ".damaged-" + std::to_string(gone) + ".db";
+  Write(dead, "left by a killed recovery");
+  Write(dead + "-journal", "its journal");
 
   const TRecoverResult r = RecoverBank(db, shipped, {backups + "auto-20261201-090000.bib"});
   EXPECT_FALSE(fs::exists(db + "-journal"));
   EXPECT_EQ(ReadAll(r.Aside), bytes);
   EXPECT_EQ(ReadAll(r.Aside + "-journal"), journal) << "kept beside the damaged file, under its name";
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(dead + "-journal"));
+  for (const auto& e : fs::directory_iterator(backups))
+    EXPECT_EQ(e.path().filename().string().rfind('.', 0), std::string::npos) << "no working file left: " << e.path();
   EXPECT_EQ(DescribeBankDamage(db), "");
   UnlockDbHeader(db);
   EXPECT_EQ(DescribeBankDamage(db), "") << "the new bank passes every check";
