@@ -27,17 +27,6 @@ std::vector<std::string> Names(const std::vector<TAutoBackupInfo>& List) {
   return names;
 }
 
-// Every file in the folder, hidden ones included.
-std::vector<std::string> FolderFiles(const std::string& Dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(Dir.c_str())) {
-    while (dirent* e = ::readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.emplace_back(e->d_name);
-    ::closedir(d);
-  }
-  return names;
-}
-
 class AutoBackupTest : public ::testing::Test {
  protected:
   void SetUp() override {

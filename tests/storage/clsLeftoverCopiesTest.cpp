@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "support/FixtureBank.h"
+#include "support/TestHelpers.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ void Touch(const std::string& File) { std::ofstream(File) << "x"; }
 bool Exists(const std::string& Path) {
   struct stat st {};
   return ::lstat(Path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> FolderFiles(const std::string& Dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(Dir.c_str())) {
-    while (dirent* e = ::readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.emplace_back(e->d_name);
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> V) {

@@ -2,7 +2,10 @@
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include "shell/prg.h"
 #include "storage/clsLanDb_SQLite.h"
@@ -32,4 +35,15 @@ std::vector<std::string> QueryPlanSteps(TLanDb_SQLite& Db, const std::string& Sq
   std::vector<std::string> steps;
   for (plan->First(); !plan->Eof(); plan->Next()) steps.push_back(plan->Fields(3).AsString());
   return steps;
+}
+
+std::vector<std::string> FolderFiles(const std::string& Dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(Dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }

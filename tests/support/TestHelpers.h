@@ -20,3 +20,7 @@ void ExecOnFile(const std::string& Db, const std::string& Sql);
 /// "SEARCH A USING INTEGER PRIMARY KEY (rowid=?)"), outermost loop first.
 /// For tests that a query walks the small table and looks up the big one.
 std::vector<std::string> QueryPlanSteps(TLanDb_SQLite& Db, const std::string& Sql);
+
+/// Every file in Dir, hidden ones included, in name order; empty when Dir
+/// cannot be read.
+std::vector<std::string> FolderFiles(const std::string& Dir);
