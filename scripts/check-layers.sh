@@ -9,15 +9,16 @@ src=${1:-src}
 
 # Each folder and what it may use besides itself, lowest first.
 declare -A below=(
-  [shell]=""
-  [storage]="shell"
-  [testbuild]="shell storage"
-  [answer]="shell storage testbuild"
-  [windows]="shell storage testbuild answer"
-  [feedback]="shell storage testbuild answer windows"
-  [browser]="shell storage testbuild answer windows feedback"
-  [bank]="shell storage testbuild"
-  [app]="shell storage testbuild answer windows feedback browser bank"
+  [platform]=""
+  [shell]="platform"
+  [storage]="platform shell"
+  [testbuild]="platform shell storage"
+  [answer]="platform shell storage testbuild"
+  [windows]="platform shell storage testbuild answer"
+  [feedback]="platform shell storage testbuild answer windows"
+  [browser]="platform shell storage testbuild answer windows feedback"
+  [bank]="platform shell storage testbuild"
+  [app]="platform shell storage testbuild answer windows feedback browser bank"
 )
 
 bad=0
@@ -39,6 +40,6 @@ for dir in "$src"/*/; do
       echo "$file:$line: $folder may not include from $target:$text"
       bad=1
     fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$dir"* || true)
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$dir" || true)
 done
 exit $bad
