@@ -3,11 +3,13 @@ BUILD   ?= build
 HOMEDIR ?= $(BUILD)/home
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WIN_BUILD ?= build-win
 FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 
-.PHONY: all deps build home run install test unit unit-asan e2e bench bench-core bench-latency stress fuzz fuzz-deps clean
+.PHONY: all deps build home run install test unit unit-asan e2e bench bench-core bench-latency stress fuzz fuzz-deps clean \
+        windows windows-build unit-windows
 
 all: build
 
@@ -52,6 +54,31 @@ unit-asan: deps
 
 test: unit e2e unit-asan
 
+# Windows: the same program cross-built with MinGW-w64 in $(WIN_BUILD), against
+# libraries built there from Debian's source packages (fetched once, kept
+# across rebuilds). `make windows` lays out what ships in $(WIN_BUILD)/dist:
+# lorvane.exe, lorvane-bank.exe, Menu/ and the demo bank, which the Linux
+# lorvane-bank of $(BUILD) builds. `make unit-windows` runs the unit tests
+# under Wine.
+WIN_CMAKE = cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64.cmake) \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+
+windows-build: deps
+	@bash scripts/fetch-windows-deps.sh $(WIN_BUILD)
+	@$(WIN_CMAKE)
+
+windows: windows-build
+	@cmake --build $(WIN_BUILD) -j $(JOBS) --target lorvane lorvane-bank
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target lorvane-bank
+	@bash scripts/make-home.sh $(BUILD) $(WIN_BUILD)/dist
+	@cp $(WIN_BUILD)/lorvane.exe $(WIN_BUILD)/lorvane-bank.exe $(WIN_BUILD)/dist/
+
+# Each test program runs whole under Wine (see tests/CMakeLists.txt).
+unit-windows: windows-build
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+	cd $(WIN_BUILD) && ctest --output-on-failure -j 2
+
 # Every fuzz target runs FUZZ_SECONDS from its seeds under tests/fuzz/corpus;
 # what it finds lands in $(FUZZ_BUILD)/findings. Needs clang and libFuzzer,
 # which only this target installs.
@@ -92,4 +119,4 @@ stress: home
 	LORVANE_BIN=$(abspath $(BUILD))/lorvane LORVANE_HOME=$(abspath $(HOMEDIR)) node scripts/stress.mjs $(RUNS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

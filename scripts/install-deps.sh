@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PKGS=(build-essential cmake pkg-config
+PKGS=(build-essential cmake pkg-config ccache
       libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libgumbo-dev libfontconfig-dev libcli11-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       libxml2-dev sqlite3 chromium fonts-noto-cjk desktop-file-utils nodejs npm clang-format

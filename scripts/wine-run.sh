@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine and exits with its exit code.
+# Usage: wine-run.sh WINEPREFIX PROGRAM.exe [ARGS...]
+# The prefix is made on first use (quietly, without the Mono and Gecko
+# installers); a lock keeps two first runs from making it at once.
+set -euo pipefail
+WINE=${WINE:-/usr/lib/wine/wine64}
+WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver64}
+export WINEPREFIX=$1; shift
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINESERVER
+if [[ ! -f $WINEPREFIX/.lorvane-ready ]]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  exec 9>"$WINEPREFIX.lock"
+  flock 9
+  if [[ ! -f $WINEPREFIX/.lorvane-ready ]]; then
+    rm -rf "$WINEPREFIX"
+    "$WINE" wineboot -i >/dev/null 2>&1
+    "$WINESERVER" -w
+    touch "$WINEPREFIX/.lorvane-ready"
+  fi
+  flock -u 9
+  exec 9>&-
+fi
+exec "$WINE" "$@"
