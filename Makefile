@@ -7,9 +7,11 @@ WIN_BUILD ?= build-win
 FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
+# The one version of the program (packages, installer, Windows file properties).
+LORVANE_VERSION := $(shell head -n1 VERSION)
 
 .PHONY: all deps build home run install test unit unit-asan e2e bench bench-core bench-latency stress fuzz fuzz-deps clean \
-        windows windows-build unit-windows
+        windows windows-build unit-windows windows-installer windows-installer-test deb deb-test
 
 all: build
 
@@ -35,6 +37,18 @@ run: home
 # desktop launcher and icon.
 install: home
 	@bash scripts/install.sh $(BUILD) $(HOMEDIR) $(PREFIX) $(DESTDIR)
+
+# $(BUILD)/lorvane_<version>-1_amd64.deb: the layout of `make install
+# PREFIX=/usr` with the metainfo, copyright and control data; an error of
+# lintian fails it. deb-test installs it with apt-get (as root), serves one
+# page from the installed program and purges it.
+DEB = $(BUILD)/lorvane_$(LORVANE_VERSION)-1_amd64.deb
+deb: home
+	@bash scripts/make-deb.sh $(BUILD) $(HOMEDIR) $(BUILD)
+	@lintian --fail-on error $(DEB)
+
+deb-test: deb
+	bash tests/packaging/deb-install.sh $(DEB)
 
 unit: home
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -73,6 +87,15 @@ windows: windows-build
 	@cmake --build $(BUILD) -j $(JOBS) --target lorvane-bank
 	@bash scripts/make-home.sh $(BUILD) $(WIN_BUILD)/dist
 	@cp $(WIN_BUILD)/lorvane.exe $(WIN_BUILD)/lorvane-bank.exe $(WIN_BUILD)/dist/
+
+# The installer 知行题苑-<version>-setup.exe and 知行题苑-<version>-portable.zip
+# of $(WIN_BUILD)/dist, made in $(WIN_BUILD). windows-installer-test installs
+# and uninstalls it silently under Wine, per user and for every user.
+windows-installer: windows
+	@bash scripts/make-windows-installer.sh $(WIN_BUILD)/dist $(WIN_BUILD)
+
+windows-installer-test: windows-installer
+	bash tests/packaging/windows-installer.sh "$(WIN_BUILD)/知行题苑-$(LORVANE_VERSION)-setup.exe"
 
 # Each test program runs whole under Wine (see tests/CMakeLists.txt).
 unit-windows: windows-build
