@@ -83,6 +83,29 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "© ${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
 
+; A running program keeps its files: installing over it or removing it
+; waits until the learner has ended it (silent: gives up at once).
+!macro DefineEnsureNotRunning UN
+Function ${UN}EnsureNotRunning
+  ${IfNot} ${FileExists} "$INSTDIR\${EXE}"
+    Return
+  ${EndIf}
+  ${Do}
+    ClearErrors
+    ; Windows refuses to open a running program file for writing.
+    FileOpen $R0 "$INSTDIR\${EXE}" a
+    ${IfNot} ${Errors}
+      FileClose $R0
+      ${Break}
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} 正在运行。请先点主界面上的“退出”关闭它，再点“重试”。" /SD IDCANCEL IDRETRY +2
+    Abort
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro DefineEnsureNotRunning ""
+!insertmacro DefineEnsureNotRunning "un."
+
 ; ---------------------------------------------------------------- installer
 
 Function .onInit
@@ -135,6 +158,7 @@ FunctionEnd
 
 Section "${PRODUCT}" SecProgram
   SectionIn RO
+  Call EnsureNotRunning
   SetOutPath "$INSTDIR"
   ; Files of an earlier version that this one no longer has must not stay;
   ; a folder without the program is not an earlier install, and keeps all.
@@ -202,6 +226,7 @@ Function un.onInit
   ${Else}
     SetShellVarContext current
   ${EndIf}
+  Call un.EnsureNotRunning
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/REMOVEDATA" $1

@@ -3,7 +3,8 @@
 # folder and a home of its own, silent as an administrator's tool would run it:
 #   1. per user (/CURRENTUSER) into a folder with Chinese letters and a space:
 #      the files, the shortcuts and the HKCU entry of "Apps & features";
-#   2. its silent uninstall removes them and keeps the learner's data;
+#   2. its silent uninstall refuses while the program runs, then removes
+#      them and keeps the learner's data;
 #   3. for every user (Wine's user is an administrator) into Program Files
 #      with the HKLM entry; an install over it removes a file the new
 #      version no longer ships;
@@ -23,9 +24,10 @@ mkdir -p "$HOME/Desktop"
 unset DISPLAY WAYLAND_DISPLAY
 
 passed=0 failed=0
-check() { # check TEXT COMMAND...: one named check
+check() { # check TEXT COMMAND...: one named check, with the command's outcome
   local text=$1; shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $text" >&2; fi
+  if "$@"; then passed=$((passed + 1)); return 0; fi
+  failed=$((failed + 1)); echo "FAILED: $text" >&2; return 1
 }
 # run PROGRAM ARGS...: a Windows program, then every process it left
 # (an uninstaller goes on in a copy of itself) has ended.
@@ -71,7 +73,18 @@ check "NoModify" test "$(regvalue HKCU NoModify)" = "dword:00000001"
 check "EstimatedSize set" test -n "$(regvalue HKCU EstimatedSize)"
 check "no HKLM entry for a per-user install" test -z "$(regvalue HKLM DisplayName)"
 
-# 2. Silent uninstall keeps the learner's data and a file the learner put there.
+# 2. While the program runs, the uninstaller (run in place, _?=) gives up
+# and leaves everything; a stand-in that only waits plays the program.
+printf '#include <windows.h>\nint main() { Sleep(600000); return 0; }\n' > "$work/wait.cpp"
+x86_64-w64-mingw32-g++-posix -static -O1 "$work/wait.cpp" -o "$target/lorvane.exe"
+# start returns once the process exists, its program file mapped.
+"$wine" cmd /c start "" "C:\\users\\$user\\备考 资料\\知行题苑\\lorvane.exe" >/dev/null 2>&1
+"$wine" "$target/uninstall.exe" /S "_?=C:\\users\\$user\\备考" '资料\知行题苑' >/dev/null 2>&1
+check "uninstall refuses while the program runs" test $? -ne 0
+check "nothing removed while the program runs" test -f "$target/lorvane.exe" -a -d "$target/Menu"
+"$wineserver" -k; "$wineserver" -w
+
+# Then the silent uninstall keeps the learner's data and a file the learner put there.
 mkdir -p "$data/Data" && echo learner > "$data/Data/Maindb.db"
 echo mine > "$target/notes.txt"
 run "$target/uninstall.exe" /S
