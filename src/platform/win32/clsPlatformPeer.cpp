@@ -1,0 +1,123 @@
+// clsPlatformPeer on Windows: the system's TCP table names the process that
+// owns each connection, and that process's token names its user.
+#include "platform/clsPlatformPeer.h"
+
+// clang-format off
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <iphlpapi.h>
+// clang-format on
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+bool IsMapped(const TTcpEnd& End) {
+  static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  return std::memcmp(End.Addr.data(), mapped, 12) == 0;
+}
+
+// A port as the table holds it: network byte order in the low 16 bits.
+unsigned TablePort(DWORD Port) { return ntohs(static_cast<u_short>(Port & 0xFFFF)); }
+
+// The whole owner table of Family; false when the system gives none.
+bool ReadTable(ULONG Family, std::vector<unsigned char>& Buf) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    DWORD size = static_cast<DWORD>(Buf.size());
+    const DWORD rc =
+        ::GetExtendedTcpTable(Buf.empty() ? nullptr : Buf.data(), &size, FALSE, Family, TCP_TABLE_OWNER_PID_ALL, 0);
+    if (rc == NO_ERROR) return true;
+    if (rc != ERROR_INSUFFICIENT_BUFFER) return false;
+    // Connections come and go between the two calls.
+    Buf.resize(size + 4096);
+  }
+  return false;
+}
+
+// The process owning the connection whose own end is Own and whose other end
+// is Remote: nullopt when there is none, 0 when the table cannot be read
+// (no connection is owned by process 0's idle thread).
+std::optional<DWORD> OwnerPid(const TTcpEnd& Own, const TTcpEnd& Remote, bool& Readable) {
+  std::vector<unsigned char> buf;
+  Readable = false;
+  if (IsMapped(Own) && IsMapped(Remote)) {
+    if (!ReadTable(AF_INET, buf)) return std::nullopt;
+    Readable = true;
+    const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(buf.data());
+    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+      const MIB_TCPROW_OWNER_PID& row = table->table[i];
+      if (row.dwState == MIB_TCP_STATE_TIME_WAIT || row.dwOwningPid == 0) continue;
+      if (std::memcmp(&row.dwLocalAddr, Own.Addr.data() + 12, 4) != 0 || TablePort(row.dwLocalPort) != Own.Port)
+        continue;
+      if (std::memcmp(&row.dwRemoteAddr, Remote.Addr.data() + 12, 4) != 0 || TablePort(row.dwRemotePort) != Remote.Port)
+        continue;
+      return row.dwOwningPid;
+    }
+    return std::nullopt;
+  }
+  if (!ReadTable(AF_INET6, buf)) return std::nullopt;
+  Readable = true;
+  const auto* table = reinterpret_cast<const MIB_TCP6TABLE_OWNER_PID*>(buf.data());
+  for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+    const MIB_TCP6ROW_OWNER_PID& row = table->table[i];
+    if (row.dwState == MIB_TCP_STATE_TIME_WAIT || row.dwOwningPid == 0) continue;
+    if (std::memcmp(row.ucLocalAddr, Own.Addr.data(), 16) != 0 || TablePort(row.dwLocalPort) != Own.Port) continue;
+    if (std::memcmp(row.ucRemoteAddr, Remote.Addr.data(), 16) != 0 || TablePort(row.dwRemotePort) != Remote.Port)
+      continue;
+    return row.dwOwningPid;
+  }
+  return std::nullopt;
+}
+
+struct THandleCloser {
+  void operator()(HANDLE H) const {
+    if (H) ::CloseHandle(H);
+  }
+};
+using THandle = std::unique_ptr<void, THandleCloser>;
+
+// The user of Process's token, copied into Sid; false when it cannot be read.
+bool UserSidOf(HANDLE Process, std::vector<unsigned char>& Sid) {
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(Process, TOKEN_QUERY, &raw)) return false;
+  const THandle token(raw);
+  DWORD size = 0;
+  ::GetTokenInformation(raw, TokenUser, nullptr, 0, &size);
+  if (size == 0) return false;
+  std::vector<unsigned char> info(size);
+  if (!::GetTokenInformation(raw, TokenUser, info.data(), size, &size)) return false;
+  const PSID sid = reinterpret_cast<const TOKEN_USER*>(info.data())->User.Sid;
+  if (!::IsValidSid(sid)) return false;
+  const unsigned char* p = static_cast<const unsigned char*>(sid);
+  Sid.assign(p, p + ::GetLengthSid(sid));
+  return true;
+}
+
+}  // namespace
+
+TPeerOwner PeerOwnerOf(TSocketHandle Sock) {
+  TTcpEnd ours, theirs;
+  if (!SocketEnd(Sock, false, ours) || !SocketEnd(Sock, true, theirs)) return TPeerOwner::Other;
+  bool readable = false;
+  // The client's connection: its own end is our other end.
+  const std::optional<DWORD> pid = OwnerPid(theirs, ours, readable);
+  if (!readable) return TPeerOwner::Unknown;
+  if (!pid) return TPeerOwner::Other;
+  if (*pid == ::GetCurrentProcessId()) return TPeerOwner::Same;
+  static const std::vector<unsigned char> own = [] {
+    std::vector<unsigned char> sid;
+    UserSidOf(::GetCurrentProcess(), sid);
+    return sid;
+  }();
+  if (own.empty()) return TPeerOwner::Unknown;
+  // A process this user may not even look at is another user's.
+  const THandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *pid));
+  if (!process) return TPeerOwner::Other;
+  std::vector<unsigned char> theirsSid;
+  if (!UserSidOf(process.get(), theirsSid)) return TPeerOwner::Other;
+  return ::EqualSid(const_cast<unsigned char*>(own.data()), theirsSid.data()) ? TPeerOwner::Same : TPeerOwner::Other;
+}
