@@ -1,11 +1,9 @@
 // clsImportText: encoding detection and decoding of imported files.
 #include "bank/clsImportText.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 
+#include "platform/clsPlatformText.h"
 #include "shell/prg.h"
 
 static int LineAt(const std::string& Bytes, size_t Offset) {
@@ -15,38 +13,30 @@ static int LineAt(const std::string& Bytes, size_t Offset) {
 // GB18030 -> UTF-8, strictly: false with the offset of the first byte that is
 // not part of a character. GB18030 holds every GBK character but one: the
 // single byte 0x80, which code page 936 (the GBK Chinese Windows saves in)
-// reads as "€" and GB18030 not at all; glibc's own "GBK" and "CP936" read it
-// too, but lack the four-byte characters of GB18030. So 0x80 where a
-// character starts is read as "€", and everything else as GB18030.
+// reads as "€" and GB18030 not at all; the system's own GBK reads it too, but
+// lacks the four-byte characters of GB18030. So 0x80 where a character
+// starts is read as "€", and everything else as GB18030.
 static bool Gb18030ToUtf8(const std::string& In, std::string& Out, size_t& BadOffset) {
-  iconv_t cd = iconv_open("UTF-8", "GB18030");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  Out.clear();
+  bool ok = true;
+  const auto* start = reinterpret_cast<const unsigned char*>(In.data());
+  const bool known = PlatformConvertCharset(
+      In, "GB18030", "UTF-8",
+      [&](const unsigned char* Bad, size_t, std::string& Text) {
+        if (*Bad == 0x80) {
+          Text += "\xE2\x82\xAC";
+          return size_t(1);
+        }
+        // A byte no character starts with, or a cut-off character.
+        BadOffset = static_cast<size_t>(Bad - start);
+        ok = false;
+        return size_t(0);
+      },
+      Out);
+  if (!known) {
     BadOffset = 0;
     return false;
   }
-  Out.clear();
-  std::string buf(In.size() * 2 + 16, '\0');
-  char* src = const_cast<char*>(In.data());
-  size_t srcLeft = In.size();
-  bool ok = true;
-  while (srcLeft > 0) {
-    char* dst = buf.data();
-    size_t dstLeft = buf.size();
-    size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    Out.append(buf.data(), buf.size() - dstLeft);
-    if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
-    if (errno == EILSEQ && static_cast<unsigned char>(*src) == 0x80) {
-      Out += "\xE2\x82\xAC";
-      ++src;
-      --srcLeft;
-      continue;
-    }
-    // EILSEQ: a byte no character starts with; EINVAL: a cut-off character.
-    BadOffset = In.size() - srcLeft;
-    ok = false;
-    break;
-  }
-  iconv_close(cd);
   return ok;
 }
 

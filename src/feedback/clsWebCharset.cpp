@@ -58,7 +58,7 @@ std::string PageCharset(const std::string& ContentType, const std::string& Body)
   return IsValidUtf8(Body) ? "UTF-8" : "GBK";
 }
 
-// Page bytes -> UTF-8 (EConvertError for a charset iconv does not know).
+// Page bytes -> UTF-8 (EConvertError for a charset the system does not know).
 std::string DecodePage(const std::string& Body, const std::string& Charset) {
   if (Charset == "UTF-8") return Body;
   return ConvertCharset(Body, Charset, "UTF-8");

@@ -1,17 +1,18 @@
 // prg: text, date, colour and file utilities, message sinks.
 #include "shell/prg.h"
 
-#include <iconv.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+
+#include "platform/clsPlatformText.h"
+#include "platform/clsPlatformTime.h"
 
 // ---------------------------------------------------------------------------
 // Message sinks
@@ -304,17 +305,6 @@ double StrToFloat(const std::string& Text) {
 // Character sets
 // ---------------------------------------------------------------------------
 
-namespace {
-struct IconvHandle {
-  iconv_t cd;
-  IconvHandle(const std::string& to, const std::string& from) : cd(iconv_open(to.c_str(), from.c_str())) {}
-  ~IconvHandle() {
-    if (ok()) iconv_close(cd);
-  }
-  bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
-};
-}  // namespace
-
 // Length of the UTF-8 sequence at p (1..4), or 0 when it is not valid UTF-8
 // (overlong forms, surrogates and values past U+10FFFF are not).
 static size_t Utf8SeqLen(const unsigned char* p, size_t avail) {
@@ -354,40 +344,26 @@ bool IsValidUtf8(const std::string& Text, size_t* BadOffset) {
   return true;
 }
 
-// Converts through iconv; bytes it cannot take are handed to onBad, which
-// returns how many input bytes to skip and appends a replacement.
+// Converts through the system's converter; bytes it cannot take are handed
+// to onBad, which returns how many input bytes to skip (0 or too many count
+// as 1) and appends a replacement.
 template <typename OnBad>
-static std::string IconvConvert(const std::string& Text, const std::string& From, const std::string& To, OnBad onBad) {
-  IconvHandle h(To, From);
-  if (!h.ok()) throw EConvertError("不支持的字符集：" + From + " -> " + To);
+static std::string ConvertText(const std::string& Text, const std::string& From, const std::string& To, OnBad onBad) {
   std::string out;
   out.reserve(Text.size() * 2);
-  char* in = const_cast<char*>(Text.data());
-  size_t inLeft = Text.size();
-  char buf[4096];
-  while (inLeft > 0) {
-    char* o = buf;
-    size_t oLeft = sizeof buf;
-    size_t r = iconv(h.cd, &in, &inLeft, &o, &oLeft);
-    out.append(buf, static_cast<size_t>(o - buf));
-    if (r != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) continue;
-    // EILSEQ or EINVAL (a sequence cut at the end).
-    size_t skip = onBad(reinterpret_cast<const unsigned char*>(in), inLeft, out);
-    if (skip == 0 || skip > inLeft) skip = 1;
-    in += skip;
-    inLeft -= skip;
-    iconv(h.cd, nullptr, nullptr, nullptr, nullptr);
-  }
-  char* o = buf;
-  size_t oLeft = sizeof buf;
-  iconv(h.cd, nullptr, nullptr, &o, &oLeft);
-  out.append(buf, static_cast<size_t>(o - buf));
+  const bool known = PlatformConvertCharset(
+      Text, From, To,
+      [&onBad](const unsigned char* p, size_t left, std::string& o) {
+        const size_t skip = onBad(p, left, o);
+        return skip == 0 || skip > left ? size_t(1) : skip;
+      },
+      out);
+  if (!known) throw EConvertError("不支持的字符集：" + From + " -> " + To);
   return out;
 }
 
 std::string Utf8ToGbk(const std::string& Utf8) {
-  return IconvConvert(Utf8, "UTF-8", "GBK", [](const unsigned char* p, size_t avail, std::string& out) {
+  return ConvertText(Utf8, "UTF-8", "GBK", [](const unsigned char* p, size_t avail, std::string& out) {
     out += '?';
     size_t n = Utf8SeqLen(p, avail);
     return n ? n : size_t(1);
@@ -395,7 +371,7 @@ std::string Utf8ToGbk(const std::string& Utf8) {
 }
 
 std::string GbkToUtf8(const std::string& Gbk) {
-  return IconvConvert(Gbk, "GBK", "UTF-8", [](const unsigned char*, size_t, std::string& out) {
+  return ConvertText(Gbk, "GBK", "UTF-8", [](const unsigned char*, size_t, std::string& out) {
     out += "\xEF\xBF\xBD";
     return size_t(1);
   });
@@ -403,7 +379,7 @@ std::string GbkToUtf8(const std::string& Gbk) {
 
 std::string ConvertCharset(const std::string& Text, const std::string& From, const std::string& To) {
   bool fromUtf8 = SameText(From, "UTF-8") || SameText(From, "UTF8");
-  return IconvConvert(Text, From, To, [fromUtf8](const unsigned char* p, size_t avail, std::string& out) {
+  return ConvertText(Text, From, To, [fromUtf8](const unsigned char* p, size_t avail, std::string& out) {
     out += '?';
     if (!fromUtf8) return size_t(1);
     size_t n = Utf8SeqLen(p, avail);
@@ -420,7 +396,7 @@ size_t GbkLength(const std::string& Utf8) {
     }
   if (ascii) return Utf8.size();
   size_t extra = 0;  // replacements counted here instead of their "?" byte
-  std::string gbk = IconvConvert(Utf8, "UTF-8", "GBK", [&extra](const unsigned char* p, size_t avail, std::string&) {
+  std::string gbk = ConvertText(Utf8, "UTF-8", "GBK", [&extra](const unsigned char* p, size_t avail, std::string&) {
     size_t n = Utf8SeqLen(p, avail);
     // A character GBK lacks would still take a
     // double-byte place; a stray byte takes one.
@@ -523,12 +499,13 @@ void DecodeDateTime(TDateTime D, int& Year, int& Month, int& Day, int& Hour, int
 }
 
 TDateTime Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
+  const auto now = std::chrono::system_clock::now();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  const std::time_t secs = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
   tm t{};
-  localtime_r(&ts.tv_sec, &t);
+  if (!PlatformLocalTime(secs, t)) return 0;
   return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, std::min(t.tm_sec, 59),
-                        static_cast<int>(ts.tv_nsec / 1000000));
+                        static_cast<int>(ms - static_cast<long long>(secs) * 1000));
 }
 
 TDateTime Date() { return std::floor(Now()); }
@@ -633,8 +610,13 @@ TColor HtmlToColor(const std::string& Text) {
 // Files
 // ---------------------------------------------------------------------------
 
+// Every file name of the program is UTF-8, whatever the system's 8-bit code page.
+static std::filesystem::path U8Path(const std::string& Name) {
+  return std::filesystem::path(std::u8string(Name.begin(), Name.end()));
+}
+
 std::string LoadFileBytes(const std::string& FileName) {
-  std::ifstream f(FileName, std::ios::binary);
+  std::ifstream f(U8Path(FileName), std::ios::binary);
   if (!f || DirectoryExists(FileName)) throw EInOutError("无法打开文件：" + FileName);
   std::ostringstream ss;
   ss << f.rdbuf();
@@ -662,7 +644,7 @@ std::string LoadTextFile(const std::string& FileName) {
 }
 
 void SaveTextFile(const std::string& Text, const std::string& FileName) {
-  std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
+  std::ofstream f(U8Path(FileName), std::ios::binary | std::ios::trunc);
   if (!f) throw EInOutError("无法创建文件：" + FileName);
   f.write(Text.data(), static_cast<std::streamsize>(Text.size()));
   f.close();
@@ -670,13 +652,13 @@ void SaveTextFile(const std::string& Text, const std::string& FileName) {
 }
 
 bool FileExists(const std::string& FileName) {
-  struct stat st {};
-  return stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::error_code ec;
+  return !FileName.empty() && std::filesystem::is_regular_file(U8Path(FileName), ec);
 }
 
 bool DirectoryExists(const std::string& Dir) {
-  struct stat st {};
-  return stat(Dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code ec;
+  return !Dir.empty() && std::filesystem::is_directory(U8Path(Dir), ec);
 }
 
 std::string ExtractFilePath(const std::string& FileName) {

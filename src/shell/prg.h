@@ -323,7 +323,7 @@ double StrToFloat(const std::string& Text);
 // Character sets
 // ---------------------------------------------------------------------------
 
-// Number of bytes the UTF-8 text has in GBK (glibc iconv, GBK): ASCII counts
+// Number of bytes the UTF-8 text has in GBK (code page 936): ASCII counts
 // 1, a Chinese character 2. A character GBK cannot hold counts 2 (as a
 // replacement character would); invalid UTF-8 bytes count 1 each.
 size_t GbkLength(const std::string& Utf8);
@@ -336,7 +336,8 @@ bool IsValidUtf8(const std::string& Text, size_t* BadOffset = nullptr);
 std::string Utf8ToGbk(const std::string& Utf8);
 // GBK -> UTF-8; invalid bytes become U+FFFD.
 std::string GbkToUtf8(const std::string& Gbk);
-// Generic conversion (iconv names, e.g. "GB18030", "BIG5"); unmappable
+// Generic conversion (charset labels as PlatformConvertCharset takes them,
+// e.g. "GB18030", "BIG5"); unmappable
 // characters become "?". Throws EConvertError when the charset is unknown.
 std::string ConvertCharset(const std::string& Text, const std::string& From, const std::string& To);
 
