@@ -1,13 +1,12 @@
 // apiSetHTMLSetting: the display settings dialog over HTTP, and the system's
-// font list read through fontconfig.
+// font list for its font chooser.
 #include "browser/apiSetHTMLSetting.h"
-
-#include <fontconfig/fontconfig.h>
 
 #include <cctype>
 #include <memory>
 
 #include "answer/ufrmSetHTMLSetting.h"
+#include "platform/clsPlatformFonts.h"
 #include "shell/prg.h"
 #include "testbuild/PageURL.h"
 
@@ -90,28 +89,7 @@ json HtmlSettingToJson(const TTestHtmlSetting& S) {
 
 json LookToJson(const TReadingLook& Look) { return {{"dark", Look.Dark}, {"largeText", Look.LargeText}}; }
 
-TArrString ListSystemFontFamilies() {
-  TArrString names;
-  // A configuration of its own, freed on return: the list is asked for only
-  // when the dialog opens, so a process-wide one would sit in memory (and be
-  // reported by the leak checker) for nothing.
-  std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(), FcConfigDestroy);
-  if (!config) return names;
-  std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
-  std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(FcObjectSetBuild(FC_FAMILY, nullptr),
-                                                                      FcObjectSetDestroy);
-  if (!pattern || !objects) return names;
-  std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(FcFontList(config.get(), pattern.get(), objects.get()),
-                                                                FcFontSetDestroy);
-  if (!fonts) return names;
-  for (int i = 0; i < fonts->nfont; ++i) {
-    // A font may carry its family in several languages ("宋体" and "SimSun").
-    FcChar8* family = nullptr;
-    for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
-      names.push_back(reinterpret_cast<const char*>(family));
-  }
-  return SortFontNames(names);
-}
+TArrString ListSystemFontFamilies() { return SortFontNames(PlatformFontFamilies()); }
 
 std::string OpenDisplaySettings(TApiContext& Ctx) {
   auto form = std::make_shared<TfrmSetHTMLSetting>();

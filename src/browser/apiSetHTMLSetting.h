@@ -30,6 +30,6 @@ nlohmann::json HtmlSettingToJson(const TTestHtmlSetting& Setting);
 /// The reading look as JSON: {dark, largeText}.
 nlohmann::json LookToJson(const TReadingLook& Look);
 
-/// The font families installed on the system (fontconfig), as the list shows
+/// The font families installed on the system (PlatformFontFamilies), as the list shows
 /// them (SortFontNames): every family name of every font, Chinese ones included.
 TArrString ListSystemFontFamilies();

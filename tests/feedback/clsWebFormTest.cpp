@@ -62,3 +62,48 @@ TEST(WebForm, PageTextLeavesOutScripts) {
                      "<body><p>A<b>B</b></p></body></html>"),
             "TAB");
 }
+
+// Pages whose tree does not hold every field inside its form: a browser still
+// sends the fields its parser read while the form was open, and those a form
+// attribute names; a form start tag inside an open form is ignored.
+TEST(WebForm, SendsTheFieldsABrowserReadsIntoTheForm) {
+  struct TCase {
+    const char* Name;
+    const char* Html;
+    const char* Query;
+  };
+  const TCase cases[] = {
+      {"FormClosedByItsTableCell",
+       "<table><tr><td><form action=s></td></tr><tr><td><input name=Info></td>"
+       "<td><input name=Version><input type=submit name=Add value=go></td></tr></table></form><input name=after>",
+       "Info=x&Version=v&Add=go"},
+      {"FormClosedByAMisnestedDiv",
+       "<div><form action=s><input name=Info></div><input name=Version><button name=Add value=b>+</button></form>"
+       "<input name=out value=1>",
+       "Info=x&Version=v&Add=b"},
+      {"FormAttribute",
+       "<form id=f action=s><input name=Info><input name=elsewhere form=g value=1></form>"
+       "<input name=Version form=f><input type=submit name=Add form=f value=go><form id=g></form>",
+       "Info=x&Version=v&Add=go"},
+      {"NestedFormStartIgnored",
+       "<form action=s><input name=Info><form action=t><input name=Version></form><input name=after>"
+       "<input type=submit name=Add value=go>",
+       "Info=x&Version=v"},
+      {"TextareaFirstLineBreakAndCarriageReturns",
+       "<form action=s>\r\n<textarea name=Info>\r\nold</textarea><textarea name=t>\r\n\r\na\rb</textarea>"
+       "<input name=Version><input type=submit name=Add value=go></form>",
+       "Info=x&t=%0D%0Aa%0D%0Ab&Version=v&Add=go"},
+  };
+  for (const TCase& c : cases) {
+    TWebFormPost post;
+    std::string why;
+    ASSERT_TRUE(BuildInfoFormPost(c.Html, "http://s.example/p", "UTF-8", "x", "v", post, why)) << c.Name << ": " << why;
+    EXPECT_EQ(post.Method, "GET") << c.Name;
+    EXPECT_EQ(post.URL, std::string("http://s.example/s?") + c.Query) << c.Name;
+  }
+}
+
+TEST(WebForm, PageTextKeepsEntitiesAndDropsTheFirstLineBreakOfPre) {
+  EXPECT_EQ(PageText("<p>a &amp; b&nbsp;&lt;c&gt;</p><pre>\r\nx\r\ny</pre><!-- note --><noscript>n</noscript>"),
+            "a & b\xC2\xA0<c>x\ny");
+}
