@@ -23,4 +23,16 @@ if [[ ! -f $WINEPREFIX/.lorvane-ready ]]; then
   flock -u 9
   exec 9>&-
 fi
-exec "$WINE" "$@"
+# At the first start of a session Wine starts its own services, which keep
+# the standard outputs they inherit open for as long as the session lasts: a
+# caller reading through pipes (ctest) would wait for them too. Unless these
+# are a terminal, the program writes into files that are copied out once it
+# has ended.
+if [[ -t 1 && -t 2 ]]; then exec "$WINE" "$@"; fi
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+rc=0
+"$WINE" "$@" >"$out/stdout" 2>"$out/stderr" || rc=$?
+cat "$out/stdout"
+cat "$out/stderr" >&2
+exit "$rc"
