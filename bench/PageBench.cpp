@@ -5,14 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,7 +45,8 @@ static const char* const BenchSearchKeyword = "数据";
 // ---------------------------------------------------------------------------
 
 static std::string MakeBenchHome() {
-  std::string Home = (fs::temp_directory_path() / ("lorvane-bench-" + std::to_string(getpid()))).string() + "/";
+  std::string Home =
+      (fs::temp_directory_path() / ("lorvane-bench-" + std::to_string(std::random_device{}()))).string() + "/";
   fs::create_directories(Home + "Data");
   fs::create_directories(Home + "Menu/Model");
   fs::copy_file(std::string(LORVANE_SOURCE_DIR) + "/Menu/Model/Test.html", Home + "Menu/Model/Test.html");

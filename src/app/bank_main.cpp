@@ -17,6 +17,7 @@
 #include "bank/clsImportFormats.h"
 #include "bank/clsBankSynth.h"
 #include "bank/clsBankWriter.h"
+#include "platform/clsPlatformConsole.h"
 
 // Exit status: 0 success, 1 faults found, 2 wrong usage.
 constexpr int kWrongUsage = 2;
@@ -99,6 +100,8 @@ static int RunExport(const std::string& Format, const std::string& Db, const std
 }
 
 int main(int argc, char** argv) {
+  UseUtf8Console();
+  TUtf8Arguments args(argc, argv);
   CLI::App app{
       "Builds a question bank from its readable source (docs/bank-format.md), checks a bank,\n"
       "imports and exports questions (docs/import-export.md), or generates a large one.\n"
@@ -148,7 +151,7 @@ int main(int argc, char** argv) {
   exportCmd->add_option("OUT", out, "the file to write")->required();
 
   try {
-    app.parse(argc, argv);
+    app.parse(args.Count(), args.Values());
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e);
     return status == 0 ? 0 : kWrongUsage;

@@ -1,12 +1,10 @@
 // lorvane: start-up, the run until a stop request, and shutdown.
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -16,6 +14,9 @@
 #include "browser/clsStartupPage.h"
 #include "browser/clsWebServer.h"
 #include "browser/clsWindowWatch.h"
+#include "platform/clsPlatformConsole.h"
+#include "platform/clsPlatformEnding.h"
+#include "platform/clsPlatformWindow.h"
 #include "shell/clsGlobe.h"
 #include "shell/clsStartupReport.h"
 #include "shell/prg.h"
@@ -59,21 +60,12 @@ static int ParseOptions(int argc, char** argv, TAppOptions& Opt) {
   return -1;
 }
 
-// Blocks SIGINT and SIGTERM in every thread started from here on, so that
-// only the waiting loop receives them.
-static void BlockStopSignals(sigset_t& Set) {
-  sigemptyset(&Set);
-  sigaddset(&Set, SIGINT);
-  sigaddset(&Set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &Set, nullptr);
-}
-
-// The program's run: until SIGINT or SIGTERM, or until its last window has
-// closed.
-static void RunUntilStopped(const sigset_t& Set, const TWindowWatch& Windows) {
-  const timespec tick{0, 250 * 1000 * 1000};
+// The program's run: until the system asks it to end (a stop signal, Ctrl+C,
+// the console closed, logging off) or it asks itself, or until its last
+// window has closed.
+static void RunUntilStopped(const TWindowWatch& Windows) {
   while (true) {
-    if (sigtimedwait(&Set, nullptr, &tick) > 0) return;
+    if (WaitForEndRequest(std::chrono::milliseconds(250))) return;
     if (Windows.AllClosed(TWindowWatch::TClock::now())) {
       std::printf("程序窗口已关闭，程序结束。\n");
       return;
@@ -96,18 +88,21 @@ static bool OpenWindow(TWebServer& Server) {
   }
   const TBrowserLaunch r = OpenBrowserWindow([&Server] { return Server.NewStartAddress(); }, 820, 500);
   if (r.Opened) return true;
-  std::fprintf(stderr, "lorvane: 无法打开程序窗口：\n");
-  for (const std::string& why : r.Reasons) std::fprintf(stderr, "  %s\n", why.c_str());
-  std::fprintf(stderr, "请在浏览器中打开：%s\n", address.c_str());
+  std::string text = "无法打开程序窗口：\n";
+  for (const std::string& why : r.Reasons) text += "  " + why + "\n";
+  text += "请在浏览器中打开：" + address + "\n";
+  std::fprintf(stderr, "lorvane: %s", text.c_str());
+  // Started from the desktop there is no terminal to read this on.
+  ShowMessageBox("提示", text);
   return false;
 }
 
 int main(int argc, char** argv) {
+  CatchEndRequests();
+  UseUtf8Console();
+  TUtf8Arguments args(argc, argv);
   TAppOptions opt;
-  if (const int status = ParseOptions(argc, argv, opt); status >= 0) return status;
-
-  sigset_t stopSignals;
-  BlockStopSignals(stopSignals);
+  if (const int status = ParseOptions(args.Count(), args.Values(), opt); status >= 0) return status;
 
   StartUp(opt.Home);
   const TStartupReport& report = StartupReport();
@@ -118,6 +113,7 @@ int main(int argc, char** argv) {
           return PrintPageToPdf(Html, Pdf);
         });
     DoneGlobe();
+    EndingFinished();
     return rc;
   }
 
@@ -149,7 +145,7 @@ int main(int argc, char** argv) {
   // Without usable pages the window can only be told why, on a page of its
   // own; the program ends once that has been shown.
   const bool builtInPage = report.Failed() && !PagesUsable(StartupHome());
-  if (builtInPage) server.SetFallbackPage(StartupFaultPage(report), [] { ::kill(::getpid(), SIGTERM); });
+  if (builtInPage) server.SetFallbackPage(StartupFaultPage(report), [] { RequestEnd(); });
   TWindowWatch windows;
   server.SetOnWindowEvent([&windows](const std::string& Event, const std::string& Id) {
     if (Event == "bye") windows.Bye(Id, TWindowWatch::TClock::now());
@@ -159,10 +155,11 @@ int main(int argc, char** argv) {
   if (!server.Start(opt.Port)) {
     std::fprintf(stderr, "lorvane: cannot listen on 127.0.0.1:%d\n", opt.Port);
     DoneGlobe();
+    EndingFinished();
     return 1;
   }
   // "[close]" ends the run the way a stop signal does.
-  server.SetOnStopRequested([] { ::kill(::getpid(), SIGTERM); });
+  server.SetOnStopRequested([] { RequestEnd(); });
   std::printf("  address:      %s\n", server.Address().c_str());
   std::fflush(stdout);
   // With --no-browser the learner opens the address himself.
@@ -170,9 +167,10 @@ int main(int argc, char** argv) {
 
   // A start-up that failed with no window to show it in has said all it
   // can on the terminal.
-  if (window || !report.Failed() || report.Fault == TStartupFault::AppInfoCount) RunUntilStopped(stopSignals, windows);
+  if (window || !report.Failed() || report.Fault == TStartupFault::AppInfoCount) RunUntilStopped(windows);
 
   server.Stop();
   DoneGlobe();
+  EndingFinished();
   return report.Failed() && report.Fault != TStartupFault::AppInfoCount ? 1 : 0;
 }

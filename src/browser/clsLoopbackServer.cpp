@@ -3,14 +3,7 @@
 // not wait for any client.
 #include "browser/clsLoopbackServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,6 +11,7 @@
 #include <vector>
 
 #include "browser/clsPeerUser.h"
+#include "platform/clsPlatformSocket.h"
 
 namespace {
 
@@ -38,30 +32,20 @@ constexpr int ListenBacklog = 512;
 constexpr int LingerMs = 1000;
 constexpr size_t LingerBytes = 1u << 20;
 
-void CloseSocket(int Sock) {
-  ::shutdown(Sock, SHUT_RDWR);
-  ::close(Sock);
+TSocketHandle Handle(socket_t Sock) { return static_cast<TSocketHandle>(Sock); }
+
+void CloseSocket(socket_t Sock) {
+  SocketShutdown(Handle(Sock), TSocketHow::Both);
+  SocketClose(Handle(Sock));
 }
 
-void AddressOf(int Sock, bool Peer, std::string& Ip, int& Port) {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  const int rc = Peer ? ::getpeername(Sock, reinterpret_cast<sockaddr*>(&addr), &len)
-                      : ::getsockname(Sock, reinterpret_cast<sockaddr*>(&addr), &len);
+void AddressOf(socket_t Sock, bool Peer, std::string& Ip, int& Port) {
+  TTcpEnd end;
   Ip.clear();
   Port = 0;
-  if (rc != 0) return;
-  char buf[INET6_ADDRSTRLEN] = {};
-  if (addr.ss_family == AF_INET) {
-    const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
-    ::inet_ntop(AF_INET, &a->sin_addr, buf, sizeof buf);
-    Port = ntohs(a->sin_port);
-  } else if (addr.ss_family == AF_INET6) {
-    const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
-    ::inet_ntop(AF_INET6, &a->sin6_addr, buf, sizeof buf);
-    Port = ntohs(a->sin6_port);
-  }
-  Ip = buf;
+  if (!SocketEnd(Handle(Sock), Peer, end)) return;
+  Ip = TcpEndAddress(end);
+  Port = static_cast<int>(end.Port);
 }
 
 }  // namespace
@@ -108,7 +92,7 @@ class TLoopbackServer::TStream : public httplib::Stream {
     if (off_ < len_) return true;
     // The wait for this request starts now, whether or not it blocks.
     owner_.SetWaiting(conn_, false, Clock::now());
-    return Wait(POLLIN, Clock::now() + std::chrono::milliseconds(Ms));
+    return Wait(false, Clock::now() + std::chrono::milliseconds(Ms));
   }
   /// The request that has begun must be read whole within the limit.
   void StartRequest() { readDeadline_ = Clock::now() + std::chrono::milliseconds(owner_.limits_.RequestReadMs); }
@@ -127,9 +111,7 @@ class TLoopbackServer::TStream : public httplib::Stream {
       const THeadVerdict v = ScanRequestHead(std::string_view(buf_.data(), len_), scan, owner_.limits_);
       if (v != THeadVerdict::Incomplete) return v;
       if (len_ == buf_.size() || !WaitToRead()) return THeadVerdict::Incomplete;
-      ssize_t n;
-      do n = ::recv(conn_.Sock, buf_.data() + len_, buf_.size() - len_, 0);
-      while (n < 0 && errno == EINTR);
+      const long long n = SocketRecv(Handle(conn_.Sock), buf_.data() + len_, buf_.size() - len_);
       if (n <= 0) return THeadVerdict::Incomplete;
       len_ += static_cast<size_t>(n);
     }
@@ -153,31 +135,27 @@ class TLoopbackServer::TStream : public httplib::Stream {
   /// sends, until it ends its side too or LingerMs/LingerBytes are over: an
   /// answer is lost to a reset when the connection closes with bytes unread.
   void Linger() {
-    ::shutdown(conn_.Sock, SHUT_WR);
+    SocketShutdown(Handle(conn_.Sock), TSocketHow::Write);
     const auto deadline = Clock::now() + std::chrono::milliseconds(LingerMs);
     size_t dropped = len_ - off_;
     off_ = len_ = 0;
-    while (dropped < LingerBytes && Wait(POLLIN, deadline)) {
-      ssize_t n;
-      do n = ::recv(conn_.Sock, buf_.data(), buf_.size(), 0);
-      while (n < 0 && errno == EINTR);
+    while (dropped < LingerBytes && Wait(false, deadline)) {
+      const long long n = SocketRecv(Handle(conn_.Sock), buf_.data(), buf_.size());
       if (n <= 0) return;
       dropped += static_cast<size_t>(n);
     }
   }
 
-  bool is_readable() const override { return off_ < len_ || const_cast<TStream*>(this)->Wait(POLLIN, readDeadline_); }
+  bool is_readable() const override { return off_ < len_ || const_cast<TStream*>(this)->Wait(false, readDeadline_); }
   bool is_writable() const override {
-    return const_cast<TStream*>(this)->Wait(POLLOUT, Clock::now() + std::chrono::milliseconds(owner_.limits_.WriteMs));
+    return const_cast<TStream*>(this)->Wait(true, Clock::now() + std::chrono::milliseconds(owner_.limits_.WriteMs));
   }
 
   ssize_t read(char* Ptr, size_t Size) override {
     if (off_ == len_) {
       if (!WaitToRead()) return -1;
-      ssize_t n;
-      do n = ::recv(conn_.Sock, buf_.data(), buf_.size(), 0);
-      while (n < 0 && errno == EINTR);
-      if (n <= 0) return n;
+      const long long n = SocketRecv(Handle(conn_.Sock), buf_.data(), buf_.size());
+      if (n <= 0) return static_cast<ssize_t>(n);
       off_ = 0;
       len_ = static_cast<size_t>(n);
     }
@@ -189,10 +167,7 @@ class TLoopbackServer::TStream : public httplib::Stream {
 
   ssize_t write(const char* Ptr, size_t Size) override {
     if (!is_writable()) return -1;
-    ssize_t n;
-    do n = ::send(conn_.Sock, Ptr, Size, MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    return n;
+    return static_cast<ssize_t>(SocketSend(Handle(conn_.Sock), Ptr, Size));
   }
 
   void get_remote_ip_and_port(std::string& Ip, int& Port) const override { AddressOf(conn_.Sock, true, Ip, Port); }
@@ -202,16 +177,16 @@ class TLoopbackServer::TStream : public httplib::Stream {
  private:
   // True when more of the request may be read before its deadline. A client
   // that streams without a pause is held to the deadline too.
-  bool WaitToRead() { return Clock::now() < readDeadline_ && Wait(POLLIN, readDeadline_); }
+  bool WaitToRead() { return Clock::now() < readDeadline_ && Wait(false, readDeadline_); }
 
-  // True when the socket is ready for Events before Deadline. A connection
-  // closed by Stop or for room wakes up here at once.
-  bool Wait(short Events, Clock::time_point Deadline) {
+  // True when the socket is ready for reading (for writing when Write)
+  // before Deadline. A connection closed by Stop or for room wakes up here
+  // at once.
+  bool Wait(bool Write, Clock::time_point Deadline) {
     // Ready at once: no waiting on the client, so nothing to close for the
     // stop or for room (an answer being written goes out whole).
-    pollfd now{conn_.Sock, Events, 0};
-    if (::poll(&now, 1, 0) > 0) return true;
-    const bool reading = Events == POLLIN;
+    if (SocketWait(Handle(conn_.Sock), Write, 0) == TSocketWait::Ready) return true;
+    const bool reading = !Write;
     if (!reading) owner_.SetWaiting(conn_, true, Clock::now());
     else
       owner_.SetWaiting(conn_, true, {});
@@ -219,13 +194,12 @@ class TLoopbackServer::TStream : public httplib::Stream {
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
       if (left <= 0) break;
-      pollfd p{conn_.Sock, Events, 0};
-      const int rc = ::poll(&p, 1, static_cast<int>(left));
-      if (rc > 0) {
+      const TSocketWait rc = SocketWait(Handle(conn_.Sock), Write, static_cast<int>(left));
+      if (rc == TSocketWait::Ready) {
         ready = true;
         break;
       }
-      if (rc == 0 || errno != EINTR) break;
+      if (rc != TSocketWait::Interrupted) break;
     }
     owner_.SetWaiting(conn_, false, {});
     return ready;
@@ -279,6 +253,7 @@ class TLoopbackServer::TThreads : public httplib::TaskQueue {
 // --- The server ---------------------------------------------------------------
 
 TLoopbackServer::TLoopbackServer(TConnectionLimits Limits) : limits_(Limits) {
+  PlatformSocketsReady();
   new_task_queue = [this] { return new TThreads(*this); };
 }
 
@@ -286,7 +261,7 @@ TLoopbackServer::~TLoopbackServer() {
   Stop();
   // Bound but never run: nobody closed the socket yet.
   const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
-  if (sock != INVALID_SOCKET) ::close(sock);
+  if (sock != INVALID_SOCKET) SocketClose(Handle(sock));
 }
 
 bool TLoopbackServer::Run() {
@@ -294,7 +269,7 @@ bool TLoopbackServer::Run() {
     std::lock_guard<std::mutex> lock(mutex_);
     const socket_t sock = svr_sock_.load();
     if (stopping_ || sock == INVALID_SOCKET) return false;
-    ::listen(sock, ListenBacklog);
+    SocketListen(Handle(sock), ListenBacklog);
   }
   const bool ok = listen_after_bind();
   // The listener closed its socket on its way out.
@@ -311,7 +286,7 @@ void TLoopbackServer::Stop() {
     // and closes when it would wait again.
     for (TConnection& c : connections_) {
       if (c.Closed || !c.Waiting) continue;
-      ::shutdown(c.Sock, SHUT_RDWR);
+      SocketShutdown(Handle(c.Sock), TSocketHow::Both);
       c.Closed = true;
     }
     // Shut down, not closed: accept() ends at once (the library's own stop
@@ -320,7 +295,7 @@ void TLoopbackServer::Stop() {
     // still counts as open for the answers being written, which the library
     // would cut short otherwise.
     const socket_t sock = svr_sock_.load();
-    if (sock != INVALID_SOCKET) ::shutdown(sock, SHUT_RDWR);
+    if (sock != INVALID_SOCKET) SocketShutdown(Handle(sock), TSocketHow::Both);
   }
   std::unique_lock<std::mutex> lock(mutex_);
   threadsDone_.wait(lock, [this] { return threads_ == 0; });
@@ -361,7 +336,7 @@ TLoopbackServer::TConnection* TLoopbackServer::Register(socket_t Sock) {
     // whole at once, so they are never the ones left waiting.
     TConnection* victim = oldestUntrusted ? oldestUntrusted : longestWaiting;
     if (!victim) return nullptr;
-    ::shutdown(victim->Sock, SHUT_RDWR);
+    SocketShutdown(Handle(victim->Sock), TSocketHow::Both);
     victim->Closed = true;
     ++evicted_;
   }
@@ -385,7 +360,7 @@ void TLoopbackServer::SetWaiting(TConnection& Conn, bool Waiting, std::chrono::s
   // A connection that was busy when the stop came has sent its answer; it
   // waits for nobody now.
   if (Waiting && stopping_ && !Conn.Closed) {
-    ::shutdown(Conn.Sock, SHUT_RDWR);
+    SocketShutdown(Handle(Conn.Sock), TSocketHow::Both);
     Conn.Closed = true;
   }
   if (Since != std::chrono::steady_clock::time_point{}) Conn.Since = Since;

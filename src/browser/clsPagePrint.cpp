@@ -1,39 +1,54 @@
-// clsPagePrint: Chromium's headless print to PDF.
+// clsPagePrint: Chromium's (or Edge's) headless print to PDF.
 #include "browser/clsPagePrint.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <random>
 
 #include "browser/clsBrowserLaunch.h"
+#include "platform/clsPlatformSpawn.h"
 #include "shell/prg.h"
 #include "testbuild/PageURL.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary folder removed with the object.
+// The path of a UTF-8 name, whatever the system's own encoding of names.
+fs::path U8(const std::string& Name) { return fs::path(std::u8string(Name.begin(), Name.end())); }
+
+// A new temporary folder only this user may enter, removed with the object;
+// Path empty and Error set when none could be made.
 struct TTempFolder {
   std::string Path;
+  std::error_code Error;
   TTempFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "lorvane-print-XXXXXX").string();
-    if (::mkdtemp(tmpl.data())) Path = tmpl;
+    const fs::path base = fs::temp_directory_path(Error);
+    if (Error) return;
+    std::random_device seed;
+    std::mt19937_64 gen(seed());
+    static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = "lorvane-print-";
+      for (int i = 0; i < 6; ++i) name += chars[gen() % 62];
+      const fs::path dir = base / name;
+      // A name taken already is not ours: another one is tried.
+      if (!fs::create_directory(dir, Error)) {
+        if (Error) return;
+        continue;
+      }
+      fs::permissions(dir, fs::perms::owner_all, Error);
+      Error.clear();
+      const std::u8string u8 = dir.generic_u8string();
+      Path.assign(u8.begin(), u8.end());
+      return;
+    }
+    Error = std::make_error_code(std::errc::file_exists);
   }
   ~TTempFolder() {
     std::error_code ec;
-    if (!Path.empty()) fs::remove_all(Path, ec);
+    if (!Path.empty()) fs::remove_all(U8(Path), ec);
   }
 };
 
@@ -69,9 +84,9 @@ std::vector<std::string> PdfPrintCommand(const std::string& Chromium, const std:
 std::string PrintPageToPdf(const std::string& Html, const std::string& PdfFile, std::chrono::seconds Wait) {
   const char* path = std::getenv("PATH");
   const std::vector<std::string> chromiums = FindChromiums(path ? path : "");
-  if (chromiums.empty()) return "没有找到 chromium、chromium-browser 或 google-chrome，无法打印为 PDF";
+  if (chromiums.empty()) return "没有找到 " + ChromiumNames() + "，无法打印为 PDF";
   TTempFolder dir;
-  if (dir.Path.empty()) return std::string("cannot make a temporary folder: ") + std::strerror(errno);
+  if (dir.Path.empty()) return "cannot make a temporary folder: " + dir.Error.message();
   const std::string html = dir.Path + "/page.html";
   const std::string out = dir.Path + "/page.pdf";
   try {
@@ -79,61 +94,33 @@ std::string PrintPageToPdf(const std::string& Html, const std::string& PdfFile, 
   } catch (const std::exception& e) {
     return e.what();
   }
-  std::vector<std::string> args =
-      PdfPrintCommand(chromiums.front(), html, out, dir.Path + "/profile", ::geteuid() == 0);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  const std::vector<std::string> args =
+      PdfPrintCommand(chromiums.front(), html, out, dir.Path + "/profile", RunningAsRoot());
 
-  // The browser's chatter goes to a file; only its last line matters, when it fails.
+  // The browser's chatter goes to a file; only its last line matters, when
+  // it fails. A group of its own, so a browser that hangs is stopped whole.
   const std::string log = dir.Path + "/chromium.log";
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  // A process group of its own, so a browser that hangs is stopped whole.
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return args[0] + " 无法启动：" + std::strerror(rc);
-
-  int status = 0;
-  bool ended = false;
-  const auto deadline = std::chrono::steady_clock::now() + Wait;
-  while (!ended) {
-    const pid_t w = ::waitpid(pid, &status, WNOHANG);
-    if (w == pid) {
-      ended = true;
-      break;
-    }
-    if (w < 0 && errno != EINTR) break;
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (!ended) {
-    ::kill(-pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
+  TSpawnOptions options;
+  options.OutputFile = log;
+  options.OwnGroup = true;
+  options.Hidden = true;
+  TChildProcess child;
+  if (const std::string why = child.Start(args, options); !why.empty()) return args[0] + " 无法启动：" + why;
+  if (!child.WaitFor(Wait)) {
+    child.Kill();
     return args[0] + " 在 " + std::to_string(Wait.count()) + " 秒内没有完成打印";
   }
+  const TChildExit& exit = child.Exit();
   std::string head;
   {
-    std::ifstream in(out, std::ios::binary);
+    std::ifstream in(U8(out), std::ios::binary);
     head.resize(4);
     in.read(head.data(), 4);
     if (in.gcount() != 4) head.clear();
   }
   if (head != "%PDF") {
-    std::string why = args[0] + (WIFEXITED(status) ? " 退出，代码 " + std::to_string(WEXITSTATUS(status))
-                                                   : " 被信号 " + std::to_string(WTERMSIG(status)) + " 结束");
+    std::string why = args[0] + (exit.Signalled ? " 被信号 " + std::to_string(exit.Code) + " 结束"
+                                                : " 退出，代码 " + std::to_string(exit.Code));
     std::string text;
     try {
       text = LoadFileBytes(log);
@@ -145,10 +132,11 @@ std::string PrintPageToPdf(const std::string& Html, const std::string& PdfFile, 
   // Beside the target first, so the target is replaced whole or not at all.
   const std::string tmp = PdfFile + ".tmp-print";
   std::error_code ec;
-  fs::copy_file(out, tmp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(tmp, PdfFile, ec);
+  fs::copy_file(U8(out), U8(tmp), fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(U8(tmp), U8(PdfFile), ec);
   if (ec) {
-    fs::remove(tmp);
+    std::error_code ignored;
+    fs::remove(U8(tmp), ignored);
     return "cannot write " + PdfFile + ": " + ec.message();
   }
   return "";

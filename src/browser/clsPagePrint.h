@@ -15,8 +15,9 @@
 std::vector<std::string> PdfPrintCommand(const std::string& Chromium, const std::string& HtmlFile,
                                          const std::string& PdfFile, const std::string& ProfileDir, bool AsRoot);
 
-/// Prints the page text Html to PdfFile with the first Chromium on $PATH
-/// (FindChromiums): the page and the browser's profile go to a temporary
+/// Prints the page text Html to PdfFile with the first browser
+/// FindChromiums finds (a Chromium on $PATH; Microsoft Edge or Chrome on
+/// Windows): the page and the browser's profile go to a temporary
 /// folder, removed afterwards; the PDF is written beside PdfFile and
 /// renamed to it only when the browser made one ("%PDF" at its start), so a
 /// failure leaves PdfFile as it was. A browser still running after Wait is

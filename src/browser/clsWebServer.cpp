@@ -1,13 +1,11 @@
 // clsWebServer: request guards, static files, built pages and operations.
 #include "browser/clsWebServer.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <cassert>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include <httplib.h>
 
@@ -22,10 +20,17 @@ using json = nlohmann::json;
 
 namespace {
 
+// The path of a UTF-8 name, whatever the system's own encoding of names.
+std::filesystem::path U8(const std::string& Name) {
+  return std::filesystem::path(std::u8string(Name.begin(), Name.end()));
+}
+
+// The absolute name with every link and ".." resolved, "/" between its
+// parts; "" when it does not exist.
 std::string Canonical(const std::string& Path) {
-  char buf[PATH_MAX];
-  if (!::realpath(Path.c_str(), buf)) return std::string();
-  return buf;
+  std::error_code ec;
+  const std::u8string name = std::filesystem::canonical(U8(Path), ec).generic_u8string();
+  return ec ? std::string() : std::string(name.begin(), name.end());
 }
 
 bool ConstantTimeEquals(const std::string& A, const std::string& B) {
@@ -116,12 +121,19 @@ void RefuseStranger(httplib::Response& Res) {
 }
 
 // The state of a file of Menu/ that changes whenever its bytes may have:
-// another file put in its place, a write, a touch.
-std::string FileETag(const struct stat& St) {
+// another file put in its place, a write, a touch (its size and its time
+// of change to the system's finest step), and never the same for two files
+// (its name is in it). "" when the file cannot be read.
+std::string FileETag(const std::string& File) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(U8(File), ec);
+  if (ec) return std::string();
+  const auto changed = std::filesystem::last_write_time(U8(File), ec);
+  if (ec) return std::string();
   char tag[96];
-  std::snprintf(tag, sizeof tag, "\"%llx-%llx-%llx.%lx\"", static_cast<unsigned long long>(St.st_ino),
-                static_cast<unsigned long long>(St.st_size), static_cast<unsigned long long>(St.st_mtim.tv_sec),
-                static_cast<long>(St.st_mtim.tv_nsec));
+  std::snprintf(tag, sizeof tag, "\"%llx-%llx-%llx\"", static_cast<unsigned long long>(std::hash<std::string>{}(File)),
+                static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(changed.time_since_epoch().count()));
   return tag;
 }
 
@@ -144,8 +156,8 @@ std::string ResolveMenuFile(const std::string& MenuPath, const std::string& RelP
   // The canonical path settles symbolic links: whatever the request named,
   // only a file really inside Menu/ is served.
   if (file.empty() || file.compare(0, root.size() + 1, root + "/") != 0) return std::string();
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(U8(file), ec)) return std::string();
   return file;
 }
 
@@ -358,32 +370,25 @@ bool TWebServer::Start(int Port) {
     const TServerTiming timing;
     const std::string file = ResolveMenuFile(menuPath_, req.matches[1]);
     if (file.empty()) return Refuse(res, 404, "没有这个文件");
-    std::FILE* f = std::fopen(file.c_str(), "rb");
+    // The validator is taken before the file is read, so a file changed
+    // meanwhile is sent under an older one and fetched again next time,
+    // never kept under the new one with the old bytes.
+    const std::string tag = FileETag(file);
+    if (tag.empty()) return Refuse(res, 404, "没有这个文件");
+    std::ifstream f(U8(file), std::ios::binary);
     if (!f) return Refuse(res, 404, "没有这个文件");
-    // The validator comes from the file just opened, so it names the bytes
-    // sent below and not a file put in its place meanwhile.
-    struct stat st {};
-    if (::fstat(::fileno(f), &st) != 0) {
-      std::fclose(f);
-      return Refuse(res, 404, "没有这个文件");
-    }
-    const std::string tag = FileETag(st);
     // Files of Menu/ may change while the program runs (the display settings
     // rewrite css/main.css), so the browser keeps them but asks each time;
     // an unchanged file then costs a 304 without a body.
     res.set_header("Cache-Control", "no-cache");
     res.set_header("ETag", tag);
     if (ETagMatches(req.get_header_value("If-None-Match"), tag)) {
-      std::fclose(f);
       res.status = 304;
       return timing.Set(res);
     }
     std::string data;
-    data.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    std::fclose(f);
+    while (f.read(buf, sizeof buf) || f.gcount() > 0) data.append(buf, static_cast<size_t>(f.gcount()));
     SendBody(res, std::move(data), MimeTypeOf(file).c_str());
     timing.Set(res);
   });

@@ -3,7 +3,6 @@
 #include "browser/clsBrowserLaunch.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,21 +10,14 @@
 #include <sstream>
 
 #include "support/FixtureBank.h"
-
-namespace {
-
-void Script(const std::string& File, const std::string& Body) {
-  std::ofstream(File) << "#!/bin/sh\n" << Body << "\n";
-  ::chmod(File.c_str(), 0755);
-}
-
-}  // namespace
+#include "support/TestNet.h"
 
 TEST(BrowserCommands, ChromiumsOnThePathInAppModeThenXdgOpen) {
+  if (!ScriptsRun()) GTEST_SKIP() << "browsers on PATH are this system's way only";
   TFixtureDir a, b;
-  Script(a.Path() + "chromium-browser", "exit 0");
-  Script(b.Path() + "google-chrome", "exit 0");
-  Script(b.Path() + "xdg-open", "exit 0");
+  MakeScript(a.Path() + "chromium-browser", "exit 0");
+  MakeScript(b.Path() + "google-chrome", "exit 0");
+  MakeScript(b.Path() + "xdg-open", "exit 0");
   // The same Chromium under a second name is tried once.
   std::filesystem::create_symlink(a.Path() + "chromium-browser", b.Path() + "chromium");
   std::ofstream(b.Path() + "chromium-browser") << "not executable";
@@ -48,6 +40,7 @@ TEST(BrowserCommands, ChromiumsOnThePathInAppModeThenXdgOpen) {
 }
 
 TEST(LaunchAndWatch, JudgesTheChildByWhatItDoesInTheWait) {
+  if (!ScriptsRun()) GTEST_SKIP() << "the fake browsers are shell scripts";
   TFixtureDir d;
   struct Case {
     const char* Body;
@@ -62,7 +55,7 @@ TEST(LaunchAndWatch, JudgesTheChildByWhatItDoesInTheWait) {
       {"kill -9 $$", false, "fake 被信号 9 结束"},
   };
   for (const Case& c : cases) {
-    Script(d.Path() + "fake", c.Body);
+    MakeScript(d.Path() + "fake", c.Body);
     TLaunchOutcome o = LaunchAndWatch({d.Path() + "fake"}, std::chrono::milliseconds(700));
     EXPECT_EQ(o.Opened, c.Opened) << c.Body;
     EXPECT_EQ(o.Reason, c.Reason) << c.Body;
@@ -73,18 +66,19 @@ TEST(LaunchAndWatch, JudgesTheChildByWhatItDoesInTheWait) {
 }
 
 TEST(OpenBrowserWindow, EachBrowserTriedGetsAnAddressOfItsOwn) {
+  if (!ScriptsRun()) GTEST_SKIP() << "the fake browsers are shell scripts";
   // A Chromium that may have used its one-time address before it failed:
   // the next browser must not be given the same one.
   TFixtureDir d;
-  Script(d.Path() + "chromium", "echo \"$1\" > '" + d.Path() + "chromium.args'; exit 1");
-  Script(d.Path() + "xdg-open", "echo \"$1\" > '" + d.Path() + "xdg-open.args'; exit 0");
+  MakeScript(d.Path() + "chromium", "echo \"$1\" > '" + d.Path() + "chromium.args'; exit 1");
+  MakeScript(d.Path() + "xdg-open", "echo \"$1\" > '" + d.Path() + "xdg-open.args'; exit 0");
   const char* oldPath = std::getenv("PATH");
   const std::string saved = oldPath ? oldPath : "";
-  ::setenv("PATH", d.Path().c_str(), 1);
+  SetTestEnv("PATH", d.Path());
   int issued = 0;
   const TBrowserLaunch r = OpenBrowserWindow([&] { return "http://127.0.0.1:5/?key=start" + std::to_string(++issued); },
                                              820, 500, std::chrono::milliseconds(700));
-  ::setenv("PATH", saved.c_str(), 1);
+  SetTestEnv("PATH", saved);
   const auto read = [&](const std::string& Name) {
     std::stringstream s;
     s << std::ifstream(d.Path() + Name).rdbuf();

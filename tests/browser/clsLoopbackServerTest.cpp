@@ -4,12 +4,6 @@
 // whenever it comes.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <fstream>
 #include <future>
@@ -18,67 +12,55 @@
 #include <vector>
 
 #include "browser/clsLoopbackServer.h"
+#include "support/TestNet.h"
 
 namespace {
 
 // A raw client socket, connected; closed with the object.
 class TRawClient {
  public:
-  explicit TRawClient(int Port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(Port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~TRawClient() { ::close(fd_); }
-  bool Connected() const { return connected_; }
-  void Send(const std::string& Text) { (void)::send(fd_, Text.data(), Text.size(), MSG_NOSIGNAL); }
+  explicit TRawClient(int Port) : sock_(Port) {}
+  bool Connected() const { return sock_.Connected(); }
+  void Send(const std::string& Text) { (void)sock_.SendSome(Text.data(), Text.size()); }
   /// The status of the next answer, its body read past (Content-Length);
   /// -1 when the connection ends first.
   int ReadAnswer() {
     std::string head;
     char c;
     while (head.size() < 4 || head.compare(head.size() - 4, 4, "\r\n\r\n") != 0) {
-      if (::recv(fd_, &c, 1, 0) != 1) return -1;
+      if (sock_.Recv(&c, 1) != 1) return -1;
       head += c;
     }
     const size_t at = head.find("Content-Length: ");
     size_t body = at == std::string::npos ? 0 : std::stoul(head.substr(at + 16));
     for (; body > 0; --body)
-      if (::recv(fd_, &c, 1, 0) != 1) return -1;
+      if (sock_.Recv(&c, 1) != 1) return -1;
     return head.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(head.substr(9, 3)) : -1;
   }
   /// Sends Text again and again, up to Total bytes, until the server stops
   /// taking it.
   void Flood(const std::string& Text, size_t Total) {
     for (size_t sent = 0; sent < Total;) {
-      const ssize_t n = ::send(fd_, Text.data(), Text.size(), MSG_NOSIGNAL);
+      const long long n = sock_.SendSome(Text.data(), Text.size());
       if (n <= 0) return;
       sent += static_cast<size_t>(n);
     }
   }
   /// True when the server has closed the connection by now (without
   /// waiting, and without reading what may have come before the end).
-  bool ClosedNow() {
-    char c;
-    const ssize_t n = ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-  }
+  bool ClosedNow() { return sock_.EndedNow(); }
   /// True once the server has closed the connection (reads up to its end).
   bool ClosedByServer() {
     char buf[4096];
     for (;;) {
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      const long long n = sock_.Recv(buf, sizeof buf);
       if (n == 0) return true;
-      if (n < 0) return errno == ECONNRESET;
+      if (n < 0) return sock_.Reset();
     }
   }
 
  private:
-  int fd_ = -1;
-  bool connected_ = false;
+  TTestClient sock_;
 };
 
 // A server on a free port with a "/" that answers "ok" and a "/hold" that
@@ -261,28 +243,19 @@ TEST(LoopbackServer, ConnectionsThatShowedNoKeyNeverTakeTheLastSlots) {
 }
 
 TEST(LoopbackServer, AnotherUsersConnectionIsClosedUnread) {
-  if (::geteuid() != 0) GTEST_SKIP() << "a connection of another user needs root to make";
+  if (!CanActAsAnotherUser()) GTEST_SKIP() << "a connection of another user needs root to make";
   Served s;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Exit 0: closed without a byte of answer; 1: answered; 2, 3: no test.
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(s.port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(3);
+  const int port = s.port;
+  // 0: closed without a byte of answer; 1: answered; 2, 3: no test.
+  const int status = RunAsNobody([port] {
+    TTestClient c(port);
+    if (!c.Connected()) return 3;
     const char request[] = "GET /trust HTTP/1.1\r\nHost: x\r\n\r\n";
-    (void)::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
-    char c;
-    ::_exit(::recv(fd, &c, 1, 0) > 0 ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    (void)c.SendSome(request, sizeof request - 1);
+    char b;
+    return c.Recv(&b, 1) > 0 ? 1 : 0;
+  });
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(s.svr.RefusedPeers(), 1u);
   EXPECT_EQ(s.Get("/"), 200);  // this user's are served
 }

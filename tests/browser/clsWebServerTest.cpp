@@ -2,7 +2,6 @@
 // every answer carries.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -27,7 +26,7 @@ namespace {
 class TMenuFolder {
  public:
   TMenuFolder() {
-    root_ = fs::temp_directory_path() / ("h6-menu-" + std::to_string(::getpid()) + "-" + RandomToken(4));
+    root_ = fs::temp_directory_path() / ("h6-menu-" + RandomToken(8));
     fs::create_directories(root_ / "Menu/css");
     fs::create_directories(root_ / "Menu/help/html");
     Write("Menu/css/app.css", "body{}");

@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <mutex>
 #include <set>
 #include <thread>
@@ -19,6 +15,7 @@
 #include "shell/prg.h"
 #include "shell/ufrmProgress.h"
 #include "support/TempBank.h"
+#include "support/TestNet.h"
 
 namespace {
 
@@ -68,23 +65,10 @@ class TPublisher {
 // A site that takes the connection and never says a word.
 class TSilentSite {
  public:
-  TSilentSite() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len);
-    ::listen(fd_, 8);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~TSilentSite() { ::close(fd_); }
-  std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/e"; }
+  std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(listener_.Port()) + "/e"; }
 
  private:
-  int fd_ = -1;
-  int port_ = 0;
+  TTestListener listener_;
 };
 
 // Waits until the sending shows its cancellable progress; returns the caption.
