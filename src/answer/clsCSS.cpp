@@ -1,15 +1,12 @@
 // clsCSS: parsing and writing the style sheet the question pages link.
 #include "answer/clsCSS.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/clsPlatformFile.h"
 #include "shell/prg.h"
 
 namespace {
@@ -18,26 +15,17 @@ const char* const CRLF = "\r\n";
 
 // Writes Text to FileName and flushes it to the disk, or throws EInOutError
 // (removing what it wrote).
-void WriteWholeFile(const std::string& Text, const std::string& FileName, mode_t Mode) {
-  const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, Mode);
-  if (fd < 0) throw EInOutError("无法创建文件：" + FileName + "（" + std::strerror(errno) + "）");
-  size_t done = 0;
-  bool ok = true;
-  while (done < Text.size()) {
-    const ssize_t n = ::write(fd, Text.data() + done, Text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+void WriteWholeFile(const std::string& Text, const std::string& FileName, unsigned Mode) {
+  TPlatformFile file;
+  if (!file.Open(FileName, TPlatformOpen::Create, Mode))
+    throw EInOutError("无法创建文件：" + FileName + "（" + std::strerror(errno) + "）");
+  bool ok = file.Write(Text.data(), Text.size());
   const int err = ok ? 0 : errno;
   // The rename below must never expose a file whose bytes are still only in memory.
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
+  if (ok && !file.Sync()) ok = false;
+  if (!file.Close()) ok = false;
   if (!ok) {
-    ::unlink(FileName.c_str());
+    PlatformRemoveFile(FileName);
     throw EInOutError("写入文件失败：" + FileName + (err ? std::string("（") + std::strerror(err) + "）" : ""));
   }
 }
@@ -121,13 +109,13 @@ void TCssFile::Load() { Rules = ParseRules(LoadTextFile(FileName)); }
 
 void TCssFile::Save() {
   const std::string text = RulesToText(Rules);
-  struct stat st {};
-  const mode_t mode = ::stat(FileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  const TPlatformFileFacts facts = PlatformFileFacts(FileName);
+  const unsigned mode = facts.Exists ? facts.Mode : 0644;
   const std::string temp = TempFileName();
   WriteWholeFile(text, temp, mode);
-  if (std::rename(temp.c_str(), FileName.c_str()) != 0) {
+  if (!PlatformReplaceFile(temp, FileName)) {
     const int err = errno;
-    ::unlink(temp.c_str());
+    PlatformRemoveFile(temp);
     throw EInOutError("写入文件失败：" + FileName + "（" + std::strerror(err) + "）");
   }
 }

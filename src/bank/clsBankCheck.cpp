@@ -2,7 +2,6 @@
 #include "bank/clsBankCheck.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -13,6 +12,8 @@
 #include <unordered_set>
 
 #include "bank/clsBankStmt.h"
+#include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformFolders.h"
 #include "shell/clsEncryptDataBase.h"
 #include "shell/prg.h"
 #include "shell/uEncrypt.h"
@@ -35,28 +36,24 @@ static std::string Lower(std::string s) {
 }
 
 TBankReadCopy::TBankReadCopy(const std::string& Source) {
-  std::string dir = fs::temp_directory_path().string();
-  std::string tmpl = dir + "/lorvane-check-XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw std::runtime_error("cannot create a temporary copy: " + std::string(std::strerror(errno)));
-  ::close(fd);
-  path_ = tmpl;
+  path_ = PlatformMakeUniqueFile(PlatformTempFolder() + "lorvane-check-");
+  if (path_.empty()) throw std::runtime_error("cannot create a temporary copy: " + std::string(std::strerror(errno)));
   std::error_code ec;
-  fs::copy_file(Source, path_, fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(PlatformPath(Source), PlatformPath(path_), fs::copy_options::overwrite_existing, ec);
   // A write a killed program left unfinished is in the journal beside the
   // bank; the file alone is half of it. Beside the copy, SQLite rolls it back
   // there when it first reads the copy, and the bank itself stays unwritten.
   for (const char* side : {"-journal", "-wal"})
-    if (!ec && fs::exists(Source + side, ec))
-      fs::copy_file(Source + side, path_ + side, fs::copy_options::overwrite_existing, ec);
+    if (!ec && fs::exists(PlatformPath(Source + side), ec))
+      fs::copy_file(PlatformPath(Source + side), PlatformPath(path_ + side), fs::copy_options::overwrite_existing, ec);
   if (ec || !UnlockDbHeader(path_)) {
-    for (const char* side : {"", "-journal", "-wal"}) ::unlink((path_ + side).c_str());
+    for (const char* side : {"", "-journal", "-wal"}) PlatformRemoveFile(path_ + side);
     throw std::runtime_error(ec ? "cannot copy " + Source + ": " + ec.message() : "cannot unlock the copy " + path_);
   }
 }
 
 TBankReadCopy::~TBankReadCopy() {
-  for (const char* side : {"", "-journal", "-wal", "-shm"}) ::unlink((path_ + side).c_str());
+  for (const char* side : {"", "-journal", "-wal", "-shm"}) PlatformRemoveFile(path_ + side);
 }
 
 class TBankChecker {
@@ -347,13 +344,13 @@ void TBankChecker::Run(sqlite3* db) {
 TBankFaults CheckBank(const std::string& DbFile, const TBankCheckOptions& Options) {
   TBankFaults faults;
   std::error_code ec;
-  if (!fs::is_regular_file(DbFile, ec)) {
+  if (!fs::is_regular_file(PlatformPath(DbFile), ec)) {
     faults.push_back({DbFile, 0, "", "file not found"});
     return faults;
   }
   unsigned char header[16] = {};
   {
-    std::ifstream in(DbFile, std::ios::binary);
+    std::ifstream in(PlatformPath(DbFile), std::ios::binary);
     in.read(reinterpret_cast<char*>(header), 16);
     if (in.gcount() != 16 ||
         (std::memcmp(header, StandardDbHeader, 16) != 0 && std::memcmp(header, LockedDbHeader, 16) != 0)) {
@@ -363,8 +360,8 @@ TBankFaults CheckBank(const std::string& DbFile, const TBankCheckOptions& Option
   }
   std::string images = Options.ImagesDir;
   if (images.empty()) {
-    fs::path dataDir = fs::absolute(DbFile, ec).parent_path();
-    images = (dataDir.parent_path() / "Menu" / "TestImages").lexically_normal().string();
+    fs::path dataDir = fs::absolute(PlatformPath(DbFile), ec).parent_path();
+    images = PlatformPathText((dataDir.parent_path() / "Menu" / "TestImages").lexically_normal());
   }
   try {
     TBankReadCopy copy(DbFile);

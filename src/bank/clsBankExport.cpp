@@ -1,9 +1,6 @@
 // clsBankExport: the bank as rows of the import spreadsheet.
 #include "bank/clsBankExport.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
@@ -14,6 +11,7 @@
 #include "bank/clsBankWriter.h"
 #include "bank/clsCsvTable.h"
 #include "bank/clsImportCsv.h"
+#include "platform/clsPlatformFile.h"
 #include "shell/prg.h"
 #include "storage/clsLanDb_SQLite.h"
 
@@ -32,19 +30,12 @@ struct TCsvOut {
 
 // Text as the whole of File. Throws std::system_error (with errno).
 void WriteWholeFile(const std::string& File, const std::string& Text) {
-  const int fd = ::open(File.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + File);
-  for (size_t done = 0; done < Text.size();) {
-    const ssize_t n = ::write(fd, Text.data() + done, Text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      throw std::system_error(err, std::generic_category(), "cannot write " + File);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "cannot write " + File);
+  TPlatformFile file;
+  if (!file.Open(File, TPlatformOpen::WriteTruncate))
+    throw std::system_error(errno, std::generic_category(), "cannot open " + File);
+  if (!file.Write(Text.data(), Text.size()))
+    throw std::system_error(errno, std::generic_category(), "cannot write " + File);
+  if (!file.Close()) throw std::system_error(errno, std::generic_category(), "cannot write " + File);
 }
 
 bool TypeOfName(const std::string& name, ATestStyleType& t) {

@@ -1,10 +1,7 @@
 // clsBankWriter: the rows of a bank, the temporary file and `build`.
 #include "bank/clsBankWriter.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +11,7 @@
 #include <system_error>
 
 #include "bank/clsBankStmt.h"
+#include "platform/clsPlatformFile.h"
 #include "shell/clsEncryptDataBase.h"
 #include "shell/uEncrypt.h"
 #include "storage/clsBankSchema.h"
@@ -261,29 +259,19 @@ TBankTempFile::TBankTempFile(const std::string& Target, bool Database)
 TBankTempFile::~TBankTempFile() {
   if (committed_) return;
   // Removed while still claimed, so no cleaner takes it for abandoned first.
-  for (const char* side : {"", "-journal", "-wal", "-shm"}) ::unlink((Path() + side).c_str());
+  for (const char* side : {"", "-journal", "-wal", "-shm"}) PlatformRemoveFile(Path() + side);
 }
 
 void TBankTempFile::Commit() {
-  int fd = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    int err = errno;
-    if (fd >= 0) ::close(fd);
-    throw std::system_error(err, std::generic_category(), "cannot write " + Path());
-  }
-  ::close(fd);
+  if (!PlatformSyncFile(Path())) throw std::system_error(errno, std::generic_category(), "cannot write " + Path());
   if (database_)
-    for (const char* side : {"-journal", "-wal", "-shm"}) ::unlink((target_ + side).c_str());
-  if (::rename(Path().c_str(), target_.c_str()) != 0)
+    for (const char* side : {"-journal", "-wal", "-shm"}) PlatformRemoveFile(target_ + side);
+  if (!PlatformReplaceFile(Path(), target_))
     throw std::system_error(errno, std::generic_category(), "cannot replace " + target_);
   committed_ = true;
   // The rename itself survives a crash only once the folder is on disk too.
-  std::string dir = fs::path(target_).parent_path().string();
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  const std::string dir = PlatformPathText(PlatformPath(target_).parent_path());
+  PlatformSyncFolder(dir.empty() ? "." : dir);
 }
 
 // ---------------------------------------------------------------------------
@@ -295,9 +283,8 @@ namespace {
 enum class TWriteFault { Full, InOut, Denied, Busy, Damaged, Other };
 
 TWriteFault FaultOfErrno(int Errno) {
+  if (PlatformDiskFull(Errno)) return TWriteFault::Full;
   switch (Errno) {
-    case ENOSPC:
-    case EDQUOT: return TWriteFault::Full;
     case EIO: return TWriteFault::InOut;
     case EACCES:
     case EPERM:
@@ -325,7 +312,7 @@ TWriteFault FaultOfSQLite(int Code) {
 
 std::string WriteFailureText(const TWriteFailureWords& Words, int Errno, int SQLiteCode, const std::string& Cause) {
   const TWriteFault fault = SQLiteCode ? FaultOfSQLite(SQLiteCode) : FaultOfErrno(Errno);
-  std::string dir = fs::path(Words.File).parent_path().string();
+  std::string dir = PlatformPathText(PlatformPath(Words.File).parent_path());
   if (dir.empty()) dir = ".";
   const std::string& file = Words.File;
   switch (fault) {

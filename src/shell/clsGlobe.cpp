@@ -1,20 +1,20 @@
 // clsGlobe: the global environment, start-up and the instance lock.
 #include "shell/clsGlobe.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cassert>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 
+#include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformFolders.h"
+#include "platform/clsPlatformLock.h"
+#include "platform/clsPlatformProcess.h"
 #include "shell/clsEncryptDataBase.h"
-#include "shell/prg.h"
+
+namespace fs = std::filesystem;
 
 TGlobe* Globe = nullptr;
 
@@ -38,74 +38,35 @@ TGlobe::~TGlobe() {
   // that one unable to read its bank. Without a folder lock, only the
   // instance lock can tell.
   if (started_) {
-    const bool last = folderFd_ >= 0 ? LockBankFolder(folderFd_, LOCK_EX | LOCK_NB) : !AlreadyRunning;
+    const bool last = folder_ ? LockBankFolder(folder_, TBankFolderLock::Exclusive) : !AlreadyRunning;
     if (last) {
       try {
         LockDbHeader(DbFileName);  // result ignored: the file then stays openable
       } catch (...) {
       }
     }
-    if (folderFd_ >= 0) LockBankFolder(folderFd_, LOCK_UN);
+    if (folder_) LockBankFolder(folder_, TBankFolderLock::Unlock);
   }
-  if (lockFd_ >= 0) ::close(lockFd_);
+  delete instance_;
 }
 
 std::string FindAppPath(const std::string& HomeOverride) {
-  namespace fs = std::filesystem;
   std::string home = HomeOverride;
   if (home.empty()) {
-    const char* env = std::getenv("LORVANE_HOME");
-    if (env && *env) home = env;
+    home = PlatformEnv("LORVANE_HOME");
   }
-  if (home.empty()) {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    home = ec ? std::string(".") : exe.parent_path().string();
-  }
+  if (home.empty()) home = PlatformExecutableFolder();
   std::error_code ec;
-  fs::path abs = fs::absolute(home, ec);
-  if (!ec) home = abs.lexically_normal().string();
+  fs::path abs = fs::absolute(PlatformPath(home), ec);
+  if (!ec) home = PlatformPathText(abs.lexically_normal());
   return IncludeTrailingPathDelimiter(home);
 }
 
-std::string InstanceLockFolder() {
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg && *xdg && DirectoryExists(xdg)) return IncludeTrailingPathDelimiter(xdg);
-  std::string dir = "/tmp/lorvane-" + std::to_string(::getuid());
-  ::mkdir(dir.c_str(), 0700);
-  // Only a private folder of this user is trusted (no symlink, no foreign owner).
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0)
-    return std::string();
-  return dir + "/";
-}
-
-std::string InstanceLockFileName(const std::string& AppEName, const std::string& AppVersion) {
+std::string InstanceLockName(const std::string& AppEName, const std::string& AppVersion) {
   std::string name = AppEName + AppVersion;
   for (char& c : name)
-    if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
-  std::string folder = InstanceLockFolder();
-  if (folder.empty()) return std::string();
-  return folder + "lorvane-" + name + ".lock";
-}
-
-// Takes the instance lock; true when another process holds it.
-static bool TakeInstanceLock(const std::string& FileName, int& Fd) {
-  Fd = -1;
-  if (FileName.empty()) return false;
-  int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    bool held = errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
-  }
-  Fd = fd;  // held until the process ends (or DoneGlobe)
-  return false;
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
+  return "lorvane-" + name;
 }
 
 bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo) {
@@ -114,21 +75,23 @@ bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo) {
   Globe = new TGlobe(FindAppPath(HomeOverride));
   // A program ending at this moment may be locking the header: it does so
   // under the exclusive lock, so the header is unlocked after it.
-  const int folder = BankFolderLock(Globe->AppPath + "Data/");
-  LockBankFolder(folder, LOCK_SH);
+  TPlatformLockFile* folder = BankFolderLock(Globe->AppPath + "Data/");
+  WaitForBankFolder(folder, Globe->AppPath + "Data/");
   if (!UnlockDbHeader(Globe->DbFileName)) {
-    LockBankFolder(folder, LOCK_UN);
+    LockBankFolder(folder, TBankFolderLock::Unlock);
     ShowInfoAndAbort(kDbLockedMessage);
   }
-  Globe->folderFd_ = folder;
+  Globe->folder_ = folder;
   Globe->started_ = true;
 
   TAppInfoRec info;
   ReadInfo(info);
   Globe->AppInfo = info;
 
-  Globe->AlreadyRunning =
-      TakeInstanceLock(InstanceLockFileName(Globe->AppInfo.AppEName, Globe->AppInfo.AppVersion), Globe->lockFd_);
+  auto instance = std::make_unique<TPlatformInstanceLock>();
+  const TInstanceTry taken = instance->Take(InstanceLockName(Globe->AppInfo.AppEName, Globe->AppInfo.AppVersion));
+  Globe->AlreadyRunning = taken == TInstanceTry::HeldElsewhere;
+  if (taken == TInstanceTry::Taken) Globe->instance_ = instance.release();  // held until DoneGlobe
   return true;
 }
 
@@ -143,36 +106,59 @@ TGlobe* SetGlobeForHome(const std::string& Home) {
   return Globe;
 }
 
-int BankFolderLock(const std::string& DataFolder) {
+TPlatformLockFile* BankFolderLock(const std::string& DataFolder) {
   static std::mutex m;
-  static std::map<std::string, int> fds;
+  static std::map<std::string, std::unique_ptr<TPlatformLockFile>> locks;
   std::error_code ec;
-  std::string key = std::filesystem::weakly_canonical(DataFolder, ec).string();
+  std::string key = PlatformPathText(fs::weakly_canonical(PlatformPath(DataFolder), ec));
   if (ec) key = DataFolder;
   const std::string file = IncludeTrailingPathDelimiter(key) + ".lorvane.lock";
   std::lock_guard<std::mutex> lock(m);
-  auto it = fds.find(key);
-  if (it != fds.end()) {
+  auto it = locks.find(key);
+  if (it != locks.end()) {
     // Kept only while it is still the file of that name: a folder made
     // again (a test's, a restored one) has a lock file of its own.
-    struct stat named {
-    }, held{};
-    if (::stat(file.c_str(), &named) == 0 && ::fstat(it->second, &held) == 0 && named.st_ino == held.st_ino &&
-        named.st_dev == held.st_dev)
-      return it->second;
-    ::close(it->second);
-    fds.erase(it);
+    if (it->second->IsNamedBy(file)) return it->second.get();
+    locks.erase(it);
   }
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) fds[key] = fd;
-  return fd;
+  auto opened = std::make_unique<TPlatformLockFile>();
+  if (!opened->Open(file)) return nullptr;
+  return (locks[key] = std::move(opened)).get();
 }
 
-bool LockBankFolder(int Fd, int How) {
-  if (Fd < 0) return How == LOCK_SH || How == LOCK_UN;
-  int rc;
-  do {
-    rc = ::flock(Fd, How);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
+bool LockBankFolder(TPlatformLockFile* Lock, TBankFolderLock How) {
+  if (!Lock) return How != TBankFolderLock::Exclusive;
+  switch (How) {
+    case TBankFolderLock::Shared: return Lock->TryLock(TLockMode::Shared) == TLockTry::Taken;
+    case TBankFolderLock::Exclusive: return Lock->TryLock(TLockMode::Exclusive) == TLockTry::Taken;
+    case TBankFolderLock::Unlock: Lock->Unlock(); return true;
+  }
+  return false;
+}
+
+std::chrono::milliseconds& BankFolderWait() {
+  static std::chrono::milliseconds wait{5000};
+  return wait;
+}
+
+std::string BankFolderBusyMessage(const std::string& DataFolder) {
+  return "题库文件夹 " + DataFolder +
+         " 正被另一个知行题苑程序占用（它可能正在更换题库或正在退出），等了几秒仍没有空出来。"
+         "为了不损坏做题记录，本次启动已停止。请稍后再启动；如果一直如此，请先关闭所有知行题苑再试。";
+}
+
+void WaitForBankFolder(TPlatformLockFile* Lock, const std::string& DataFolder) {
+  // Tried again and again instead of waiting inside the lock call: that wait
+  // has no end, and the learner would see nothing happen.
+  const auto deadline = std::chrono::steady_clock::now() + BankFolderWait();
+  for (;;) {
+    if (!Lock) return;
+    const TLockTry got = Lock->TryLock(TLockMode::Shared);
+    if (got == TLockTry::Taken) return;
+    // A lock the system refuses is no other program's: nobody to wait for,
+    // and nobody can be told apart without it, as with no lock file.
+    if (got == TLockTry::Failed) return;
+    if (std::chrono::steady_clock::now() >= deadline) throw EBankFolderBusy(BankFolderBusyMessage(DataFolder));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }

@@ -1,9 +1,14 @@
 // clsGlobe: the global environment and start-up.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "shell/dtTest.h"
+#include "shell/prg.h"
+
+class TPlatformLockFile;
+class TPlatformInstanceLock;
 
 /// Reads the one row of AppInfo of the bank Globe names into the record. The
 /// bank's table classes live in the layer above this one, so start-up is
@@ -36,30 +41,31 @@ class TGlobe {
 
  private:
   friend bool InitGlobe(const std::string&, TAppInfoReader);
-  bool started_ = false;  // set by InitGlobe once the header is unlocked
-  int lockFd_ = -1;       // the instance lock (flock), -1 when none
-  int folderFd_ = -1;     // BankFolderLock of the bank's folder, shared while running
+  bool started_ = false;                       // set by InitGlobe once the header is unlocked
+  TPlatformInstanceLock* instance_ = nullptr;  // the instance lock, owned; nullptr when none
+  TPlatformLockFile* folder_ = nullptr;        // BankFolderLock of the bank's folder, shared while running
 };
 
 // The one TGlobe; nullptr before start-up and after DoneGlobe.
 extern TGlobe* Globe;
 
 // The installation folder: HomeOverride if not empty, else $LORVANE_HOME if
-// set and not empty, else the folder of /proc/self/exe; always with "/".
+// set and not empty, else the folder of the running executable; always with "/".
 std::string FindAppPath(const std::string& HomeOverride = "");
 
 // Start-up (deletes a previous Globe first):
 // 1. Globe <- new TGlobe(FindAppPath(HomeOverride)).
 // 2. The shared lock of the bank's folder (BankFolderLock), waited for while
 //    another program holds it exclusively (re-locking the header as it
-//    ends, or renewing the bank), kept until DoneGlobe.
+//    ends, or renewing the bank) — at most BankFolderWait(), then
+//    EBankFolderBusy is thrown and nothing is written — kept until DoneGlobe.
 //    UnlockDbHeader(DbFileName); false -> throws EInfoAbort
 //    ("数据库被锁定，软件运行失败，请重启电脑或重新安装软件。"); nothing is
 //    re-locked at DoneGlobe in that case.
 // 3. ReadInfo (ReadAppInfo) into Globe->AppInfo (0 rows: ShowInfo and empty info; more
 //    than 1 row: EInfoAbort with the count — the instance lock is skipped;
 //    DoneGlobe still re-locks).
-// 4. Instance lock: flock(LOCK_EX|LOCK_NB) on InstanceLockFileName(...),
+// 4. Instance lock: TPlatformInstanceLock named InstanceLockName(...),
 //    held until DoneGlobe / process end; AlreadyRunning when another holder.
 // Returns true on success. Every failure is thrown as EInfoAbort (the caller
 // prints its message, calls DoneGlobe and exits non-zero); database errors
@@ -73,21 +79,47 @@ void DoneGlobe();
 // (paths only; its deletion does not re-lock anything). Returns Globe.
 TGlobe* SetGlobeForHome(const std::string& Home);
 
-// The folder of the instance lock files: $XDG_RUNTIME_DIR when set and a
-// folder, else /tmp/lorvane-<uid>/ (created 0700). Trailing "/".
-std::string InstanceLockFolder();
-// InstanceLockFolder() + "lorvane-" + AppEName + AppVersion + ".lock"
-// ("/" and control characters of the name replaced by "_").
-std::string InstanceLockFileName(const std::string& AppEName, const std::string& AppVersion);
+// "lorvane-" + AppEName + AppVersion, "/", "\\" and control characters
+// replaced by "_": the name of the instance lock.
+std::string InstanceLockName(const std::string& AppEName, const std::string& AppVersion);
 
 /// The lock file ".lorvane.lock" of the bank folder DataFolder (with "/"),
 /// opened once per process and folder and kept open: every program working
 /// on the bank holds it shared; it is taken exclusively to replace the bank
-/// or, by the last program to end, to lock the header again. -1 when the
-/// file cannot be opened (a read-only folder).
-int BankFolderLock(const std::string& DataFolder);
+/// or, by the last program to end, to lock the header again. nullptr when
+/// the file cannot be opened (a read-only folder).
+TPlatformLockFile* BankFolderLock(const std::string& DataFolder);
 
-/// flock(Fd, How), retried when interrupted; true when taken. With Fd -1
-/// only a shared lock counts as taken: without a lock file nobody can be
-/// told apart, so nothing exclusive may happen.
-bool LockBankFolder(int Fd, int How);
+enum class TBankFolderLock {
+  Shared,     // without waiting
+  Exclusive,  // without waiting
+  Unlock
+};
+
+/// Takes (or gives up) the lock without waiting; true when taken. With Lock
+/// nullptr only a shared lock counts as taken: without a lock file nobody
+/// can be told apart, so nothing exclusive may happen.
+bool LockBankFolder(TPlatformLockFile* Lock, TBankFolderLock How);
+
+/// How long a start waits for the shared lock of a bank folder another
+/// program holds exclusively: 5 seconds. A test shortens it.
+std::chrono::milliseconds& BankFolderWait();
+
+/// The learner's words for a bank folder another program keeps locked.
+std::string BankFolderBusyMessage(const std::string& DataFolder);
+
+/// A start that found the bank folder locked by another program for longer
+/// than BankFolderWait(); carries BankFolderBusyMessage.
+class EBankFolderBusy : public EInfoAbort {
+ public:
+  using EInfoAbort::EInfoAbort;
+};
+
+/// Takes the shared lock of the bank folder, trying again while another
+/// program holds it exclusively, for at most BankFolderWait(). Throws
+/// EBankFolderBusy(BankFolderBusyMessage(DataFolder)) when it is still held
+/// then. A start stops there rather than going on unlocked: the holder is
+/// replacing the bank or locking its header, and a program working beside
+/// it could lose the learner's writes or find its bank locked under it.
+/// A null Lock (no lock file) is taken as shared at once, as LockBankFolder says.
+void WaitForBankFolder(TPlatformLockFile* Lock, const std::string& DataFolder);

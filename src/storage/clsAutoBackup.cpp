@@ -2,17 +2,15 @@
 // listing and thinning out the automatic backups of the learner's data.
 #include "storage/clsAutoBackup.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformProcess.h"
 
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
@@ -37,26 +35,16 @@ bool EndsWith(const std::string& Text, const std::string& End) {
 
 std::vector<std::string> FolderNames(const std::string& Dir) {
   std::vector<std::string> names;
-  DIR* d = ::opendir(Dir.c_str());
-  if (!d) return names;
-  while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-  ::closedir(d);
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(PlatformPath(Dir), ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    names.push_back(PlatformPathText(it->path().filename()));
   return names;
 }
 
-// Flushes a file or folder to the disk; a rename is only as durable as the
-// folder that records it.
-bool SyncPath(const std::string& Path, bool Folder) {
-  const int fd = ::open(Path.c_str(), (Folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 void RemovePart(const std::string& File) {
-  std::remove(File.c_str());
-  std::remove((File + "-journal").c_str());
+  PlatformRemoveFile(File);
+  PlatformRemoveFile(File + "-journal");
 }
 
 // Leftovers of runs that were killed while writing a backup.
@@ -67,7 +55,7 @@ void RemoveDeadParts(const std::string& Dir) {
     if (end == std::string::npos) continue;
     int pid = 0;
     if (!TryStrToInt(name.substr(std::strlen(PartPrefix), end - std::strlen(PartPrefix)), pid) || pid <= 0) continue;
-    if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH))
+    if (pid == PlatformProcessId() || !PlatformProcessAlive(pid))
       RemovePart(Dir + "/" + name.substr(0, end + std::strlen(PartSuffix)));
   }
 }
@@ -75,7 +63,7 @@ void RemoveDeadParts(const std::string& Dir) {
 void Prune(const std::string& DbFileName, const std::string& Spare) {
   const auto all = ListAutoBackups(DbFileName);
   for (size_t i = AutoBackupKeep; i < all.size(); ++i)
-    if (all[i].FileName != Spare) std::remove(all[i].FileName.c_str());
+    if (all[i].FileName != Spare) PlatformRemoveFile(all[i].FileName);
 }
 
 }  // namespace
@@ -110,9 +98,9 @@ std::vector<TAutoBackupInfo> ListAutoBackups(const std::string& DbFileName) {
     const std::string moment = AutoBackupMoment(name);
     if (moment.empty()) continue;
     const std::string file = dir + "/" + name;
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    list.push_back({file, moment, static_cast<long long>(st.st_size)});
+    const TPlatformFileFacts facts = PlatformFileFacts(file);
+    if (!facts.Regular) continue;
+    list.push_back({file, moment, facts.Size});
   }
   // The moment is fixed-width, so text order is time order.
   std::sort(list.begin(), list.end(),
@@ -143,16 +131,16 @@ bool BackUpFileIntact(const std::string& FileName) {
 std::string MakeAutoBackup(const std::string& DbFileName, const std::string& Spare) {
   assert(Globe && DbFileName == Globe->DbFileName && "clsAutoBackup: the backup path copies Globe's bank");
   const std::string dir = AutoBackupDir(DbFileName);
-  if (!DirectoryExists(dir) && ::mkdir(dir.c_str(), 0700) != 0 && !DirectoryExists(dir))
+  if (!DirectoryExists(dir) && !PlatformMakePrivateFolder(dir) && !DirectoryExists(dir))
     throw EInOutError(Format("不能建立文件夹%s：%s", dir, std::strerror(errno)));
   RemoveDeadParts(dir);
 
-  const std::string part = dir + "/" + PartName(::getpid());
+  const std::string part = dir + "/" + PartName(PlatformProcessId());
   RemovePart(part);
   try {
     BackUpLearnerData(part);
     if (!BackUpFileIntact(part)) throw ESQLiteException(Format("备份文件%s没有通过完整性检查", part));
-    if (!SyncPath(part, false)) throw EInOutError(Format("不能把备份文件%s写入磁盘：%s", part, std::strerror(errno)));
+    if (!PlatformSyncFile(part)) throw EInOutError(Format("不能把备份文件%s写入磁盘：%s", part, std::strerror(errno)));
 
     TDateTime moment = Now();
     std::string file = dir + "/" + AutoBackupName(moment);
@@ -163,9 +151,10 @@ std::string MakeAutoBackup(const std::string& DbFileName, const std::string& Spa
       file = dir + "/" + AutoBackupName(moment);
     }
     if (FileExists(file)) throw EInOutError(Format("文件%s已经存在", file));
-    if (std::rename(part.c_str(), file.c_str()) != 0)
+    if (!PlatformReplaceFile(part, file))
       throw EInOutError(Format("不能把备份文件改名为%s：%s", file, std::strerror(errno)));
-    SyncPath(dir, true);
+    // A rename is only as durable as the folder that records it.
+    PlatformSyncFolder(dir);
     Prune(DbFileName, Spare);
     return file;
   } catch (...) {

@@ -8,9 +8,6 @@
 #include "storage/clsBankHealth.h"
 
 #include <sqlite3.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformProcess.h"
 #include "shell/clsEncryptDataBase.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
@@ -39,16 +38,13 @@ bool StartsWith(const std::string& Data, const unsigned char (&Header)[16]) {
 }
 
 bool HeaderIs(const std::string& File, const unsigned char (&Header)[16]) {
-  std::ifstream in(File, std::ios::binary);
+  std::ifstream in(PlatformPath(File), std::ios::binary);
   std::string head(16, '\0');
   in.read(head.data(), 16);
   return in.gcount() == 16 && StartsWith(head, Header);
 }
 
-bool PathExists(const std::string& Path) {
-  struct stat st {};
-  return ::lstat(Path.c_str(), &st) == 0;
-}
+bool PathExists(const std::string& Path) { return PlatformFileFacts(Path, false).Exists; }
 
 // The header's page size (bytes 16-17; 1 means 65536) and page count
 // (bytes 28-31); 0 when it does not hold them.
@@ -121,23 +117,23 @@ bool Intact(const std::string& DbFileName) {
 }
 
 void RemoveWithCompanions(const std::string& File) {
-  std::remove(File.c_str());
-  for (const char* c : Companions) std::remove((File + c).c_str());
+  PlatformRemoveFile(File);
+  for (const char* c : Companions) PlatformRemoveFile(File + c);
 }
 
 // Moves the bank and the files SQLite keeps beside it to Aside (same
 // suffixes), all or none: a journal left behind would be rolled into the
 // next file of the bank's name, and one moved without its bank is lost.
 void MoveAside(const std::string& DbFileName, const std::string& Aside) {
-  if (::rename(DbFileName.c_str(), Aside.c_str()) != 0)
+  if (!PlatformReplaceFile(DbFileName, Aside))
     throw EInstallError("无法把损坏的题库移开：" + DbFileName + "（" + FileErrorText(errno) + "）");
   std::vector<std::string> moved;
   for (const char* c : Companions) {
     if (!PathExists(DbFileName + c)) continue;
-    if (::rename((DbFileName + c).c_str(), (Aside + c).c_str()) != 0) {
+    if (!PlatformReplaceFile(DbFileName + c, Aside + c)) {
       const int err = errno;
-      for (const std::string& m : moved) ::rename((Aside + m).c_str(), (DbFileName + m).c_str());
-      ::rename(Aside.c_str(), DbFileName.c_str());
+      for (const std::string& m : moved) PlatformReplaceFile(Aside + m, DbFileName + m);
+      PlatformReplaceFile(Aside, DbFileName);
       throw EInstallError("无法把损坏的题库移开：" + DbFileName + c + "（" + FileErrorText(err) + "）");
     }
     moved.emplace_back(c);
@@ -145,9 +141,9 @@ void MoveAside(const std::string& DbFileName, const std::string& Aside) {
 }
 
 void MoveBack(const std::string& DbFileName, const std::string& Aside) {
-  ::rename(Aside.c_str(), DbFileName.c_str());
+  PlatformReplaceFile(Aside, DbFileName);
   for (const char* c : Companions)
-    if (PathExists(Aside + c)) ::rename((Aside + c).c_str(), (DbFileName + c).c_str());
+    if (PathExists(Aside + c)) PlatformReplaceFile(Aside + c, DbFileName + c);
 }
 
 // The working files of a recovery (below) that a killed run left in the
@@ -155,15 +151,15 @@ void MoveBack(const std::string& DbFileName, const std::string& Aside) {
 // files, whose process is gone.
 void RemoveDeadRecoveryFiles(const std::string& Dir) {
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(Dir, ec)) {
-    const std::string name = e.path().filename().string();
+  for (const auto& e : fs::directory_iterator(PlatformPath(Dir), ec)) {
+    const std::string name = PlatformPathText(e.path().filename());
     size_t at = 0;
     for (const char* prefix : {".damaged-", ".salvage-"})
       if (name.rfind(prefix, 0) == 0) at = std::strlen(prefix);
     if (at == 0) continue;
     const long pid = std::strtol(name.c_str() + at, nullptr, 10);
-    if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-      std::remove(e.path().c_str());
+    if (pid > 0 && pid != PlatformProcessId() && !PlatformProcessAlive(pid))
+      PlatformRemoveFile(PlatformPathText(e.path()));
   }
 }
 
@@ -172,14 +168,14 @@ void RemoveDeadRecoveryFiles(const std::string& Dir) {
 // file itself stays exactly as it was found.
 std::string ReadableCopy(const std::string& DbFileName, const std::string& Aside) {
   const std::string dir = AutoBackupDir(DbFileName);
-  if (!DirectoryExists(dir) && ::mkdir(dir.c_str(), 0700) != 0) return std::string();
+  if (!DirectoryExists(dir) && !PlatformMakePrivateFolder(dir)) return std::string();
   RemoveDeadRecoveryFiles(dir);
-  const std::string copy = dir + "/.damaged-" + std::to_string(::getpid()) + ".db";
+  const std::string copy = dir + "/.damaged-" + std::to_string(PlatformProcessId()) + ".db";
   RemoveWithCompanions(copy);
   std::error_code ec;
   for (const std::string suffix : {"", "-journal", "-wal"}) {
     if (!PathExists(Aside + suffix)) continue;
-    if (!fs::copy_file(Aside + suffix, copy + suffix, ec)) {
+    if (!fs::copy_file(PlatformPath(Aside + suffix), PlatformPath(copy + suffix), ec)) {
       RemoveWithCompanions(copy);
       return std::string();
     }
@@ -192,8 +188,8 @@ std::string ReadableCopy(const std::string& DbFileName, const std::string& Aside
 // backups; "" when they cannot all be read or the copy fails its check.
 std::string SalvageLearnerData(const std::string& DbFileName, const std::string& Aside) {
   const std::string dir = AutoBackupDir(DbFileName);
-  if (!DirectoryExists(dir) && ::mkdir(dir.c_str(), 0700) != 0) return std::string();
-  const std::string file = dir + "/.salvage-" + std::to_string(::getpid()) + ".part";
+  if (!DirectoryExists(dir) && !PlatformMakePrivateFolder(dir)) return std::string();
+  const std::string file = dir + "/.salvage-" + std::to_string(PlatformProcessId()) + ".part";
   RemoveWithCompanions(file);
   try {
     // The backup path copies from Globe's bank: here, the damaged one.
@@ -299,10 +295,10 @@ std::string SettleBankJournal(const std::string& DbFileName) {
 }
 
 std::string DescribeBankFileDamage(const std::string& DbFileName) {
-  struct stat st {};
-  if (::stat(DbFileName.c_str(), &st) != 0) return "题库文件不存在（" + FileErrorText(errno) + "）";
-  if (!S_ISREG(st.st_mode)) return "题库文件不是普通文件";
-  std::ifstream in(DbFileName, std::ios::binary);
+  const TPlatformFileFacts facts = PlatformFileFacts(DbFileName);
+  if (!facts.Exists) return "题库文件不存在（" + FileErrorText(errno) + "）";
+  if (!facts.Regular) return "题库文件不是普通文件";
+  std::ifstream in(PlatformPath(DbFileName), std::ios::binary);
   if (!in) return "题库文件无法读取（" + FileErrorText(errno) + "）";
   std::string head(100, '\0');
   in.read(head.data(), 100);
@@ -311,8 +307,8 @@ std::string DescribeBankFileDamage(const std::string& DbFileName) {
   if (!StartsWith(head, StandardDbHeader) && !StartsWith(head, LockedDbHeader))
     return "题库文件不是本软件的题库，可能已被其他数据覆盖";
   const long long declared = DeclaredSize(head);
-  if (declared > st.st_size)
-    return "题库文件不完整：应有" + std::to_string(declared) + "字节，只有" + std::to_string(st.st_size) +
+  if (declared > facts.Size)
+    return "题库文件不完整：应有" + std::to_string(declared) + "字节，只有" + std::to_string(facts.Size) +
            "字节，可能在复制或保存时被截断";
 
   // A locked bank cannot be read by SQLite without writing its header, and

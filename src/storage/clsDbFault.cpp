@@ -4,8 +4,8 @@
 #include "storage/clsDbFault.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
+#include "platform/clsPlatformFile.h"
 #include "shell/prg.h"
 
 TDbPlace DbPlaceOf(const std::string& DbFileName) {
@@ -13,8 +13,8 @@ TDbPlace DbPlaceOf(const std::string& DbFileName) {
   p.DbFileName = DbFileName;
   if (DbFileName.empty()) return p;
   const std::string folder = ExtractFilePath(DbFileName);
-  p.FolderWritable = ::access((folder.empty() ? std::string(".") : folder).c_str(), W_OK) == 0;
-  p.FileWritable = ::access(DbFileName.c_str(), W_OK) == 0;
+  p.FolderWritable = PlatformCanWrite(folder.empty() ? std::string(".") : folder);
+  p.FileWritable = PlatformCanWrite(DbFileName);
   return p;
 }
 

@@ -5,18 +5,17 @@
 // already restored copy.
 #include "storage/clsInstallation.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformFolders.h"
+#include "platform/clsPlatformLock.h"
+#include "platform/clsPlatformProcess.h"
+#include "platform/clsPlatformTime.h"
 #include "shell/clsEncryptDataBase.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
@@ -30,10 +29,8 @@ const char* const kBank = "Data/Maindb.db";
 const char* const kEdition = "Data/Maindb.edition";
 const char* const kKeptStyleSheet = "css/main.css";
 
-std::string Env(const char* Name) {
-  const char* v = std::getenv(Name);
-  return v ? std::string(v) : std::string();
-}
+// Every name is UTF-8; the system's own code page never reads it.
+fs::path P(const std::string& Name) { return PlatformPath(Name); }
 
 bool HasShippedFiles(const std::string& Folder) {
   return FileExists(Folder + "Menu/Model/Main.html") && FileExists(Folder + kBank);
@@ -41,8 +38,8 @@ bool HasShippedFiles(const std::string& Folder) {
 
 std::string Normal(const std::string& Path) {
   std::error_code ec;
-  fs::path p = fs::weakly_canonical(Path, ec);
-  return IncludeTrailingPathDelimiter(ec ? Path : p.string());
+  fs::path p = fs::weakly_canonical(P(Path), ec);
+  return IncludeTrailingPathDelimiter(ec ? Path : PlatformPathText(p));
 }
 
 }  // namespace
@@ -50,7 +47,7 @@ std::string Normal(const std::string& Path) {
 std::string Stamp() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
-  localtime_r(&t, &tm);
+  PlatformLocalTime(t, tm);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
   return buf;
@@ -61,7 +58,7 @@ namespace {
 // A name in Dir that does not exist yet: Base + Ext, else Base-2 + Ext ...
 std::string FreeName(const std::string& Base, const std::string& Ext) {
   std::string name = Base + Ext;
-  for (int i = 2; fs::exists(name); ++i) name = Base + "-" + std::to_string(i) + Ext;
+  for (int i = 2; fs::exists(P(name)); ++i) name = Base + "-" + std::to_string(i) + Ext;
   return name;
 }
 
@@ -71,7 +68,7 @@ std::string FreeName(const std::string& Base, const std::string& Ext) {
 
 void MakeFolder(const std::string& Dir) {
   std::error_code ec;
-  fs::create_directories(Dir, ec);
+  fs::create_directories(P(Dir), ec);
   if (ec || !DirectoryExists(Dir)) Fail("无法建立文件夹", Dir, ec ? ec.value() : ENOTDIR);
 }
 
@@ -80,40 +77,41 @@ void MakeFolder(const std::string& Dir) {
 void CopyWhole(const std::string& From, const std::string& To) {
   const std::string part = To + ".part";
   std::error_code ec;
-  fs::copy_file(From, part, fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(P(From), P(part), fs::copy_options::overwrite_existing, ec);
   if (ec) {
-    fs::remove(part, ec);
+    fs::remove(P(part), ec);
     Fail("无法复制文件", From + " → " + To, ec.value());
   }
-  fs::last_write_time(part, fs::last_write_time(From, ec), ec);
-  fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-  if (::rename(part.c_str(), To.c_str()) != 0) {
+  fs::last_write_time(P(part), fs::last_write_time(P(From), ec), ec);
+  fs::permissions(P(part), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+  if (!PlatformReplaceFile(part, To)) {
     const int err = errno;
-    fs::remove(part, ec);
+    fs::remove(P(part), ec);
     Fail("无法写入文件", To, err);
   }
 }
 
 void SyncMenu(const std::string& From, const std::string& To) {
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(From, ec); !ec && it != fs::recursive_directory_iterator();
+  for (auto it = fs::recursive_directory_iterator(P(From), ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    const fs::path rel = fs::relative(it->path(), From, ec);
+    const fs::path rel = fs::relative(it->path(), P(From), ec);
     if (ec) break;
-    const std::string target = To + rel.string();
+    const std::string target = To + PlatformPathText(rel);
     if (it->is_directory()) {
       MakeFolder(target);
       continue;
     }
     if (!it->is_regular_file()) continue;
     std::error_code e2;
-    if (fs::exists(target, e2)) {
+    if (fs::exists(P(target), e2)) {
       // The learner's display settings live in this style sheet.
       if (rel.generic_string() == kKeptStyleSheet) continue;
-      if (fs::file_size(target, e2) == it->file_size() && fs::last_write_time(target, e2) == it->last_write_time())
+      if (fs::file_size(P(target), e2) == it->file_size() &&
+          fs::last_write_time(P(target), e2) == it->last_write_time())
         continue;
     }
-    CopyWhole(it->path().string(), target);
+    CopyWhole(PlatformPathText(it->path()), target);
   }
   if (ec) Fail("无法读取页面文件夹", From, ec.value());
 }
@@ -129,9 +127,10 @@ void WriteEdition(const std::string& Folder, const std::string& Edition) {
 // Every program working in a learner's folder holds a shared lock on
 // Data/.lorvane.lock until it ends; a new edition replaces the bank only
 // under the exclusive lock, so never under a program that has it open.
-int FolderLock(const std::string& Home) { return BankFolderLock(Home + "Data/"); }
+TPlatformLockFile* FolderLock(const std::string& Home) { return BankFolderLock(Home + "Data/"); }
 
-bool LockFolder(int Fd, int How) { return LockBankFolder(Fd, How); }
+// The shared lock, waited for a few seconds at most (EBankFolderBusy).
+void ShareFolder(TPlatformLockFile* Lock, const std::string& Home) { WaitForBankFolder(Lock, Home + "Data/"); }
 
 }  // namespace
 
@@ -150,24 +149,12 @@ std::string FileErrorText(int Err) {
   }
 }
 
-std::string LearnerDataHome() {
-  std::string base = Env("XDG_DATA_HOME");
-  if (base.empty() || base.front() != '/') {
-    const std::string home = Env("HOME");
-    if (home.empty() || home.front() != '/') return std::string();
-    base = IncludeTrailingPathDelimiter(home) + ".local/share";
-  }
-  return IncludeTrailingPathDelimiter(base) + "lorvane/";
-}
+std::string LearnerDataHome() { return PlatformLearnerDataFolder(); }
 
-std::string ExecutableFolder() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("./") : IncludeTrailingPathDelimiter(exe.parent_path().string());
-}
+std::string ExecutableFolder() { return PlatformExecutableFolder(); }
 
 std::string FindShippedFolder(const std::string& ExeDir) {
-  const std::string env = Env("LORVANE_SHARE");
+  const std::string env = PlatformEnv("LORVANE_SHARE");
   if (!env.empty()) return HasShippedFiles(Normal(env)) ? Normal(env) : std::string();
   const std::string dir = IncludeTrailingPathDelimiter(ExeDir);
   for (const std::string& c : {dir + "../share/lorvane/", dir + "home/"})
@@ -177,21 +164,21 @@ std::string FindShippedFolder(const std::string& ExeDir) {
 
 std::string BankEdition(const std::string& Folder) {
   if (FileExists(Folder + kEdition)) {
-    std::ifstream in(Folder + kEdition);
+    std::ifstream in(P(Folder + kEdition));
     std::string line;
     std::getline(in, line);
     line = Trim(line);
     if (!line.empty()) return line;
   }
-  struct stat st {};
-  if (::stat((Folder + kBank).c_str(), &st) != 0) return std::string();
-  return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec);
+  const TPlatformFileFacts bank = PlatformFileFacts(Folder + kBank);
+  if (!bank.Exists) return std::string();
+  return std::to_string(bank.Size) + ":" + std::to_string(bank.Modified);
 }
 
 void InstallBankCopy(const std::string& ShippedDb, const std::string& Target, const std::string& BackupFile) {
   const std::string fresh = Target + ".new";
   std::error_code ec;
-  fs::remove(fresh, ec);
+  fs::remove(P(fresh), ec);
   CopyWhole(ShippedDb, fresh);
   try {
     if (!BackupFile.empty()) {
@@ -205,12 +192,12 @@ void InstallBankCopy(const std::string& ShippedDb, const std::string& Target, co
     }
   } catch (...) {
     DoneGlobe();
-    fs::remove(fresh, ec);
+    fs::remove(P(fresh), ec);
     throw;
   }
-  if (::rename(fresh.c_str(), Target.c_str()) != 0) {
+  if (!PlatformReplaceFile(fresh, Target)) {
     const int err = errno;
-    fs::remove(fresh, ec);
+    fs::remove(P(fresh), ec);
     Fail("无法写入文件", Target, err);
   }
 }
@@ -222,7 +209,7 @@ TPrepareResult PrepareLearnerHome(const std::string& Home_, const std::string& S
   if (Normal(home) == Normal(shipped)) return r;
 
   MakeFolder(home + "Data");
-  if (::access((home + "Data").c_str(), W_OK) != 0) Fail("无法写入文件夹", home + "Data", errno);
+  if (!PlatformCanWrite(home + "Data")) Fail("无法写入文件夹", home + "Data", errno);
   SyncMenu(shipped + "Menu/", home + "Menu/");
 
   const std::string bank = home + kBank;
@@ -230,26 +217,31 @@ TPrepareResult PrepareLearnerHome(const std::string& Home_, const std::string& S
   if (!FileExists(bank)) {
     InstallBankCopy(shipped + kBank, bank, "");
     WriteEdition(home, edition);
-    LockFolder(FolderLock(home), LOCK_SH);
+    ShareFolder(FolderLock(home), home);
     r.Created = true;
     return r;
   }
-  const int lockFd = FolderLock(home);
+  TPlatformLockFile* lock = FolderLock(home);
   // A bank the learner put here himself is his; only ours are renewed.
   if (!FileExists(home + kEdition) || BankEdition(home) == edition) {
-    LockFolder(lockFd, LOCK_SH);
+    ShareFolder(lock, home);
     return r;
   }
-  if (!LockFolder(lockFd, LOCK_EX | LOCK_NB)) {
-    LockFolder(lockFd, LOCK_SH);
+  if (!LockBankFolder(lock, TBankFolderLock::Exclusive)) {
+    ShareFolder(lock, home);
     r.Messages.push_back(
         "题库有了新版本，但另一个知行题苑正在使用这个题库；请退出所有知行题苑后重新启动，以便安装新版本。");
     return r;
   }
+  // Back to shared at the end, waiting as long as it takes: this program
+  // holds the folder until then, so only a start that came in between can
+  // be in the way, and it gives up within seconds.
   struct TShared {
-    int Fd;
-    ~TShared() { LockFolder(Fd, LOCK_SH); }
-  } shared{lockFd};
+    TPlatformLockFile* Lock;
+    ~TShared() {
+      if (Lock) Lock->Lock(TLockMode::Shared);
+    }
+  } shared{lock};
 
   const std::string stamp = Stamp();
   r.BackupFile = FreeName(home + "Data/Maindb-" + stamp, ".bib");
@@ -261,13 +253,13 @@ TPrepareResult PrepareLearnerHome(const std::string& Home_, const std::string& S
     DoneGlobe();
     const std::string next = home + "Data/Maindb.next.db";
     std::error_code ec;
-    fs::remove(next, ec);
+    fs::remove(P(next), ec);
     InstallBankCopy(shipped + kBank, next, r.BackupFile);
     const std::string previous = home + "Data/Maindb.previous.db";
-    if (::rename(bank.c_str(), previous.c_str()) != 0) Fail("无法写入文件", previous, errno);
-    if (::rename(next.c_str(), bank.c_str()) != 0) {
+    if (!PlatformReplaceFile(bank, previous)) Fail("无法写入文件", previous, errno);
+    if (!PlatformReplaceFile(next, bank)) {
       const int err = errno;
-      ::rename(previous.c_str(), bank.c_str());
+      PlatformReplaceFile(previous, bank);
       Fail("无法写入文件", bank, err);
     }
     WriteEdition(home, edition);

@@ -21,9 +21,10 @@ class EInstallError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The learner's installation folder of a desktop session:
-/// $XDG_DATA_HOME/lorvane/ when that is an absolute path, else
-/// $HOME/.local/share/lorvane/. "" when neither can be formed.
+/// The learner's installation folder of a desktop session
+/// (PlatformLearnerDataFolder): $XDG_DATA_HOME/lorvane/ when that is an
+/// absolute path, else $HOME/.local/share/lorvane/; on Windows
+/// %APPDATA%/Lorvane/. "" when neither can be formed.
 std::string LearnerDataHome();
 
 /// The folder of the files shipped with the program at ExeDir, with "/":
@@ -62,7 +63,9 @@ struct TPrepareResult {
 ///   taken here and kept until the process ends) the bank is not replaced;
 ///   a message says so and the next start tries again.
 /// Uses Globe during an upgrade and frees it afterwards (call before
-/// InitGlobe). Throws EInstallError when Home cannot be made or written.
+/// InitGlobe). Throws EInstallError when Home cannot be made or written, and
+/// EBankFolderBusy (WaitForBankFolder) when another program keeps the folder
+/// locked exclusively for longer than BankFolderWait().
 TPrepareResult PrepareLearnerHome(const std::string& Home, const std::string& Shipped);
 
 /// Copies the bank ShippedDb to Target (through a temporary file beside it,

@@ -1,11 +1,7 @@
 // clsLanBs_DbBackUp: backup and restore of the learner's data.
 #include "storage/clsLanBs_DbBackUp.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cassert>
 #include <cerrno>
@@ -15,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/clsPlatformFile.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "storage/clsBankSchema.h"
@@ -406,11 +403,7 @@ int TLanBs_DbBackUp::FileFormat() {
 namespace {
 
 // Whether the two names lead to one file (links and ".." included).
-bool SameFile(const std::string& A, const std::string& B) {
-  struct stat a {
-  }, b{};
-  return ::stat(A.c_str(), &a) == 0 && ::stat(B.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool SameFile(const std::string& A, const std::string& B) { return PlatformSameFile(A, B); }
 
 }  // namespace
 
@@ -515,7 +508,7 @@ void BackUpLearnerData(const std::string& FileName) {
     backup.BackUp();
   } catch (...) {
     // Only a file this run created is removed; the connection is closed by now.
-    if (!existed) std::remove(FileName.c_str());
+    if (!existed) PlatformRemoveFile(FileName);
     throw;
   }
 }
@@ -539,28 +532,10 @@ void CheckBackUpFile(const std::string& FileName) {
 
 namespace {
 
-std::string RealPath(const std::string& Path) {
-  char* real = ::realpath(Path.c_str(), nullptr);
-  if (!real) return "";
-  std::string out = real;
-  ::free(real);
-  return out;
-}
+std::string RealPath(const std::string& Path) { return PlatformRealPath(Path); }
 
 bool Within(const std::string& Path, const std::string& Folder) {
   return Path == Folder || Path.rfind(Folder == "/" ? Folder : Folder + "/", 0) == 0;
-}
-
-// Flushes a file or folder to the disk: a rename is only as durable as the
-// folder that records it. errno tells why it failed.
-bool SyncPath(const std::string& Path, bool Folder) {
-  const int fd = ::open(Path.c_str(), (Folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  const int e = errno;
-  ::close(fd);
-  errno = e;
-  return ok;
 }
 
 }  // namespace
@@ -588,13 +563,11 @@ void WriteBackUpFile(const std::string& Target) {
   // Beside the target, so that the rename stays within one file system and
   // replaces the old file in one step; a private name nobody else uses.
   const std::string dir = ExtractFilePath(Target);
-  std::string temp = (dir.empty() ? std::string("./") : dir) + ".lorvane-backup-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
+  const std::string temp = PlatformMakeUniqueFile((dir.empty() ? std::string("./") : dir) + ".lorvane-backup-");
+  if (temp.empty()) {
     const int e = errno;
     throw EBackUpIOError(Format("不能在文件夹%s中建立临时文件：%s", dir, std::strerror(e)), e);
   }
-  ::close(fd);
   try {
     BackUpLearnerData(temp);
     if (BackUpWrittenHook()) BackUpWrittenHook()(temp);
@@ -602,20 +575,20 @@ void WriteBackUpFile(const std::string& Target) {
       TLanBs_DbBackUp written(temp);
       written.CheckWritten();
     }
-    if (!SyncPath(temp, false)) {
+    if (!PlatformSyncFile(temp)) {
       const int e = errno;
       throw EBackUpIOError(Format("不能把文件%s写入磁盘：%s", temp, std::strerror(e)), e);
     }
-    if (std::rename(temp.c_str(), Target.c_str()) != 0) {
+    if (!PlatformReplaceFile(temp, Target)) {
       const int e = errno;
       throw EBackUpIOError(Format("不能把文件%s改名为%s：%s", temp, Target, std::strerror(e)), e);
     }
   } catch (...) {
-    std::remove(temp.c_str());
-    std::remove((temp + "-journal").c_str());
+    PlatformRemoveFile(temp);
+    PlatformRemoveFile(temp + "-journal");
     throw;
   }
   // The new file is complete under its name by now; a folder that cannot be
   // flushed only leaves the rename to the system's own timing.
-  SyncPath(dir.empty() ? "." : dir, true);
+  PlatformSyncFolder(dir.empty() ? "." : dir);
 }

@@ -4,15 +4,18 @@
 // killed run left behind can be told from one still in work and removed.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class TPlatformLockFile;
+
 /// A new, empty file `<Target>.tmp-XXXXXX` (mode 0644; X: letters and digits)
-/// beside Target, claimed (an exclusive flock on a descriptor this object
-/// holds) for as long as the object lives. The claim is what tells
+/// beside Target, claimed (an exclusive TPlatformLockFile lock on the file,
+/// held open by this object) for as long as the object lives. The claim is what tells
 /// RemoveLeftoverCopies the copy is in work, so keep the object until the copy
 /// is renamed or removed. SQLite may work on the copy meanwhile: its own locks
-/// are of another kind, and this descriptor is closed only at the end, after
+/// cover other bytes or are of another kind, and the claim is closed only at the end, after
 /// the caller has closed its connection. Removing or renaming the file is the
 /// caller's business; the object only creates and claims it.
 class TClaimedCopy {
@@ -28,7 +31,7 @@ class TClaimedCopy {
 
  private:
   std::string path_;
-  int fd_ = -1;
+  std::unique_ptr<TPlatformLockFile> claim_;
 };
 
 /// What RemoveLeftoverCopies found.

@@ -3,15 +3,14 @@
 // damaged file is reported as found and kept as it is.
 #include "storage/clsStartup.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <vector>
 
+#include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformProcess.h"
 #include "shell/clsGlobe.h"
 #include "storage/clsAppInfo.h"
 #include "shell/clsStartupReport.h"
@@ -42,30 +41,23 @@ void Fault(TStartupFault Kind, const std::string& Message, const std::string& Fi
 }
 
 bool Readable(const std::string& File, int& Err) {
-  const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    Err = errno;
-    return false;
-  }
-  ::close(fd);
-  return true;
+  TPlatformFile file;
+  if (file.Open(File, TPlatformOpen::Read)) return true;
+  Err = errno;
+  return false;
 }
 
 // The cause why the bank cannot be opened for writing.
 std::string WriteCause(const std::string& File) {
-  const int fd = ::open(File.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
-    return "文件无法写入";
-  }
+  TPlatformFile file;
+  if (file.Open(File, TPlatformOpen::Write)) return "文件无法写入";
   return FileErrorText(errno);
 }
 
 std::string ChooseHome(const std::string& HomeOverride) {
   std::string home = HomeOverride;
   if (home.empty()) {
-    const char* env = std::getenv("LORVANE_HOME");
-    if (env && *env) home = env;
+    home = PlatformEnv("LORVANE_HOME");
   }
   if (!home.empty()) return FindAppPath(home);
 
@@ -85,6 +77,8 @@ std::string ChooseHome(const std::string& HomeOverride) {
   try {
     TPrepareResult p = PrepareLearnerHome(home, g_shipped);
     for (const std::string& m : p.Messages) ShowInfo(m);
+  } catch (const EBankFolderBusy& e) {
+    Fault(TStartupFault::Other, e.Message(), home + "Data/", "另一个程序一直占用着这个文件夹");
   } catch (const std::exception& e) {
     Fault(TStartupFault::Other, std::string("无法建立数据文件夹。") + e.what(), "", "");
   }
@@ -95,8 +89,8 @@ std::string ChooseHome(const std::string& HomeOverride) {
 std::string ShippedBankFor(const std::string& DbFileName) {
   if (g_shipped.empty()) return std::string();
   const std::string shipped = g_shipped + "Data/Maindb.db";
-  char a[4096], b[4096];
-  if (::realpath(shipped.c_str(), a) && ::realpath(DbFileName.c_str(), b) && std::string(a) == b) return std::string();
+  const std::string real = PlatformRealPath(shipped);
+  if (!real.empty() && real == PlatformRealPath(DbFileName)) return std::string();
   return FileExists(shipped) ? shipped : std::string();
 }
 
@@ -171,6 +165,9 @@ void StartUp(const std::string& HomeOverride) {
     // (and free it) while the check still runs.
     g_check =
         std::async(std::launch::async, [db, tables = BankTables()] { return DescribeBankContentDamage(db, tables); });
+  } catch (const EBankFolderBusy& e) {
+    DoneGlobe();
+    Fault(TStartupFault::Other, e.Message(), g_home + "Data/", "另一个程序一直占用着这个文件夹");
   } catch (const EInfoAbort& e) {
     if (e.Message() == kDbLockedMessage) {
       DoneGlobe();

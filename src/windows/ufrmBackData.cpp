@@ -2,9 +2,6 @@
 #include "windows/ufrmBackData.h"
 
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cassert>
 #include <cerrno>
@@ -12,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformFolders.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "storage/clsLanBs_DbBackUp.h"
@@ -35,15 +34,14 @@ std::string FileExtension(const std::string& FileName) {
 // A private folder for files that pass between the browser and the program:
 // other users of the machine cannot read the learner's data there.
 std::string MakeTempFolder() {
-  const char* tmp = ::getenv("TMPDIR");
-  std::string pattern = IncludeTrailingPathDelimiter(tmp && *tmp ? tmp : "/tmp") + "lorvane-bib-XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw EInOutError("不能建立临时文件夹" + pattern);
-  return pattern + "/";
+  const std::string folder = PlatformMakeTempFolder(PlatformTempFolder(), "lorvane-bib-");
+  if (folder.empty()) throw EInOutError("不能建立临时文件夹" + PlatformTempFolder() + "lorvane-bib-XXXXXX");
+  return folder;
 }
 
 void RemoveTempFolder(const std::string& Folder, const std::string& File) {
-  if (!File.empty()) std::remove(File.c_str());
-  if (!Folder.empty()) ::rmdir(Folder.c_str());
+  if (!File.empty()) PlatformRemoveFile(File);
+  if (!Folder.empty()) PlatformRemoveFolder(Folder);
 }
 
 }  // namespace
@@ -93,9 +91,9 @@ bool TfrmBackData::BackUpTargetReady(const std::string& Name) {
   // The bank's folder holds the bank, its journal and lock and the automatic
   // backups: a backup written there could replace the very data it copies.
   if (InBankFolder(Name)) ShowFmtAndAbort(BankFolderRefusal, Name, ExtractFilePath(Globe->DbFileName));
-  struct stat st {};
-  if (::lstat(Name.c_str(), &st) != 0) return true;  // a new file
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) ShowInfoAndAbort(BadBackUpFileMessage);
+  const TPlatformFileFacts facts = PlatformFileFacts(Name, false);
+  if (!facts.Exists) return true;  // a new file
+  if (!facts.Regular && !facts.Link) ShowInfoAndAbort(BadBackUpFileMessage);
   if (Name == overwriteConsent_) return true;
   // What a save dialog for *.bib offers to replace: a backup, never a
   // document or a program's file that happens to bear the typed name.
@@ -148,7 +146,7 @@ void TfrmBackData::SetUploadedFile(const std::string& Name, const std::string& B
   ClearUploadedFile();
   uploadDir_ = MakeTempFolder();
   uploadFile_ = uploadDir_ + "upload.bib";
-  std::ofstream out(uploadFile_, std::ios::binary);
+  std::ofstream out(PlatformPath(uploadFile_), std::ios::binary);
   out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
   out.close();
   if (!out) {
@@ -257,7 +255,7 @@ int SQLiteCodeOf(const std::exception& E) {
 
 std::string BackUpFaultReason(const std::exception& E, const std::string& Folder) {
   const int err = ErrnoOf(E), code = SQLiteCodeOf(E);
-  if (err == ENOSPC || err == EDQUOT || code == SQLITE_FULL)
+  if (PlatformDiskFull(err) || code == SQLITE_FULL)
     return "磁盘空间不足，备份文件写不下。请清理磁盘，或把备份保存到别的磁盘";
   if (err == EROFS || code == SQLITE_READONLY)
     return Format("文件夹%s是只读的，不能在那里保存备份。请选择别的文件夹", Folder);
@@ -317,7 +315,7 @@ std::string BackUpToBytes() {
   std::string bytes;
   try {
     BackUpLearnerData(file);
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(PlatformPath(file), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     if (!in) throw EInOutError("不能读取备份文件" + file);

@@ -1,11 +1,11 @@
 // Tests of the style sheet class: parsing, the normalised layout it writes,
 // rule lookup and replacement, and a save that fails without harming the file.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <stdexcept>
 
 #include "answer/clsCSS.h"
+#include "platform/clsPlatformFile.h"
 #include "shell/prg.h"
 #include "support/FixtureBank.h"
 
@@ -121,14 +121,14 @@ TEST_F(CssFileTest, FailedSaveLeavesTheOldSheetWhole) {
   const std::string before = "/*考试界面*/\n.TestBody\n{\n  color:#000000;\n}\n";
   TCssFile css(Write(before));
   // A folder where the new text would go makes the write fail.
-  ASSERT_EQ(mkdir(css.TempFileName().c_str(), 0755), 0);
+  ASSERT_TRUE(PlatformMakePrivateFolder(css.TempFileName()));
   css.Rules[0].Styles[0].Value = "#FF0000";
 
   EXPECT_THROW(css.Save(), EInOutError);
   std::string after;
   {
     // Read raw: LoadTextFile would normalise the line ends.
-    FILE* f = fopen(css.FileName.c_str(), "rb");
+    FILE* f = PlatformOpenFile(css.FileName, "rb");
     ASSERT_NE(f, nullptr);
     char buf[256];
     size_t n = fread(buf, 1, sizeof buf, f);

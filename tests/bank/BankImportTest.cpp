@@ -7,11 +7,7 @@
 #include "bank/clsBankImport.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +24,7 @@
 #include "storage/clsLeftoverCopies.h"
 #include "support/FixtureBank.h"
 #include "support/TestHelpers.h"
+#include "support/TestProcess.h"
 #include "bank/ImportTestHelpers.h"
 #include "bank/BankRows.h"
 
@@ -406,32 +403,19 @@ TEST_F(ImportIntoTest, CopiesAKilledImportLeftGoAndOneInWorkStays) {
 // full disk): the import says what happened and what to do, and the bank and
 // its folder are as they were.
 TEST_F(ImportIntoTest, AFullDiskIsSaidAsSuchAndChangesNothing) {
+  SKIP_WITHOUT_POSIX();
   const std::string untouched = Bytes(Db());
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const std::string what = TestRunChild([&] {
     // No file may grow past about half the bank.
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{untouched.size() / 2 + 100, untouched.size() / 2 + 100};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::string what = "no failure";
+    TestLimitFileSize(untouched.size() / 2 + 100);
+    std::string said = "no failure";
     try {
       Import(Csv(Head + "单选题,测试科目,第1章,新题,甲,乙,B,\n"));
     } catch (const std::exception& e) {
-      what = e.what();
+      said = e.what();
     }
-    if (::write(fds[1], what.data(), what.size()) < 0) ::_exit(2);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string what;
-  char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) what.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+    return said;
+  });
   const std::string dir = std::filesystem::path(Db()).parent_path().string();
   // A file over its size limit reads to SQLite as a write error, as a full
   // disk may: either way the words say so.

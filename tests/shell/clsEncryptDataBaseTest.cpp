@@ -2,19 +2,20 @@
 #include "shell/clsEncryptDataBase.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformFolders.h"
+#include "platform/clsPlatformProcess.h"
 #include "shell/prg.h"
 
 namespace {
 std::string Head(const std::string& file) {
-  std::ifstream f(file, std::ios::binary);
+  std::ifstream f(PlatformPath(file), std::ios::binary);
   std::string h(16, '\0');
   f.read(h.data(), 16);
   return h.substr(0, static_cast<size_t>(f.gcount()));
@@ -25,12 +26,13 @@ const std::string kLocked(reinterpret_cast<const char*>(LockedDbHeader), 16);
 
 class HeaderLockTest : public ::testing::Test {
  protected:
-  std::string file =
-      (std::filesystem::temp_directory_path() / ("hdrtest_" + std::to_string(::getpid()) + ".db")).string();
+  std::string file = PlatformTempFolder() + "hdrtest_" + std::to_string(PlatformProcessId()) + ".db";
   void SetUp() override { SaveTextFile(kStandard + "rest of the file", file); }
   void TearDown() override {
-    ::chmod(file.c_str(), 0600);
-    std::remove(file.c_str());
+    std::error_code ec;
+    std::filesystem::permissions(PlatformPath(file),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+    PlatformRemoveFile(file);
   }
 };
 
@@ -44,16 +46,18 @@ TEST_F(HeaderLockTest, LockAndUnlockRewriteOnlyTheFirst16Bytes) {
   ASSERT_TRUE(UnlockDbHeader(file));
   ASSERT_TRUE(UnlockDbHeader(file));  // idempotent
   EXPECT_EQ(Head(file), kStandard);
-  EXPECT_EQ(std::filesystem::file_size(file), 16u + 16u);
+  EXPECT_EQ(std::filesystem::file_size(PlatformPath(file)), 16u + 16u);
 }
 
 TEST_F(HeaderLockTest, UnwritableOrMissingFileGivesFalse) {
-  ::chmod(file.c_str(), 0444);
+  std::filesystem::permissions(PlatformPath(file), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
   EXPECT_FALSE(UnlockDbHeader(file));
   EXPECT_FALSE(LockDbHeader(file));
   EXPECT_EQ(Head(file), kStandard);
 
   std::string missing = file + ".missing";
   EXPECT_FALSE(UnlockDbHeader(missing));
-  EXPECT_FALSE(std::filesystem::exists(missing));  // never created
+  EXPECT_FALSE(std::filesystem::exists(PlatformPath(missing)));  // never created
 }

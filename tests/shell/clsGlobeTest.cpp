@@ -3,15 +3,16 @@
 #include "shell/clsGlobe.h"
 
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformFolders.h"
+#include "platform/clsPlatformLock.h"
+#include "platform/clsPlatformProcess.h"
 #include "storage/clsAppInfo.h"
 #include "shell/clsEncryptDataBase.h"
 #include "shell/prg.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string Head(const std::string& file) {
-  std::ifstream f(file, std::ios::binary);
+  std::ifstream f(PlatformPath(file), std::ios::binary);
   std::string h(16, '\0');
   f.read(h.data(), 16);
   return h;
@@ -40,12 +41,12 @@ class StartUpTest : public ::testing::Test {
   std::string infoSeen;
 
   void SetUp() override {
-    std::string base = (fs::temp_directory_path() / ("globetest_" + std::to_string(::getpid()))).string();
+    std::string base = PlatformTempFolder() + "globetest_" + std::to_string(PlatformProcessId());
     home = base + "/home/";
     runtime = base + "/run";
     fs::create_directories(home + "Data");
     fs::create_directories(runtime);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    PlatformSetEnv("XDG_RUNTIME_DIR", runtime);
     db = home + "Data/Maindb.db";
     CreateBankFile(db);
     SetInfoSink([this](const std::string& m) { infoSeen = m; });
@@ -53,7 +54,8 @@ class StartUpTest : public ::testing::Test {
   void TearDown() override {
     DoneGlobe();
     SetInfoSink(nullptr);
-    unsetenv("XDG_RUNTIME_DIR");
+    PlatformSetEnv("XDG_RUNTIME_DIR", "");
+    BankFolderWait() = std::chrono::seconds(5);
     std::error_code ec;
     fs::permissions(db, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(fs::path(home).parent_path().parent_path());
@@ -120,7 +122,8 @@ TEST_F(StartUpTest, RunUnlocksTheBankAndCloseLocksItAgain) {
   EXPECT_EQ(Globe->HelpFile, home + "Menu/help/html/主界面.html");
   EXPECT_EQ(Globe->Title(), "知行题苑v2.1");
   EXPECT_FALSE(Globe->AlreadyRunning);
-  EXPECT_TRUE(fs::exists(runtime + "/lorvane-GlobeTestv2.1.lock"));
+  TPlatformInstanceLock second;
+  EXPECT_EQ(second.Take(InstanceLockName("GlobeTest", "v2.1")), TInstanceTry::HeldElsewhere) << "held while it runs";
 
   DoneGlobe();
   EXPECT_EQ(Globe, nullptr);
@@ -133,25 +136,24 @@ TEST_F(StartUpTest, TheLastProgramOnTheBankLocksTheHeader) {
   AddAppInfoRow("知行题苑", "v2.1");
   // Another program works on the bank: the folder's shared lock, and the
   // instance lock when it started first.
-  const int otherFolder = ::open((home + "Data/.lorvane.lock").c_str(), O_RDWR | O_CREAT, 0600);
-  ASSERT_GE(otherFolder, 0);
-  ASSERT_EQ(::flock(otherFolder, LOCK_SH | LOCK_NB), 0);
-  const int otherInstance = ::open(InstanceLockFileName("GlobeTest", "v2.1").c_str(), O_RDWR | O_CREAT, 0600);
-  ASSERT_GE(otherInstance, 0);
-  ASSERT_EQ(::flock(otherInstance, LOCK_EX | LOCK_NB), 0);
+  TPlatformLockFile otherFolder;
+  ASSERT_TRUE(otherFolder.Open(home + "Data/.lorvane.lock"));
+  ASSERT_EQ(otherFolder.TryLock(TLockMode::Shared), TLockTry::Taken);
+  TPlatformInstanceLock otherInstance;
+  ASSERT_EQ(otherInstance.Take(InstanceLockName("GlobeTest", "v2.1")), TInstanceTry::Taken);
 
   ASSERT_TRUE(InitGlobe(home, ReadAppInfo));
   EXPECT_TRUE(Globe->AlreadyRunning);
   DoneGlobe();
   EXPECT_EQ(Head(db), kStandard) << "started second, ended first";
 
-  ::close(otherInstance);
+  otherInstance.Release();
   ASSERT_TRUE(InitGlobe(home, ReadAppInfo));
   EXPECT_FALSE(Globe->AlreadyRunning);
   DoneGlobe();
   EXPECT_EQ(Head(db), kStandard) << "started first, ended first";
 
-  ::close(otherFolder);  // the other program ends
+  otherFolder.Close();  // the other program ends
   ASSERT_TRUE(InitGlobe(home, ReadAppInfo));
   DoneGlobe();
   EXPECT_EQ(Head(db), kLocked) << "alone";
@@ -193,10 +195,53 @@ TEST_F(StartUpTest, TwoAppInfoRowsStopStartUpButTheBankIsLockedAtExit) {
   EXPECT_EQ(Head(db), kLocked);
 }
 
+// Another program holds the bank folder exclusively (renewing the bank, or
+// locking its header as it ends) for longer than a start waits: the start
+// stops with the folder named, and leaves the bank as it found it.
+TEST_F(StartUpTest, AFolderHeldExclusivelyStopsTheStartAfterABoundedWait) {
+  AddAppInfoRow("知行题苑", "v2.1");
+  ASSERT_TRUE(LockDbHeader(db));
+  TPlatformLockFile other;
+  ASSERT_TRUE(other.Open(home + "Data/.lorvane.lock"));
+  ASSERT_EQ(other.TryLock(TLockMode::Exclusive), TLockTry::Taken);
+  BankFolderWait() = std::chrono::milliseconds(0);
+  try {
+    InitGlobe(home, ReadAppInfo);
+    FAIL() << "the start went on";
+  } catch (const EBankFolderBusy& e) {
+    EXPECT_EQ(e.Message(), BankFolderBusyMessage(home + "Data/"));
+    EXPECT_NE(e.Message().find("题库文件夹 " + home + "Data/ 正被另一个知行题苑程序占用"), std::string::npos)
+        << e.Message();
+  }
+  DoneGlobe();
+  EXPECT_EQ(Head(db), kLocked) << "nothing written while another held the folder";
+
+  other.Close();  // the other program ends: the next start goes on
+  ASSERT_TRUE(InitGlobe(home, ReadAppInfo));
+  EXPECT_EQ(Head(db), kStandard);
+}
+
+// A folder shared by other programs is no reason to wait.
+TEST_F(StartUpTest, WaitForBankFolderTakesASharedFolderAtOnce) {
+  TPlatformLockFile other;
+  ASSERT_TRUE(other.Open(home + "Data/.lorvane.lock"));
+  ASSERT_EQ(other.TryLock(TLockMode::Shared), TLockTry::Taken);
+  BankFolderWait() = std::chrono::milliseconds(0);
+  TPlatformLockFile* lock = BankFolderLock(home + "Data/");
+  ASSERT_NE(lock, nullptr);
+  EXPECT_NO_THROW(WaitForBankFolder(lock, home + "Data/"));
+  EXPECT_FALSE(LockBankFolder(lock, TBankFolderLock::Exclusive)) << "the other still shares it";
+  LockBankFolder(lock, TBankFolderLock::Unlock);
+  EXPECT_NO_THROW(WaitForBankFolder(nullptr, home + "Data/")) << "no lock file: nothing to wait for";
+}
+
 TEST(FindAppPath, OverrideThenEnvironmentThenExecutableFolder) {
-  EXPECT_EQ(FindAppPath("/opt/lorvane"), "/opt/lorvane/");
-  setenv("LORVANE_HOME", "/srv/x/", 1);
-  EXPECT_EQ(FindAppPath(""), "/srv/x/");
-  unsetenv("LORVANE_HOME");
-  EXPECT_EQ(FindAppPath(""), fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
+  const auto absolute = [](const std::string& p) {
+    return PlatformPathText(fs::absolute(PlatformPath(p)).lexically_normal());
+  };
+  EXPECT_EQ(FindAppPath("/opt/lorvane"), absolute("/opt/lorvane") + "/");
+  PlatformSetEnv("LORVANE_HOME", "/srv/x/");
+  EXPECT_EQ(FindAppPath(""), absolute("/srv/x/"));
+  PlatformSetEnv("LORVANE_HOME", "");
+  EXPECT_EQ(FindAppPath(""), PlatformExecutableFolder());
 }

@@ -2,7 +2,6 @@
 #include "shell/prg.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/clsPlatformProcess.h"
 
 using Pieces = std::vector<std::string>;
 
@@ -267,7 +268,7 @@ TEST(IsValidUtf8, StrictByTheStandard) {
 class TextFileTest : public ::testing::Test {
  protected:
   std::string path =
-      (std::filesystem::temp_directory_path() / ("prgtest_" + std::to_string(::getpid()) + ".txt")).string();
+      (std::filesystem::temp_directory_path() / ("prgtest_" + std::to_string(PlatformProcessId()) + ".txt")).string();
   void TearDown() override { std::remove(path.c_str()); }
 };
 

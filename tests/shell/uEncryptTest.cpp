@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/clsPlatformProcess.h"
+
 TEST(TextCodec, DecodeUndoesEncode) {
   const TTextCodecSettings s = DefaultTextCodecSettings();
   ASSERT_EQ(s.Alphabet.size(), 64u);
@@ -42,15 +44,15 @@ TEST(TextCodec, DecodingFollowsTheUnpackingRule) {
 }
 
 TEST(TextCodec, EnvironmentOverridesValidValuesOnly) {
-  setenv("LORVANE_CODEC_K1", "0x1234", 1);
-  setenv("LORVANE_CODEC_KEY", "70000", 1);     // out of range: ignored
-  setenv("LORVANE_CODEC_ALPHABET", "abc", 1);  // too short: ignored
+  PlatformSetEnv("LORVANE_CODEC_K1", "0x1234");
+  PlatformSetEnv("LORVANE_CODEC_KEY", "70000");     // out of range: ignored
+  PlatformSetEnv("LORVANE_CODEC_ALPHABET", "abc");  // too short: ignored
   TTextCodecSettings s = TextCodecSettings();
   EXPECT_EQ(s.K1, 0x1234);
   EXPECT_EQ(s.Key, DefaultTextCodecSettings().Key);
   EXPECT_EQ(s.Alphabet, DefaultTextCodecSettings().Alphabet);
-  unsetenv("LORVANE_CODEC_K1");
-  unsetenv("LORVANE_CODEC_KEY");
-  unsetenv("LORVANE_CODEC_ALPHABET");
+  PlatformSetEnv("LORVANE_CODEC_K1", "");
+  PlatformSetEnv("LORVANE_CODEC_KEY", "");
+  PlatformSetEnv("LORVANE_CODEC_ALPHABET", "");
   EXPECT_EQ(TextCodecSettings().K1, DefaultTextCodecSettings().K1);
 }

@@ -3,23 +3,22 @@
 // of a killed run, and a backup that fails halfway leaving nothing behind.
 #include "storage/clsAutoBackup.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "platform/clsPlatformFile.h"
 #include "shell/prg.h"
 #include "storage/clsLanBs_DbBackUp.h"
 #include "storage/clsLanDb_SQLite.h"
 #include "support/TempBank.h"
 #include "support/TestHelpers.h"
+#include "support/TestProcess.h"
 
 namespace {
 
-void Touch(const std::string& File, const std::string& Text = "x") { std::ofstream(File) << Text; }
+void Touch(const std::string& File, const std::string& Text = "x") { std::ofstream(PlatformPath(File)) << Text; }
 
 std::vector<std::string> Names(const std::vector<TAutoBackupInfo>& List) {
   std::vector<std::string> names;
@@ -77,9 +76,7 @@ TEST_F(AutoBackupTest, MakesACheckedBackupOfTheLearnersDataInBackups) {
   EXPECT_EQ(list[0].FileName, file);
   EXPECT_EQ(list[0].Moment, AutoBackupMoment(ExtractFileName(file)));
   EXPECT_EQ(list[0].Moment.substr(0, 10), FormatDateText(Date()));
-  struct stat st {};
-  ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  EXPECT_EQ(list[0].Size, st.st_size);
+  EXPECT_EQ(list[0].Size, static_cast<long long>(std::filesystem::file_size(PlatformPath(file))));
   EXPECT_TRUE(BackUpFileIntact(file));
   {
     TLanDb_SQLite db(file);
@@ -97,7 +94,7 @@ TEST_F(AutoBackupTest, MakesACheckedBackupOfTheLearnersDataInBackups) {
 }
 
 TEST_F(AutoBackupTest, KeepsTheNewestTenAndSparesTheFileAboutToBeRestored) {
-  ASSERT_EQ(::mkdir(Dir().c_str(), 0700), 0);
+  ASSERT_TRUE(PlatformMakePrivateFolder(Dir()));
   // Eleven older backups (bytes do not matter for the list), and files that
   // are not automatic backups.
   for (int day = 1; day <= 11; ++day) Touch(Dir() + "/" + AutoBackupName(EncodeDateTime(2020, 1, day, 12, 0, 0)));
@@ -133,13 +130,12 @@ TEST_F(AutoBackupTest, TwoBackupsInOneSecondBothStay) {
 }
 
 TEST_F(AutoBackupTest, LeftoversOfAKilledRunGoButThoseOfALiveOneStay) {
-  ASSERT_EQ(::mkdir(Dir().c_str(), 0700), 0);
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ASSERT_GT(child, 0);
-  ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // a process that is gone
-  const std::string dead = Dir() + "/.auto-" + std::to_string(child) + ".part";
-  const std::string live = Dir() + "/.auto-" + std::to_string(::getppid()) + ".part";
+  SKIP_WITHOUT_POSIX();
+  ASSERT_TRUE(PlatformMakePrivateFolder(Dir()));
+  const long gone = TestGoneProcessId();
+  ASSERT_GT(gone, 0);
+  const std::string dead = Dir() + "/.auto-" + std::to_string(gone) + ".part";
+  const std::string live = Dir() + "/.auto-" + std::to_string(TestOtherLiveProcessId()) + ".part";
   Touch(dead);
   Touch(dead + "-journal");
   Touch(live);

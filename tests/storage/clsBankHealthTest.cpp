@@ -3,10 +3,7 @@
 #include "storage/clsBankHealth.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +18,7 @@
 #include "storage/clsAutoBackup.h"
 #include "support/FixtureBank.h"
 #include "support/TestHelpers.h"
+#include "support/TestProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -63,8 +61,7 @@ std::string OverwritePage(std::string Bank, int Page) {
 // transaction that changed many rows, some of its pages already written into
 // the file, and its journal beside it, hot.
 void KillMidWrite(const std::string& Db) {
-  const pid_t child = ::fork();
-  if (child == 0) {
+  TestRunChild([&] {
     sqlite3* db = nullptr;
     sqlite3_open(Db.c_str(), &db);
     // A tiny cache spills changed pages into the file before the commit.
@@ -73,10 +70,9 @@ void KillMidWrite(const std::string& Db) {
                  "i<3000) INSERT INTO History SELECT i,printf('第%d次',i),1,1,'2026-12-01 08:00:00','2026-12-01 "
                  "08:05:00',-1,1,1,1,1,'2026-12-01' FROM n;",
                  nullptr, nullptr, nullptr);
-    ::raise(SIGKILL);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
+    TestDieNow();
+    return std::string();
+  });
 }
 
 int CountRows(const std::string& Db, const std::string& Table) {
@@ -199,6 +195,7 @@ TEST(SettleBankJournal, AWriteKilledHalfwayIsRolledBackBeforeTheBankIsJudged) {
   ExecOnFile(
       db,
       "INSERT INTO History VALUES (7,'第1章',1,1,'2026-12-01 08:00:00','2026-12-01 08:05:00',-1,1,1,1,1,'2026-12-01');");
+  SKIP_WITHOUT_POSIX();
   KillMidWrite(db);
   ASSERT_TRUE(fs::exists(db + "-journal")) << "the kill leaves a journal";
   {
@@ -224,15 +221,14 @@ TEST(RecoverBank, TheJournalMovesAsideWithTheBankAndNeverReachesTheNewOne) {
   BackUpLearnerData(backups + "auto-20261201-090000.bib");
   DoneGlobe();
   const std::string db = bank.DbFileName();
+  SKIP_WITHOUT_POSIX();
   KillMidWrite(db);
   // A damaged page besides, so that the bank is really replaced.
   std::string bytes = OverwritePage(ReadAll(db), 2);
   Write(db, bytes);
   const std::string journal = ReadAll(db + "-journal");
   // What a recovery killed before this one left: removed, since its process is gone.
-  const pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
-  ::waitpid(gone, nullptr, 0);
+  const long gone = TestGoneProcessId();
   const std::string dead = backups + ".damaged-" + std::to_string(gone) + ".db";
   Write(dead, "left by a killed recovery");
   Write(dead + "-journal", "its journal");

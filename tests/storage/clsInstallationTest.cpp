@@ -4,16 +4,16 @@
 // and left alone when that cannot be done.
 #include "storage/clsInstallation.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/clsPlatformLock.h"
+#include "platform/clsPlatformProcess.h"
 #include "shell/clsEncryptDataBase.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
@@ -21,6 +21,7 @@
 #include "storage/clsLanDataSet.h"
 #include "support/FixtureBank.h"
 #include "support/TestHelpers.h"
+#include "support/TestProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -184,6 +185,7 @@ TEST_F(Installation, AFolderThatCannotBeMadeIsNamedWithItsCause) {
 }
 
 TEST(LearnerDataHome, FollowsTheDesktopsDataFolder) {
+  SKIP_WITHOUT_POSIX();
   struct Case {
     const char* Xdg;
     const char* Home;
@@ -195,19 +197,19 @@ TEST(LearnerDataHome, FollowsTheDesktopsDataFolder) {
       {"relative/x", "/home/a/", "/home/a/.local/share/lorvane/"},
       {"", "", ""},
   };
-  const std::string oldXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const std::string oldXdg = PlatformEnv("XDG_DATA_HOME");
+  const std::string oldHome = PlatformEnv("HOME");
   for (const Case& c : cases) {
-    ::setenv("XDG_DATA_HOME", c.Xdg, 1);
-    ::setenv("HOME", c.Home, 1);
+    PlatformSetEnv("XDG_DATA_HOME", c.Xdg);
+    PlatformSetEnv("HOME", c.Home);
     EXPECT_EQ(LearnerDataHome(), c.Expected) << c.Xdg << " " << c.Home;
   }
-  ::setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
-  ::setenv("HOME", oldHome.c_str(), 1);
+  PlatformSetEnv("XDG_DATA_HOME", oldXdg);
+  PlatformSetEnv("HOME", oldHome);
 }
 
 TEST_F(Installation, ShippedFilesAreFoundBesideAnInstalledOrABuiltProgram) {
-  ::unsetenv("LORVANE_SHARE");
+  PlatformSetEnv("LORVANE_SHARE", "");
   const std::string root = dir.Path();
   fs::create_directories(root + "prefix/bin");
   EXPECT_EQ(FindShippedFolder(root + "prefix/bin"), "");
@@ -218,9 +220,9 @@ TEST_F(Installation, ShippedFilesAreFoundBesideAnInstalledOrABuiltProgram) {
   MakeShipped(root + "build/home/", kOneQuestion, "v1");
   EXPECT_EQ(FindShippedFolder(root + "build"), root + "build/home/");
 
-  ::setenv("LORVANE_SHARE", (root + "build/home").c_str(), 1);
+  PlatformSetEnv("LORVANE_SHARE", root + "build/home");
   EXPECT_EQ(FindShippedFolder(root + "prefix/bin"), root + "build/home/");
-  ::unsetenv("LORVANE_SHARE");
+  PlatformSetEnv("LORVANE_SHARE", "");
 }
 
 TEST_F(Installation, ANewEditionWaitsWhileAnotherProgramWorksInTheFolder) {
@@ -230,16 +232,39 @@ TEST_F(Installation, ANewEditionWaitsWhileAnotherProgramWorksInTheFolder) {
   MakeShipped(dir.Path() + "share/", kTwoQuestions, "v2");
 
   // Another program's hold on the folder.
-  const int other = ::open((Home() + "Data/.lorvane.lock").c_str(), O_RDWR);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+  TPlatformLockFile other;
+  ASSERT_TRUE(other.Open(Home() + "Data/.lorvane.lock"));
+  ASSERT_EQ(other.TryLock(TLockMode::Shared), TLockTry::Taken);
   TPrepareResult r = PrepareLearnerHome(Home(), shipped);
   EXPECT_FALSE(r.Upgraded);
   ASSERT_EQ(r.Messages.size(), 1u);
   EXPECT_NE(r.Messages[0].find("另一个知行题苑正在使用这个题库"), std::string::npos);
   EXPECT_EQ(ReadAll(Bank()), before);
-  ::close(other);
+  other.Close();
 
   r = PrepareLearnerHome(Home(), shipped);
   EXPECT_TRUE(r.Upgraded);
+}
+
+// A program that keeps the folder locked exclusively (renewing the bank) is
+// waited for a few seconds at most; then the start stops and says which
+// folder is held, and nothing of the folder changed.
+TEST_F(Installation, AFolderHeldExclusivelyStopsThePreparationWithItsName) {
+  const std::string shipped = MakeShipped(dir.Path() + "share/", kOneQuestion, "v1");
+  PrepareLearnerHome(Home(), shipped);
+  const std::string before = ReadAll(Bank());
+  MakeShipped(dir.Path() + "share/", kTwoQuestions, "v2");
+  TPlatformLockFile other;
+  ASSERT_TRUE(other.Open(Home() + "Data/.lorvane.lock"));
+  LockBankFolder(BankFolderLock(Home() + "Data/"), TBankFolderLock::Unlock);  // this process's own hold ends
+  ASSERT_EQ(other.TryLock(TLockMode::Exclusive), TLockTry::Taken);
+  BankFolderWait() = std::chrono::milliseconds(0);
+  try {
+    PrepareLearnerHome(Home(), shipped);
+    ADD_FAILURE() << "the preparation went on";
+  } catch (const EBankFolderBusy& e) {
+    EXPECT_EQ(e.Message(), BankFolderBusyMessage(Home() + "Data/"));
+  }
+  BankFolderWait() = std::chrono::seconds(5);
+  EXPECT_EQ(ReadAll(Bank()), before);
 }

@@ -3,17 +3,16 @@
 // both directions, awkward paths and older databases.
 #include "storage/clsLanBs_DbBackUp.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 
+#include "platform/clsPlatformFile.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "storage/clsBankSchema.h"
@@ -23,6 +22,8 @@
 #include "storage/clsTestStyle.h"
 #include "support/FixtureBank.h"
 #include "support/TempBank.h"
+#include "support/TestHelpers.h"
+#include "support/TestProcess.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_F(DbBackUpTest, RestoreOfDamagedOrForeignFileChangesNothing) {
       {"truncated file",
        [](const std::string& f) {
          BackUpLearnerData(f);
-         ASSERT_EQ(::truncate(f.c_str(), 1024), 0);
+         std::filesystem::resize_file(PlatformPath(f), 1024);
        }},
   };
   const std::string before = LearnerDump(Bank);
@@ -325,8 +326,8 @@ TEST(DbBackUpPathTest, BankInAFolderWithChineseQuoteAndBracketAttaches) {
   const std::string before = LearnerDump(bank);
   TFixtureDir dir;
   const std::string home = dir.Path() + "我的 题库 it's [v2]/";
-  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir((home + "Data").c_str(), 0700), 0);
+  ASSERT_TRUE(PlatformMakePrivateFolder(home));
+  ASSERT_TRUE(PlatformMakePrivateFolder(home + "Data"));
   {
     std::ifstream in(bank.DbFileName(), std::ios::binary);
     std::ofstream out(home + "Data/Maindb.db", std::ios::binary);
@@ -571,14 +572,8 @@ std::string Bytes(const std::string& File) { return FileExists(File) ? LoadFileB
 // The names in Dir that are not among Keep: what a failed write left.
 std::vector<std::string> Leftovers(const std::string& Dir, const std::vector<std::string>& Keep) {
   std::vector<std::string> left;
-  if (DIR* d = ::opendir(Dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      if (std::find(Keep.begin(), Keep.end(), name) == Keep.end()) left.push_back(name);
-    }
-    ::closedir(d);
-  }
+  for (const std::string& name : FolderFiles(Dir))
+    if (std::find(Keep.begin(), Keep.end(), name) == Keep.end()) left.push_back(name);
   return left;
 }
 
@@ -587,17 +582,23 @@ std::vector<std::string> Leftovers(const std::string& Dir, const std::vector<std
 // copy of its own learner data, or an automatic backup by another file.
 TEST_F(DbBackUpTest, BackUpIntoTheBanksFolderIsRefusedAndTheBankStaysWhole) {
   const std::string data = Bank.Home() + "Data/";
-  ::mkdir((data + "Backups").c_str(), 0700);
-  std::ofstream(data + "Backups/auto-20240101-080000.bib") << "auto";
-  ASSERT_EQ(::symlink(Bank.DbFileName().c_str(), (Dir.Path() + "link.bib").c_str()), 0);
-  ASSERT_EQ(::symlink(data.c_str(), (Dir.Path() + "datalink").c_str()), 0);
+  PlatformMakePrivateFolder(data + "Backups");
+  std::ofstream(PlatformPath(data + "Backups/auto-20240101-080000.bib")) << "auto";
+  std::vector<std::string> targets = {Bank.DbFileName(),
+                                      Bank.DbFileName() + "-journal",
+                                      Bank.DbFileName() + "-wal",
+                                      data + "Maindb.edition",
+                                      data + ".lorvane.lock",
+                                      data + "Maindb.previous.db",
+                                      data + "Backups/auto-20240101-080000.bib",
+                                      data + "Backups/新.bib",
+                                      Bank.Home() + "Data/../Data/Maindb.db"};
+  // Links, where the system lets anyone make them.
+  if (TestSymlink(Bank.DbFileName(), Dir.Path() + "link.bib") && TestSymlink(data, Dir.Path() + "datalink"))
+    targets.insert(targets.end(), {Dir.Path() + "datalink/Maindb.db", Dir.Path() + "link.bib"});
   const std::string before = LearnerDump(Bank);
   const std::string bankBytes = Bytes(Bank.DbFileName());
-  for (const std::string& target :
-       {Bank.DbFileName(), Bank.DbFileName() + "-journal", Bank.DbFileName() + "-wal", data + "Maindb.edition",
-        data + ".lorvane.lock", data + "Maindb.previous.db", data + "Backups/auto-20240101-080000.bib",
-        data + "Backups/新.bib", Bank.Home() + "Data/../Data/Maindb.db", Dir.Path() + "datalink/Maindb.db",
-        Dir.Path() + "link.bib"}) {
+  for (const std::string& target : targets) {
     SCOPED_TRACE(target);
     try {
       WriteBackUpFile(target);
@@ -626,7 +627,7 @@ TEST_F(DbBackUpTest, ReplacingABackUpKeepsTheOldOneUntilTheNewOneIsWhole) {
     const char* Name;
     std::function<void(const std::string&)> Fault;
   } Faults[] = {
-      {"file cut short", [](const std::string& f) { ASSERT_EQ(::truncate(f.c_str(), 2048), 0); }},
+      {"file cut short", [](const std::string& f) { std::filesystem::resize_file(PlatformPath(f), 2048); }},
       {"file overwritten", [](const std::string& f) { std::ofstream(f, std::ios::trunc) << "garbage"; }},
       {"a table missing", [](const std::string& f) { ExecOn(f, "DROP TABLE ReportError"); }},
       {"write fails", [](const std::string&) { throw ESQLiteException("disk I/O error", SQLITE_IOERR); }},

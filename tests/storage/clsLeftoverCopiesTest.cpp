@@ -3,27 +3,22 @@
 // nothing else beside the bank is ever touched.
 #include "storage/clsLeftoverCopies.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
+#include "platform/clsPlatformFile.h"
 #include "support/FixtureBank.h"
 #include "support/TestHelpers.h"
+#include "support/TestProcess.h"
 
 namespace {
 
-void Touch(const std::string& File) { std::ofstream(File) << "x"; }
+void Touch(const std::string& File) { std::ofstream(PlatformPath(File)) << "x"; }
 
-bool Exists(const std::string& Path) {
-  struct stat st {};
-  return ::lstat(Path.c_str(), &st) == 0;
-}
+bool Exists(const std::string& Path) { return PlatformFileFacts(Path, false).Exists; }
 
 std::vector<std::string> Sorted(std::vector<std::string> V) {
   std::sort(V.begin(), V.end());
@@ -56,9 +51,10 @@ TEST(LeftoverCopies, OnlyUnclaimedCopiesOfTheBankAndTheirSideFilesGo) {
       {"xMaindb.db.tmp-Ab3xY9", false},
   };
   for (const Case& c : cases) Touch(dir.Path() + c.Name);
-  // A folder and a link of a copy's name are not copies.
-  ASSERT_EQ(::mkdir((dir.Path() + "Maindb.db.tmp-Dir123").c_str(), 0755), 0);
-  ASSERT_EQ(::symlink((dir.Path() + "Other.db.tmp-Ab3xY9").c_str(), (dir.Path() + "Maindb.db.tmp-Lnk123").c_str()), 0);
+  // A folder and a link of a copy's name are not copies (links only where
+  // the system makes them for anyone).
+  ASSERT_TRUE(std::filesystem::create_directory(PlatformPath(dir.Path() + "Maindb.db.tmp-Dir123")));
+  const bool link = TestSymlink(dir.Path() + "Other.db.tmp-Ab3xY9", dir.Path() + "Maindb.db.tmp-Lnk123");
 
   const TLeftoverCopies r = RemoveLeftoverCopies(bank);
   std::vector<std::string> removed;
@@ -67,7 +63,7 @@ TEST(LeftoverCopies, OnlyUnclaimedCopiesOfTheBankAndTheirSideFilesGo) {
     if (c.Removed) removed.push_back(dir.Path() + c.Name);
   }
   EXPECT_TRUE(Exists(dir.Path() + "Maindb.db.tmp-Dir123"));
-  EXPECT_TRUE(Exists(dir.Path() + "Maindb.db.tmp-Lnk123"));
+  EXPECT_EQ(Exists(dir.Path() + "Maindb.db.tmp-Lnk123"), link);
   EXPECT_EQ(Sorted(r.Removed), Sorted(removed));
   EXPECT_TRUE(r.InWork.empty());
   EXPECT_TRUE(r.Failed.empty());
@@ -82,9 +78,9 @@ TEST(LeftoverCopies, ACopyInWorkIsKeptAndGoesOnceItsWriterGaveItUp) {
     path = live.Path();
     EXPECT_EQ(path.rfind(bank + ".tmp-", 0), 0u) << path;
     EXPECT_EQ(path.size(), bank.size() + 11);
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    if (TestHasPosix()) {
+      EXPECT_EQ(TestModeOf(path), 0644u);
+    }
     Touch(path + "-journal");
     const TLeftoverCopies r = RemoveLeftoverCopies(bank);
     EXPECT_EQ(r.InWork, std::vector<std::string>{path});
@@ -99,33 +95,26 @@ TEST(LeftoverCopies, ACopyInWorkIsKeptAndGoesOnceItsWriterGaveItUp) {
 // The case of the field: an import killed at work. Its copy stays claimed
 // while the process lives, and is abandoned the moment it is killed.
 TEST(LeftoverCopies, TheCopyOfAKilledWriterIsRemovedOnlyAfterItsDeath) {
+  SKIP_WITHOUT_POSIX();
   TFixtureDir dir;
   const std::string bank = dir.Path() + "Maindb.db";
   Touch(bank);
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    TClaimedCopy copy(bank);
-    Touch(copy.Path() + "-journal");
-    const std::string path = copy.Path() + "\n";
-    if (::write(pipeFds[1], path.data(), path.size()) < 0) ::_exit(1);
-    for (;;) ::pause();
-  }
-  ::close(pipeFds[1]);
   std::string path;
-  char c;
-  while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') path += c;
-  ::close(pipeFds[0]);
+  const long child = TestStartChild(
+      [&] {
+        // Left open on purpose: the claim lives until the kill.
+        auto* copy = new TClaimedCopy(bank);
+        Touch(copy->Path() + "-journal");
+        return copy->Path();
+      },
+      path);
+  ASSERT_GT(child, 0);
   ASSERT_FALSE(path.empty());
 
   EXPECT_EQ(RemoveLeftoverCopies(bank).InWork, std::vector<std::string>{path});
   EXPECT_TRUE(Exists(path));
 
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  TestKillChild(child);
   const TLeftoverCopies r = RemoveLeftoverCopies(bank);
   EXPECT_EQ(Sorted(r.Removed), Sorted({path, path + "-journal"}));
   EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{"Maindb.db"});

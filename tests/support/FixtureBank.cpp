@@ -1,8 +1,6 @@
 // FixtureBank: temporary installations built from readable bank sources.
 #include "support/FixtureBank.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <stdexcept>
 
 #include "bank/clsBankWriter.h"
+#include "platform/clsPlatformFolders.h"
 #include "shell/clsGlobe.h"
 #include "storage/clsTestStyle.h"
 #include "storage/clsTestSubject.h"
@@ -17,10 +16,9 @@
 namespace fs = std::filesystem;
 
 static std::string MakeFixtureFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lorvane-fixture-XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder from " + pattern);
-  return pattern + "/";
+  const std::string folder = PlatformMakeTempFolder(PlatformTempFolder(), "lorvane-fixture-");
+  if (folder.empty()) throw std::runtime_error("cannot create a temporary folder in " + PlatformTempFolder());
+  return folder;
 }
 
 TFixtureDir::TFixtureDir() : path_(MakeFixtureFolder()) {}

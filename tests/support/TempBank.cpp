@@ -2,7 +2,6 @@
 #include "support/TempBank.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/clsPlatformFolders.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "storage/clsBankSchema.h"
@@ -22,12 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string MakeTempFolder() {
-  const char* Tmp = std::getenv("TMPDIR");
-  std::string Pattern = std::string(Tmp && *Tmp ? Tmp : "/tmp") + "/lorvane-bank-XXXXXX";
-  std::vector<char> Buf(Pattern.begin(), Pattern.end());
-  Buf.push_back('\0');
-  if (!mkdtemp(Buf.data())) throw std::runtime_error("cannot create a temporary folder from " + Pattern);
-  return std::string(Buf.data()) + "/";
+  const std::string Folder = PlatformMakeTempFolder(PlatformTempFolder(), "lorvane-bank-");
+  if (Folder.empty()) throw std::runtime_error("cannot create a temporary folder in " + PlatformTempFolder());
+  return Folder;
 }
 
 // The page templates and the style sheet of the source tree; scripts, help

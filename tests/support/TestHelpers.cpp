@@ -2,11 +2,12 @@
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include "platform/clsPlatformFile.h"
 #include "shell/prg.h"
 #include "storage/clsLanDb_SQLite.h"
 
@@ -39,11 +40,10 @@ std::vector<std::string> QueryPlanSteps(TLanDb_SQLite& Db, const std::string& Sq
 
 std::vector<std::string> FolderFiles(const std::string& Dir) {
   std::vector<std::string> names;
-  if (DIR* d = ::opendir(Dir.c_str())) {
-    while (dirent* e = ::readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.emplace_back(e->d_name);
-    ::closedir(d);
-  }
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(PlatformPath(Dir), ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    names.push_back(PlatformPathText(it->path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }

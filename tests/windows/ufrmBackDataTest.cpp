@@ -2,24 +2,22 @@
 // modes, the overwrite question, uploads, and the command after OK.
 #include "windows/ufrmBackData.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <functional>
 
+#include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformProcess.h"
 #include "shell/prg.h"
 #include "storage/clsLanBs_DbBackUp.h"
 #include "storage/clsLanDb_SQLite.h"
 #include "support/FixtureBank.h"
 #include "support/TempBank.h"
 #include "support/TestHelpers.h"
+#include "support/TestProcess.h"
 
 namespace {
 
@@ -27,16 +25,11 @@ namespace {
 class TTempHome {
  public:
   TTempHome() {
-    const char* old = ::getenv("HOME");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv("HOME", dir_.Path().c_str(), 1);
+    old_ = PlatformEnv("HOME");
+    had_ = !old_.empty();
+    PlatformSetEnv("HOME", dir_.Path());
   }
-  ~TTempHome() {
-    if (had_) ::setenv("HOME", old_.c_str(), 1);
-    else
-      ::unsetenv("HOME");
-  }
+  ~TTempHome() { PlatformSetEnv("HOME", had_ ? old_ : std::string()); }
   const std::string& Path() const { return dir_.Path(); }
 
  private:
@@ -69,7 +62,7 @@ TEST(BackDataTest, BackUpSetFileProposesAndCompletesNames) {
   TTempHome home;
   const std::string today = DefaultBackUpFileName(Date());
   const std::string h = home.Path();
-  ::mkdir((h + "备份").c_str(), 0700);
+  PlatformMakePrivateFolder(h + "备份");
   const struct {
     std::string Typed, Field, Abort;
   } Cases[] = {
@@ -136,7 +129,7 @@ TEST(BackDataTest, BackUpTargetsInTheBanksFolderOrOverOtherFilesAreRefused) {
   const std::string data = bank.Home() + "Data/";
   const std::string h = home.Path();
   Touch(h + "论文.docx", "my thesis");
-  ::mkdir((data + "Backups").c_str(), 0700);
+  PlatformMakePrivateFolder(data + "Backups");
   const struct {
     std::string Typed, Abort;
   } Cases[] = {
@@ -438,12 +431,11 @@ TEST(BackDataCommandTest, BackUpOntoAFullDiskKeepsTheOldBackUp) {
   TTempBank bank;
   TFixtureDir dir;
   const std::string disk = dir.Path() + "disk";
-  ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
-  if (::geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=192k") != 0)
-    GTEST_SKIP() << "a small tmpfs needs root and mount";
+  ASSERT_TRUE(PlatformMakePrivateFolder(disk));
+  if (!TestMountSmallDisk(disk, "192k")) GTEST_SKIP() << "a small tmpfs needs root and mount";
   struct TUnmount {
     std::string Path;
-    ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
+    ~TUnmount() { TestUnmount(Path); }
   } unmount{disk};
 
   const std::string file = disk + "/备份.bib";
@@ -458,11 +450,5 @@ TEST(BackDataCommandTest, BackUpOntoAFullDiskKeepsTheOldBackUp) {
     EXPECT_EQ(std::string(e.what()).rfind("数据备份失败：磁盘空间不足，备份文件写不下。", 0), 0u) << e.what();
   }
   EXPECT_EQ(LoadFileBytes(file), old);
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(disk.c_str())) {
-    while (dirent* e = ::readdir(d))
-      if (const std::string n = e->d_name; n != "." && n != "..") names.push_back(n);
-    ::closedir(d);
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"备份.bib"});
+  EXPECT_EQ(FolderFiles(disk), std::vector<std::string>{"备份.bib"});
 }
