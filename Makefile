@@ -86,7 +86,8 @@ windows: windows-build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target lorvane-bank
 	@bash scripts/make-home.sh $(BUILD) $(WIN_BUILD)/dist
-	@cp $(WIN_BUILD)/lorvane.exe $(WIN_BUILD)/lorvane-bank.exe $(WIN_BUILD)/dist/
+	@# The debugging data stays in the build tree; what ships is stripped.
+	@for p in lorvane lorvane-bank; do x86_64-w64-mingw32-strip -o $(WIN_BUILD)/dist/$$p.exe $(WIN_BUILD)/$$p.exe; done
 
 # The installer 知行题苑-<version>-setup.exe and 知行题苑-<version>-portable.zip
 # of $(WIN_BUILD)/dist, made in $(WIN_BUILD). windows-installer-test installs
