@@ -262,6 +262,7 @@ TLoopbackServer::~TLoopbackServer() {
   // Bound but never run: nobody closed the socket yet.
   const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
   if (sock != INVALID_SOCKET) SocketClose(Handle(sock));
+  if (stoppedSock_ != INVALID_SOCKET) SocketClose(Handle(stoppedSock_));
 }
 
 bool TLoopbackServer::Run() {
@@ -272,8 +273,11 @@ bool TLoopbackServer::Run() {
     SocketListen(Handle(sock), ListenBacklog);
   }
   const bool ok = listen_after_bind();
-  // The listener closed its socket on its way out.
+  // The listener closed its socket on its way out, unless Stop took it.
   svr_sock_.store(INVALID_SOCKET);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stoppedSock_ != INVALID_SOCKET) SocketClose(Handle(stoppedSock_));
+  stoppedSock_ = INVALID_SOCKET;
   return ok;
 }
 
@@ -296,6 +300,10 @@ void TLoopbackServer::Stop() {
     // would cut short otherwise.
     const socket_t sock = svr_sock_.load();
     if (sock != INVALID_SOCKET) SocketShutdown(Handle(sock), TSocketHow::Both);
+    // Where that does not end the listening loop, the loop ends when it
+    // finds the socket gone (it looks between short waits); the socket is
+    // closed after it.
+    if (sock != INVALID_SOCKET && !SocketShutdownEndsListening()) stoppedSock_ = svr_sock_.exchange(INVALID_SOCKET);
   }
   std::unique_lock<std::mutex> lock(mutex_);
   threadsDone_.wait(lock, [this] { return threads_ == 0; });

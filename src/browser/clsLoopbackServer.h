@@ -146,6 +146,10 @@ class TLoopbackServer : public httplib::Server {
   std::list<TConnection> connections_;
   size_t threads_ = 0;
   bool stopping_ = false;
+  // The listening socket taken from the library by a Stop where shutting it
+  // down does not end the library's listening loop; closed once that loop
+  // has ended.
+  socket_t stoppedSock_ = INVALID_SOCKET;
   std::atomic<size_t> evicted_{0};
   std::atomic<size_t> refusedPeers_{0};
 };

@@ -44,6 +44,11 @@ enum class TSocketHow { Read, Write, Both };
 /// returns at once. The socket stays open. Errors are ignored.
 void SocketShutdown(TSocketHandle Sock, TSocketHow How);
 
+/// True where SocketShutdown of a listening socket ends a wait for
+/// connections on it at once (and makes every later one fail); false where
+/// only closing it would, so a listener must be told to stop another way.
+bool SocketShutdownEndsListening();
+
 /// Closes Sock. Errors are ignored.
 void SocketClose(TSocketHandle Sock);
 

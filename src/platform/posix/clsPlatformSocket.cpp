@@ -46,6 +46,8 @@ void SocketShutdown(TSocketHandle Sock, TSocketHow How) {
   ::shutdown(Fd(Sock), how);
 }
 
+bool SocketShutdownEndsListening() { return true; }
+
 void SocketClose(TSocketHandle Sock) { ::close(Fd(Sock)); }
 
 bool SocketListen(TSocketHandle Sock, int Backlog) { return ::listen(Fd(Sock), Backlog) == 0; }

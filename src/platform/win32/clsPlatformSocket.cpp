@@ -57,6 +57,8 @@ void SocketShutdown(TSocketHandle Sock, TSocketHow How) {
   ::shutdown(S(Sock), how);
 }
 
+bool SocketShutdownEndsListening() { return false; }
+
 void SocketClose(TSocketHandle Sock) { ::closesocket(S(Sock)); }
 
 bool SocketListen(TSocketHandle Sock, int Backlog) { return ::listen(S(Sock), Backlog) == 0; }
