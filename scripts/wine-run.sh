@@ -26,13 +26,20 @@ fi
 # At the first start of a session Wine starts its own services, which keep
 # the standard outputs they inherit open for as long as the session lasts: a
 # caller reading through pipes (ctest) would wait for them too. Unless these
-# are a terminal, the program writes into files that are copied out once it
-# has ended.
+# are a terminal, the program writes into files that are followed as they
+# grow, until the program ends.
 if [[ -t 1 && -t 2 ]]; then exec "$WINE" "$@"; fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+: >"$out/stdout"
+: >"$out/stderr"
+"$WINE" "$@" >"$out/stdout" 2>"$out/stderr" &
+pid=$!
+tail -n +1 -s 0.2 -f --pid="$pid" "$out/stdout" </dev/null &
+t1=$!
+tail -n +1 -s 0.2 -f --pid="$pid" "$out/stderr" </dev/null >&2 &
+t2=$!
 rc=0
-"$WINE" "$@" >"$out/stdout" 2>"$out/stderr" || rc=$?
-cat "$out/stdout"
-cat "$out/stderr" >&2
+wait "$pid" || rc=$?
+wait "$t1" "$t2" || true
 exit "$rc"
