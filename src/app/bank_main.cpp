@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
       "Banks are written with the locked header unless --unlocked is given.\n"
       "Exit status: 0 success, 1 faults found, 2 wrong usage.",
       "lorvane-bank"};
+  // A path such as /home/x/bank.db is an argument, never a "/option" switch.
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   std::string src, out, db, images;
   bool unlocked = false;

@@ -38,6 +38,8 @@ struct TAppOptions {
 // the usage printed).
 static int ParseOptions(int argc, char** argv, TAppOptions& Opt) {
   CLI::App app{"知行题苑: practise for a written exam from a question bank.", "lorvane"};
+  // A path such as /home/x/bank.db is an argument, never a "/option" switch.
+  app.allow_windows_style_options(false);
   app.add_option("--home", Opt.Home, "installation folder (default: the learner's data folder)");
   app.add_option("--port", Opt.Port, "port on 127.0.0.1 (default: a free one)")->check(CLI::Range(0, 65535));
   app.add_flag("--no-browser", Opt.NoBrowser, "only print the address, open no window");

@@ -30,7 +30,19 @@ std::string GetImageURL() { return GetMenuURL() + "TestImages/"; }
 std::string FileURL(const std::string& Path) {
   static const char* const hex = "0123456789ABCDEF";
   std::string url = "file://";
-  for (unsigned char c : Path) {
+  std::string path = Path;
+  // A drive path (C:\x or C:/x) becomes file:///C:/x: the drive letter and
+  // its colon stay as they are, and its separators are the URL's.
+  const bool drive =
+      path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (drive) {
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    url += '/';
+    url += path.substr(0, 2);
+    path.erase(0, 2);
+  }
+  for (unsigned char c : path) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
         std::string("/-._~").find(static_cast<char>(c)) != std::string::npos) {
       url += static_cast<char>(c);

@@ -17,5 +17,6 @@ std::string GetImageURL();
 
 /// A local path as a file:// URL: bytes other than ASCII letters, digits and
 /// "/-._~" percent-encoded, so blanks and Chinese folder names survive (for
-/// pages a browser reads from files, such as a worksheet printed to PDF).
+/// pages a browser reads from files, such as a worksheet printed to PDF). A
+/// path that starts with a drive ("C:\\x" or "C:/x") gives "file:///C:/x".
 std::string FileURL(const std::string& Path);

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "shell/dtTest.h"
@@ -83,12 +84,13 @@ void AppendText(std::string& Body, sqlite3_stmt* Stmt, int Col) {
 }
 
 void Contains(sqlite3_context* Ctx, int, sqlite3_value** Args) {
-  const void* Body = sqlite3_value_blob(Args[0]);
+  const char* Body = static_cast<const char*>(sqlite3_value_blob(Args[0]));
   int BodyLen = sqlite3_value_bytes(Args[0]);
-  const void* Needle = sqlite3_value_blob(Args[1]);
+  const char* Needle = static_cast<const char*>(sqlite3_value_blob(Args[1]));
   int NeedleLen = sqlite3_value_bytes(Args[1]);
   bool Found = Body && Needle && NeedleLen > 0 &&
-               memmem(Body, static_cast<size_t>(BodyLen), Needle, static_cast<size_t>(NeedleLen)) != nullptr;
+               std::string_view(Body, static_cast<size_t>(BodyLen))
+                       .find(std::string_view(Needle, static_cast<size_t>(NeedleLen))) != std::string_view::npos;
   sqlite3_result_int(Ctx, Found ? 1 : 0);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "browser/clsBrowserLaunch.h"
+#include "support/TestNet.h"
 #include "support/FixtureBank.h"
 
 TEST(PdfPrintCommandTest, HeadlessWithItsOwnProfileAndTheSandboxOnlyForUsers) {
@@ -36,9 +37,9 @@ TEST(PrintPageToPdfTest, WithoutChromiumItSaysSoAndWritesNothing) {
   TFixtureDir dir;
   const char* old = std::getenv("PATH");
   const std::string saved = old ? old : "";
-  ::setenv("PATH", dir.Path().c_str(), 1);
+  SetTestEnv("PATH", dir.Path());
   const std::string why = PrintPageToPdf("<p>x</p>", dir.Path() + "o.pdf");
-  ::setenv("PATH", saved.c_str(), 1);
+  SetTestEnv("PATH", saved);
   EXPECT_NE(why.find("没有找到 chromium"), std::string::npos);
   EXPECT_FALSE(std::ifstream(dir.Path() + "o.pdf").good());
 }
