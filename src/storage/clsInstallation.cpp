@@ -157,7 +157,7 @@ std::string FindShippedFolder(const std::string& ExeDir) {
   const std::string env = PlatformEnv("LORVANE_SHARE");
   if (!env.empty()) return HasShippedFiles(Normal(env)) ? Normal(env) : std::string();
   const std::string dir = IncludeTrailingPathDelimiter(ExeDir);
-  for (const std::string& c : {dir + "../share/lorvane/", dir + "home/"})
+  for (const std::string& c : {dir, dir + "../share/lorvane/", dir + "home/"})
     if (HasShippedFiles(Normal(c))) return Normal(c);
   return std::string();
 }

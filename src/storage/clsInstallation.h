@@ -28,9 +28,10 @@ class EInstallError : public std::runtime_error {
 std::string LearnerDataHome();
 
 /// The folder of the files shipped with the program at ExeDir, with "/":
-/// $LORVANE_SHARE when set, else the first of <ExeDir>/../share/lorvane/
-/// (an installed program) and <ExeDir>/home/ (the build folder) that holds
-/// both Menu/Model/Main.html and Data/Maindb.db. "" when none does.
+/// $LORVANE_SHARE when set, else the first of <ExeDir>/ (a program shipped
+/// in one folder with its files), <ExeDir>/../share/lorvane/ (an installed
+/// program) and <ExeDir>/home/ (the build folder) that holds both
+/// Menu/Model/Main.html and Data/Maindb.db. "" when none does.
 std::string FindShippedFolder(const std::string& ExeDir);
 
 /// The folder of the running executable, with "/".

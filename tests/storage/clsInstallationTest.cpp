@@ -220,6 +220,11 @@ TEST_F(Installation, ShippedFilesAreFoundBesideAnInstalledOrABuiltProgram) {
   MakeShipped(root + "build/home/", kOneQuestion, "v1");
   EXPECT_EQ(FindShippedFolder(root + "build"), root + "build/home/");
 
+  // One folder holding the program and its files (the installed or portable
+  // program on a learner's PC) comes first.
+  MakeShipped(root + "备考 资料/知行题苑/", kOneQuestion, "v1");
+  EXPECT_EQ(FindShippedFolder(root + "备考 资料/知行题苑"), root + "备考 资料/知行题苑/");
+
   PlatformSetEnv("LORVANE_SHARE", root + "build/home");
   EXPECT_EQ(FindShippedFolder(root + "prefix/bin"), root + "build/home/");
   PlatformSetEnv("LORVANE_SHARE", "");
