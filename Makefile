@@ -11,7 +11,8 @@ PREFIX  ?= /usr/local
 LORVANE_VERSION := $(shell head -n1 VERSION)
 
 .PHONY: all deps build home run install test unit unit-asan e2e bench bench-core bench-latency stress fuzz fuzz-deps clean \
-        windows windows-build unit-windows windows-installer windows-installer-test deb deb-test
+        windows windows-build unit-windows windows-installer windows-installer-test deb deb-test \
+        e2e-windows test-windows
 
 all: build
 
@@ -97,6 +98,19 @@ windows-installer: windows
 
 windows-installer-test: windows-installer
 	bash tests/packaging/windows-installer.sh "$(WIN_BUILD)/知行题苑-$(LORVANE_VERSION)-setup.exe"
+
+# The learner's main path on the Windows build, in the browser: the installer
+# run silently under Wine into a folder named in Chinese with a space, for a
+# user whose name has both.
+WIN_SETUP = $(abspath $(WIN_BUILD))/知行题苑-$(LORVANE_VERSION)-setup.exe
+e2e-windows: windows-installer
+	LORVANE_WIN_SETUP=$(WIN_SETUP) node --test --test-concurrency=1 tests/e2e-windows/
+
+# The whole browser suite against lorvane.exe under Wine (not part of `make test`).
+test-windows: windows
+	LORVANE_BIN=$(abspath tests/e2e-windows/lorvane-wine.sh) LORVANE_HOME=$(abspath $(WIN_BUILD))/dist \
+	  LORVANE_WIN_DIST=$(abspath $(WIN_BUILD))/dist LORVANE_WINEPREFIX=$(abspath $(WIN_BUILD))/e2e-prefix \
+	  LORVANE_BANK=$(abspath $(BUILD))/lorvane-bank node --test --test-concurrency=1 tests/e2e/
 
 # Each test program runs whole under Wine (see tests/CMakeLists.txt).
 unit-windows: windows-build
