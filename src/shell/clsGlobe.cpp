@@ -45,7 +45,10 @@ TGlobe::~TGlobe() {
       } catch (...) {
       }
     }
-    if (folder_) LockBankFolder(folder_, TBankFolderLock::Unlock);
+    // Closed, not only unlocked: an open lock file keeps its folder from
+    // being removed or renamed until the process ends. The next start opens
+    // it again, as BankFolderLock does for a file it no longer names.
+    if (folder_) folder_->Close();
   }
   delete instance_;
 }
@@ -76,9 +79,15 @@ bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo) {
   // A program ending at this moment may be locking the header: it does so
   // under the exclusive lock, so the header is unlocked after it.
   TPlatformLockFile* folder = BankFolderLock(Globe->AppPath + "Data/");
-  WaitForBankFolder(folder, Globe->AppPath + "Data/");
+  // A start that stops closes the lock file, as the end of a run does.
+  try {
+    WaitForBankFolder(folder, Globe->AppPath + "Data/");
+  } catch (...) {
+    if (folder) folder->Close();
+    throw;
+  }
   if (!UnlockDbHeader(Globe->DbFileName)) {
-    LockBankFolder(folder, TBankFolderLock::Unlock);
+    if (folder) folder->Close();
     ShowInfoAndAbort(kDbLockedMessage);
   }
   Globe->folder_ = folder;

@@ -232,6 +232,7 @@ TEST_F(StartUpTest, WaitForBankFolderTakesASharedFolderAtOnce) {
   EXPECT_NO_THROW(WaitForBankFolder(lock, home + "Data/"));
   EXPECT_FALSE(LockBankFolder(lock, TBankFolderLock::Exclusive)) << "the other still shares it";
   LockBankFolder(lock, TBankFolderLock::Unlock);
+  lock->Close();  // an open lock file would keep the folder from being removed
   EXPECT_NO_THROW(WaitForBankFolder(nullptr, home + "Data/")) << "no lock file: nothing to wait for";
 }
 
