@@ -72,7 +72,7 @@ void TfrmBackData::btnSetFileClick() {
   std::string name = ExpandUserPath(edtFileName);
   if (Mode == bdRestore) {
     if (name.empty()) ShowInfoAndAbort(BadBackUpFileMessage);
-    if (name.front() != '/' || !FileExists(name)) ShowFmtAndAbort(NoFileMessage, name);
+    if (!PlatformPath(name).is_absolute() || !FileExists(name)) ShowFmtAndAbort(NoFileMessage, name);
     ClearUploadedFile();
     edtFileName = name;
     return;
@@ -83,7 +83,8 @@ void TfrmBackData::btnSetFileClick() {
     name = IncludeTrailingPathDelimiter(name) + proposed;
   else if (!HasExtension(name))
     name += ".bib";
-  if (name.front() != '/' || !DirectoryExists(ExtractFilePath(name))) ShowInfoAndAbort(BadBackUpFileMessage);
+  if (!PlatformPath(name).is_absolute() || !DirectoryExists(ExtractFilePath(name)))
+    ShowInfoAndAbort(BadBackUpFileMessage);
   if (BackUpTargetReady(name)) edtFileName = name;
 }
 
@@ -125,13 +126,14 @@ void TfrmBackData::btnOKClick() {
       return;
     }
     const std::string name = ExpandUserPath(edtFileName);
-    if (name.empty() || name.front() != '/' || !FileExists(name)) ShowFmtAndAbort(NoFileMessage, name);
+    if (name.empty() || !PlatformPath(name).is_absolute() || !FileExists(name)) ShowFmtAndAbort(NoFileMessage, name);
     edtFileName = name;
     ModalResult = mrOK;
     return;
   }
   std::string name = ExpandUserPath(edtFileName);
-  if (name.empty() || name.back() == '/' || name.front() != '/' || !DirectoryExists(ExtractFilePath(name)))
+  if (name.empty() || name.back() == '/' || !PlatformPath(name).is_absolute() ||
+      !DirectoryExists(ExtractFilePath(name)))
     ShowInfoAndAbort(BadBackUpFileMessage);
   // The path field stands for a save dialog, which gives the default
   // extension and never overwrites a file without asking.
