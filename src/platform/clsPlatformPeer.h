@@ -11,7 +11,8 @@
 enum class TPeerOwner {
   Same,     // a process of the user this program runs as
   Other,    // another user's, or nobody's any more (the client has gone)
-  Unknown,  // the system's table of connections could not be read
+  Unknown,  // the system could not say: its table of connections is unreadable
+            // or names no owner for the connection
 };
 
 /// The owner of the client end of Sock, an accepted TCP socket on this

@@ -10,7 +10,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -54,8 +54,10 @@ describe('the Windows build under Wine', () => {
   });
 
   test('the installer, run silently, installs into a folder of its choosing', async () => {
-    // /D= takes the rest of the command line, spaces included.
-    await run(WINE, [SETUP, '/S', `/D=${INSTALL_DIR}`], env);
+    // /D= takes the rest of the command line, spaces included, and must not
+    // be quoted: given in pieces at its spaces, it reaches the installer
+    // joined by them and unquoted.
+    await run(WINE, [SETUP, '/S', ...`/D=${INSTALL_DIR}`.split(' ')], env);
     const dir = path.join(prefix, 'drive_c', '备考 资料', '知行题苑');
     for (const f of ['lorvane.exe', 'lorvane-bank.exe', 'Menu/Model', 'Data/Maindb.db']) {
       assert.ok(existsSync(path.join(dir, f)), f);
@@ -70,21 +72,35 @@ describe('the Windows build under Wine', () => {
     const page = browser.context.pages()[0] || (await browser.context.newPage());
     app = new App(program, browser, page);
     await page.goto(program.url);
-    const main = await app.mainFrame();
-    assert.equal(await main.title(), await main.evaluate(() => document.title));
+    await app.mainFrame();
+    assert.match(await page.title(), /知行题苑/);
     await app.screenshot('windows-main');
 
     // The learner's own copy of the bank is in the user's folder.
     const learner = path.join(prefix, 'drive_c', 'users', USER, 'AppData', 'Roaming', 'Lorvane');
     assert.ok(existsSync(path.join(learner, 'Data', 'Maindb.db')), learner);
 
+    try {
+      await practiseAndSave(page);
+    } catch (e) {
+      // What the program said is the first thing to read when this fails.
+      await app.screenshot('windows-failure');
+      e.message += `\n--- lorvane.exe said:\n${program.output()}`;
+      throw e;
+    }
+    await app.screenshot('windows-history');
+  });
+
+  // Chapter practice of 数据结构: one question answered right, 批阅试题, saved,
+  // and the test listed first in 温故知新.
+  async function practiseAndSave(page) {
     await app.clickCommand('mnuChapterTest');
     const win = page.locator('.lv-form[data-form="TfrmChapter"]');
     const node = (text) => win.locator('#TreeView1 .ch-item', { has: page.locator(`> .ch-node .ch-text:text-is("${text}")`) });
-    for (const branch of ['历年考点精编', '程序设计与数据结构']) {
-      await node(branch).locator('> .ch-node').click();
-      await node(branch).and(page.locator('[aria-expanded="true"]')).waitFor();
-    }
+    // The first source opens with the window; a click would close it again.
+    await node('历年考点精编').and(page.locator('[aria-expanded="true"]')).waitFor();
+    await node('程序设计与数据结构').locator('> .ch-node').click();
+    await node('程序设计与数据结构').and(page.locator('[aria-expanded="true"]')).waitFor();
     await node('数据结构').locator('> .ch-node').dblclick();
     const frame = await (await win.locator('#Panel3 iframe#WebBrowser1').elementHandle()).contentFrame();
     await frame.waitForSelector('form[name="form1"]');
@@ -114,12 +130,18 @@ describe('the Windows build under Wine', () => {
     const history = page.locator('.lv-form[data-form="TfrmHistory"]');
     await history.locator('.hs-row').first().waitFor();
     assert.match(await history.locator('.hs-row').first().textContent(), /数据结构/);
-    await app.screenshot('windows-history');
-  });
+  }
 
-  test('退出 ends the program and leaves the bank locked again', async () => {
-    const { program } = app;
-    await app.api('main.close');
-    assert.equal(await program.exited, 0);
+  test('退出 ends the program and locks the bank again', async () => {
+    const history = app.page.locator('.lv-form[data-form="TfrmHistory"]');
+    await history.locator('.lv-close').first().click();
+    await history.waitFor({ state: 'detached' });
+    await app.clickCommand('mnuClose');
+    assert.equal((await app.readBox()).text, '是否要退出系统？');
+    await app.answerBox('是');
+    assert.equal(await app.program.exited, 0);
+    const bank = path.join(prefix, 'drive_c', 'users', USER, 'AppData', 'Roaming', 'Lorvane', 'Data', 'Maindb.db');
+    const header = (await readFile(bank)).subarray(0, 16).toString('latin1');
+    assert.notEqual(header, 'SQLite format 3\0');
   });
 });

@@ -39,8 +39,9 @@ bool ReadTable(ULONG Family, std::vector<unsigned char>& Buf) {
 }
 
 // The process owning the connection whose own end is Own and whose other end
-// is Remote: nullopt when there is none, 0 when the table cannot be read
-// (no connection is owned by process 0's idle thread).
+// is Remote: nullopt when there is none, 0 when the system lists the
+// connection without naming its owner (it does so for connections of
+// processes it does not run itself).
 std::optional<DWORD> OwnerPid(const TTcpEnd& Own, const TTcpEnd& Remote, bool& Readable) {
   std::vector<unsigned char> buf;
   Readable = false;
@@ -50,7 +51,7 @@ std::optional<DWORD> OwnerPid(const TTcpEnd& Own, const TTcpEnd& Remote, bool& R
     const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(buf.data());
     for (DWORD i = 0; i < table->dwNumEntries; ++i) {
       const MIB_TCPROW_OWNER_PID& row = table->table[i];
-      if (row.dwState == MIB_TCP_STATE_TIME_WAIT || row.dwOwningPid == 0) continue;
+      if (row.dwState == MIB_TCP_STATE_TIME_WAIT) continue;
       if (std::memcmp(&row.dwLocalAddr, Own.Addr.data() + 12, 4) != 0 || TablePort(row.dwLocalPort) != Own.Port)
         continue;
       if (std::memcmp(&row.dwRemoteAddr, Remote.Addr.data() + 12, 4) != 0 || TablePort(row.dwRemotePort) != Remote.Port)
@@ -64,7 +65,7 @@ std::optional<DWORD> OwnerPid(const TTcpEnd& Own, const TTcpEnd& Remote, bool& R
   const auto* table = reinterpret_cast<const MIB_TCP6TABLE_OWNER_PID*>(buf.data());
   for (DWORD i = 0; i < table->dwNumEntries; ++i) {
     const MIB_TCP6ROW_OWNER_PID& row = table->table[i];
-    if (row.dwState == MIB_TCP_STATE_TIME_WAIT || row.dwOwningPid == 0) continue;
+    if (row.dwState == MIB_TCP_STATE_TIME_WAIT) continue;
     if (std::memcmp(row.ucLocalAddr, Own.Addr.data(), 16) != 0 || TablePort(row.dwLocalPort) != Own.Port) continue;
     if (std::memcmp(row.ucRemoteAddr, Remote.Addr.data(), 16) != 0 || TablePort(row.dwRemotePort) != Remote.Port)
       continue;
@@ -107,6 +108,7 @@ TPeerOwner PeerOwnerOf(TSocketHandle Sock) {
   const std::optional<DWORD> pid = OwnerPid(theirs, ours, readable);
   if (!readable) return TPeerOwner::Unknown;
   if (!pid) return TPeerOwner::Other;
+  if (*pid == 0) return TPeerOwner::Unknown;
   if (*pid == ::GetCurrentProcessId()) return TPeerOwner::Same;
   static const std::vector<unsigned char> own = [] {
     std::vector<unsigned char> sid;
