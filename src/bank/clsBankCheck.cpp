@@ -38,17 +38,16 @@ static std::string Lower(std::string s) {
 TBankReadCopy::TBankReadCopy(const std::string& Source) {
   path_ = PlatformMakeUniqueFile(PlatformTempFolder() + "lorvane-check-");
   if (path_.empty()) throw std::runtime_error("cannot create a temporary copy: " + std::string(std::strerror(errno)));
-  std::error_code ec;
-  fs::copy_file(PlatformPath(Source), PlatformPath(path_), fs::copy_options::overwrite_existing, ec);
+  bool copied = PlatformCopyFile(Source, path_, true);
   // A write a killed program left unfinished is in the journal beside the
   // bank; the file alone is half of it. Beside the copy, SQLite rolls it back
   // there when it first reads the copy, and the bank itself stays unwritten.
   for (const char* side : {"-journal", "-wal"})
-    if (!ec && fs::exists(PlatformPath(Source + side), ec))
-      fs::copy_file(PlatformPath(Source + side), PlatformPath(path_ + side), fs::copy_options::overwrite_existing, ec);
-  if (ec || !UnlockDbHeader(path_)) {
+    if (copied && PlatformFileFacts(Source + side).Exists) copied = PlatformCopyFile(Source + side, path_ + side, true);
+  const std::string why = copied ? std::string() : std::strerror(errno);
+  if (!copied || !UnlockDbHeader(path_)) {
     for (const char* side : {"", "-journal", "-wal"}) PlatformRemoveFile(path_ + side);
-    throw std::runtime_error(ec ? "cannot copy " + Source + ": " + ec.message() : "cannot unlock the copy " + path_);
+    throw std::runtime_error(!copied ? "cannot copy " + Source + ": " + why : "cannot unlock the copy " + path_);
   }
 }
 
@@ -292,7 +291,7 @@ void TBankChecker::CheckMarks(long long allTestID, long long imgID, const std::s
       continue;
     }
     std::error_code ec;
-    if (m.Name.find('/') != std::string::npos || !fs::is_regular_file(fs::path(images_) / m.Name, ec))
+    if (m.Name.find('/') != std::string::npos || !fs::is_regular_file(PlatformPath(images_) / PlatformPath(m.Name), ec))
       Fault(entry, "picture " + m.Name + " not found in " + images_);
   }
 }

@@ -15,6 +15,7 @@
 
 #include "bank/clsBankStmt.h"
 #include "bank/clsBankWriter.h"
+#include "platform/clsPlatformFile.h"
 #include "shell/clsEncryptDataBase.h"
 #include "shell/prg.h"
 #include "shell/uEncrypt.h"
@@ -324,7 +325,7 @@ class TImportCatalogue {
 };
 
 bool HeaderLocked(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(PlatformPath(file), std::ios::binary);
   char h[16] = {};
   in.read(h, 16);
   return in.gcount() == 16 && std::memcmp(h, LockedDbHeader, 16) == 0;
@@ -352,7 +353,7 @@ class EImportRefused : public std::runtime_error {
 
 bool HasSideFile(const std::string& Db) {
   std::error_code ec;
-  return fs::exists(Db + "-journal", ec) || fs::exists(Db + "-wal", ec);
+  return fs::exists(PlatformPath(Db + "-journal"), ec) || fs::exists(PlatformPath(Db + "-wal"), ec);
 }
 
 // Db as it was last committed, copied into Copy (which exists, empty). A bank
@@ -366,9 +367,7 @@ bool HasSideFile(const std::string& Db) {
 // std::system_error or ESQLiteException.
 void CopyCommittedBank(const std::string& Db, const std::string& Copy, bool Locked) {
   if (Locked && !HasSideFile(Db)) {
-    std::error_code ec;
-    fs::copy_file(Db, Copy, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw std::system_error(ec, "cannot copy " + Db);
+    if (!PlatformCopyFile(Db, Copy, true)) throw std::system_error(errno, std::generic_category(), "cannot copy " + Db);
     if (!UnlockDbHeader(Copy)) throw std::system_error(errno, std::generic_category(), "cannot unlock " + Copy);
     return;
   }
@@ -402,7 +401,7 @@ std::string IntegrityOf(sqlite3* Db) {
 TImportResult WriteImport(const std::string& Db, const TImportSet& Set, const TImportOptions& Options) {
   TImportResult r;
   std::error_code ec;
-  if (Options.Into && !fs::is_regular_file(Db, ec))
+  if (Options.Into && !fs::is_regular_file(PlatformPath(Db), ec))
     throw EImportRefused(Db + ": no such bank (--into adds to an existing bank; without it a new one is written)");
   TBankTempFile tmp(Db);
   bool wasLocked = false;

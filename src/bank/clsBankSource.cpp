@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "platform/clsPlatformFile.h"
 #include "shell/clsIniText.h"
 #include "shell/prg.h"
 
@@ -108,7 +109,7 @@ static const char* const SectionKinds[] = {"AppInfo", "Source", "Subject", "Styl
 class TBankSourceReader {
  public:
   TBankSourceReader(const std::string& srcDir, const std::string& imagesDir, TBankFaults& faults)
-      : src_(srcDir.empty() ? fs::path(".") : fs::path(srcDir)), images_(imagesDir), faults_(faults) {}
+      : src_(PlatformPath(srcDir.empty() ? std::string(".") : srcDir)), images_(imagesDir), faults_(faults) {}
 
   TBankSourceData Read();
 
@@ -135,14 +136,14 @@ class TBankSourceReader {
 };
 
 bool TBankSourceReader::LoadText(const std::string& rel, std::string& text) {
-  fs::path p = src_ / rel;
+  fs::path p = src_ / PlatformPath(rel);
   std::error_code ec;
   if (!fs::is_regular_file(p, ec)) {
     Fault(rel, 0, "", "file not found");
     return false;
   }
   try {
-    text = LoadFileBytes(p.string());
+    text = LoadFileBytes(PlatformPathText(p));
   } catch (const EInOutError&) {
     Fault(rel, 0, "", "cannot be read");
     return false;
@@ -318,7 +319,7 @@ void TBankSourceReader::ReadSections(const std::vector<TBankIniSection>& section
       if (k.count("Subject") && !ParsePositiveInt(value("Subject"), c.SbjID))
         Fault("bank.ini", line("Subject"), label, "Subject \"" + value("Subject") + "\" is not a positive integer");
       if (!c.File.empty()) {
-        std::string norm = fs::path(c.File).lexically_normal().generic_string();
+        std::string norm = PlatformPathText(PlatformPath(c.File).lexically_normal());
         if (chapterFiles.count(norm))
           Fault("bank.ini", line("File"), label,
                 "file " + c.File + " is already the file of the chapter at line " + std::to_string(chapterFiles[norm]));
@@ -468,8 +469,8 @@ void TBankSourceReader::CheckImages(const std::string& file, int line, const std
     auto known = pictureFound_.find(m.Name);
     if (known == pictureFound_.end()) {
       std::error_code ec;
-      bool found = fs::is_regular_file(src_ / "images" / m.Name, ec) ||
-                   (!images_.empty() && fs::is_regular_file(fs::path(images_) / m.Name, ec));
+      bool found = fs::is_regular_file(src_ / "images" / PlatformPath(m.Name), ec) ||
+                   (!images_.empty() && fs::is_regular_file(PlatformPath(images_) / PlatformPath(m.Name), ec));
       known = pictureFound_.emplace(m.Name, found).first;
     }
     if (!known->second)
@@ -637,11 +638,11 @@ void TBankSourceReader::CheckUnnamedChapterFiles(const std::vector<TBankChapterR
   fs::path dir = src_ / "chapters";
   if (!fs::is_directory(dir, ec)) return;
   std::set<std::string> named;
-  for (const auto& c : chapters) named.insert(fs::path(c.File).lexically_normal().generic_string());
+  for (const auto& c : chapters) named.insert(PlatformPathText(PlatformPath(c.File).lexically_normal()));
   std::vector<std::string> unnamed;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     if (!e.is_regular_file() || e.path().extension() != ".txt") continue;
-    std::string rel = ("chapters" / e.path().filename()).generic_string();
+    std::string rel = PlatformPathText("chapters" / e.path().filename());
     if (!named.count(rel)) unnamed.push_back(rel);
   }
   std::sort(unnamed.begin(), unnamed.end());

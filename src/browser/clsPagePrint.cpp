@@ -1,12 +1,15 @@
 // clsPagePrint: Chromium's (or Edge's) headless print to PDF.
 #include "browser/clsPagePrint.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "browser/clsBrowserLaunch.h"
+#include "platform/clsPlatformFile.h"
 #include "platform/clsPlatformSpawn.h"
 #include "shell/prg.h"
 #include "testbuild/PageURL.h"
@@ -131,13 +134,10 @@ std::string PrintPageToPdf(const std::string& Html, const std::string& PdfFile, 
   }
   // Beside the target first, so the target is replaced whole or not at all.
   const std::string tmp = PdfFile + ".tmp-print";
-  std::error_code ec;
-  fs::copy_file(U8(out), U8(tmp), fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(U8(tmp), U8(PdfFile), ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(U8(tmp), ignored);
-    return "cannot write " + PdfFile + ": " + ec.message();
+  if (!PlatformCopyFile(out, tmp, true) || !PlatformReplaceFile(tmp, PdfFile)) {
+    const std::string why = std::strerror(errno);
+    PlatformRemoveFile(tmp);
+    return "cannot write " + PdfFile + ": " + why;
   }
   return "";
 }

@@ -12,6 +12,7 @@
 #include "shell/clsGlobe.h"
 #include "shell/clsIniText.h"
 #include "shell/prg.h"
+#include "platform/clsPlatformFile.h"
 
 // --- The export file -------------------------------------------------------------
 
@@ -43,7 +44,7 @@ bool HasExtension(const std::string& FileName) {
 void WriteErrorReportExport(const std::string& FileName, const TAppInfoRec& Info, const TReportErrorArr& List) {
   std::string old;
   if (FileExists(FileName)) {
-    std::ifstream in(FileName, std::ios::binary);
+    std::ifstream in(PlatformPath(FileName), std::ios::binary);
     if (!in) throw std::runtime_error(Format("文件%s不能读取", FileName));
     std::ostringstream buf;
     buf << in.rdbuf();
@@ -63,7 +64,7 @@ void WriteErrorReportExport(const std::string& FileName, const TAppInfoRec& Info
     put(section, "RightAnswer", rec.RightAnswer);
     put(section, "OtherError", rec.OtherError);
   }
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PlatformPath(FileName), std::ios::binary | std::ios::trunc);
   const std::string text = ini.Text();
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
@@ -181,7 +182,7 @@ std::string TfrmReportTestError::DefaultExportFileName() {
 
 std::string TfrmReportTestError::CheckExportFileName(const std::string& Typed) const {
   std::string name = ExpandUserPath(Typed);
-  if (name.empty() || name.front() != '/') ShowInfoAndAbort(BadExportFileMessage);
+  if (name.empty() || !PlatformPath(name).is_absolute()) ShowInfoAndAbort(BadExportFileMessage);
   if (name.back() == '/' || DirectoryExists(name))
     name = IncludeTrailingPathDelimiter(name) + SaveDialogFileName + "." + SaveDialogDefaultExt;
   else if (!HasExtension(name))

@@ -15,6 +15,10 @@ std::filesystem::path PlatformPath(const std::string& Name);
 /// A std::filesystem path as UTF-8 text, "/" between its parts.
 std::string PlatformPathText(const std::filesystem::path& Path);
 
+/// A file name as the learner typed or pasted it, in the program's form:
+/// on Windows "\\" between its parts becomes "/"; elsewhere it is unchanged.
+std::string PlatformTypedPath(const std::string& Typed);
+
 /// fopen of a UTF-8 name (Mode as fopen's, "b" recommended). nullptr and errno on failure.
 std::FILE* PlatformOpenFile(const std::string& Name, const char* Mode);
 
@@ -30,6 +34,11 @@ bool PlatformSyncFolder(const std::string& Folder);
 /// either), written through to the disk where the system can. Both in one
 /// folder or file system. False (errno) on failure; nothing changed then.
 bool PlatformReplaceFile(const std::string& From, const std::string& To);
+
+/// Copies the bytes of the file From to To; a file To is replaced only when
+/// Overwrite (EEXIST otherwise). To may be left half written on failure.
+/// False (errno) on failure.
+bool PlatformCopyFile(const std::string& From, const std::string& To, bool Overwrite);
 
 /// Removes the file Name (a link itself, never its target). False (errno;
 /// ENOENT when there was none).

@@ -15,6 +15,13 @@ std::string PlatformExecutableFolder();
 /// here. Empty when the system names no such folder (no absolute HOME).
 std::string PlatformLearnerDataFolder();
 
+/// The user's own folder, where "~" leads: `$HOME/`; on Windows
+/// `%USERPROFILE%\` (the profile folder when that is unset). "/" when the
+/// system names none.
+std::string PlatformHomeFolder();
+/// The environment variable that names the user's own folder.
+const char* PlatformHomeVariable();
+
 /// A folder private to this user for files that live as long as the
 /// session (the instance lock): `$XDG_RUNTIME_DIR/` when set and a folder,
 /// else `/tmp/lorvane-<uid>/`, created mode 0700 and trusted only while it is

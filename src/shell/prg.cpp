@@ -11,6 +11,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformFolders.h"
 #include "platform/clsPlatformText.h"
 #include "platform/clsPlatformTime.h"
 
@@ -676,13 +678,10 @@ std::string IncludeTrailingPathDelimiter(const std::string& Dir) {
   return Dir + "/";
 }
 
-std::string HomeFolder() {
-  const char* home = ::getenv("HOME");
-  return home && *home ? IncludeTrailingPathDelimiter(home) : std::string("/");
-}
+std::string HomeFolder() { return PlatformHomeFolder(); }
 
 std::string ExpandUserPath(const std::string& Text) {
-  const std::string path = Trim(Text);
+  const std::string path = PlatformTypedPath(Trim(Text));
   if (path == "~") return HomeFolder();
   if (path.rfind("~/", 0) == 0) return HomeFolder() + path.substr(2);
   return path;

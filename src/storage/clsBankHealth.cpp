@@ -172,10 +172,9 @@ std::string ReadableCopy(const std::string& DbFileName, const std::string& Aside
   RemoveDeadRecoveryFiles(dir);
   const std::string copy = dir + "/.damaged-" + std::to_string(PlatformProcessId()) + ".db";
   RemoveWithCompanions(copy);
-  std::error_code ec;
   for (const std::string suffix : {"", "-journal", "-wal"}) {
     if (!PathExists(Aside + suffix)) continue;
-    if (!fs::copy_file(PlatformPath(Aside + suffix), PlatformPath(copy + suffix), ec)) {
+    if (!PlatformCopyFile(Aside + suffix, copy + suffix, false)) {
       RemoveWithCompanions(copy);
       return std::string();
     }

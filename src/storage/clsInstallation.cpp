@@ -77,10 +77,10 @@ void MakeFolder(const std::string& Dir) {
 void CopyWhole(const std::string& From, const std::string& To) {
   const std::string part = To + ".part";
   std::error_code ec;
-  fs::copy_file(P(From), P(part), fs::copy_options::overwrite_existing, ec);
-  if (ec) {
+  if (!PlatformCopyFile(From, part, true)) {
+    const int err = errno;
     fs::remove(P(part), ec);
-    Fail("无法复制文件", From + " → " + To, ec.value());
+    Fail("无法复制文件", From + " → " + To, err);
   }
   fs::last_write_time(P(part), fs::last_write_time(P(From), ec), ec);
   fs::permissions(P(part), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);

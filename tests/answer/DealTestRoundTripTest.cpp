@@ -19,6 +19,7 @@
 #include "support/FixtureBank.h"
 #include "testbuild/clsCreateTest.h"
 #include "testbuild/clsCreateTest_Chapter.h"
+#include "platform/clsPlatformFile.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ const char* const Chapter =
     "--\nQ: 锯齿状F波\nAnswer: C\n";              // "答案" (empty)
 
 std::string ReadFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
+  std::ifstream in(PlatformPath(Path), std::ios::binary);
   EXPECT_TRUE(in.good()) << Path;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -9,6 +9,7 @@
 
 #include "bank/clsBankStmt.h"
 #include "bank/clsBankWriter.h"
+#include "platform/clsPlatformFile.h"
 #include "shell/clsEncryptDataBase.h"
 #include "shell/uEncrypt.h"
 #include "storage/clsLanDb_SQLite.h"
@@ -26,7 +27,7 @@ static const TFixtureBank::TFiles SoundSource = {{"chapters/c1.txt",
                                                  {"images/p.gif", "GIF89a"}};
 
 static std::string ReadAll(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(PlatformPath(file), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -91,7 +92,7 @@ TEST_F(BankCheckTest, ReportsEachKindOfDamage) {
   const std::string sound = keep.Path() + "sound.db";
   fs::copy_file(bank_->DbFileName(), sound);
   for (const auto& d : damages) {
-    fs::copy_file(sound, bank_->DbFileName(), fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(PlatformCopyFile(sound, bank_->DbFileName(), true));
     try {
       Exec(d.SQL);
     } catch (const std::exception& e) {
@@ -123,7 +124,7 @@ TEST_F(BankCheckTest, PicturesAreLookedUpBesideTheDataFolderOrInTheGivenOne) {
   EXPECT_EQ(faults[0].Fault.rfind("picture p.gif not found in ", 0), 0u) << faults[0].Fault;
 
   TFixtureDir other;
-  std::ofstream(other.Path() + "p.gif") << "GIF89a";
+  std::ofstream(PlatformPath(other.Path() + "p.gif")) << "GIF89a";
   EXPECT_TRUE(Faults(other.Path()).empty());
 }
 
@@ -137,7 +138,7 @@ TEST_F(BankCheckTest, ReadsALockedBankWithoutChangingIt) {
 
 TEST(BankCheckFileTest, AFileThatIsNoBankGivesOneFault) {
   TFixtureDir dir;
-  std::ofstream(dir.Path() + "x.db") << "this is not a database at all";
+  std::ofstream(PlatformPath(dir.Path() + "x.db")) << "this is not a database at all";
   auto faults = CheckBank(dir.Path() + "x.db", {});
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(FormatBankFault(faults[0]), dir.Path() + "x.db: neither an SQLite database nor a locked bank");

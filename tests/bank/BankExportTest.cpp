@@ -13,9 +13,10 @@
 #include "bank/clsImportFormats.h"
 #include "storage/clsLanDb_SQLite.h"
 #include "support/FixtureBank.h"
+#include "platform/clsPlatformFile.h"
 
 static std::string Bytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(PlatformPath(file), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -195,7 +196,7 @@ TEST(BankExportFailureTest, AFileThatIsNoBankIsRefusedAndNothingWritten) {
   TFixtureDir dir;
   WriteFixtureFiles(dir.Path(), {{"not.db", "just text"}});
   EXPECT_ANY_THROW(ExportBankCsv(dir.Path() + "not.db", dir.Path() + "out.csv"));
-  EXPECT_FALSE(std::ifstream(dir.Path() + "out.csv").good());
+  EXPECT_FALSE(std::ifstream(PlatformPath(dir.Path() + "out.csv")).good());
 }
 
 TEST(BankExportFailureTest, AFileThatCannotBeWrittenSaysWhyAndWhatWasLeft) {

@@ -27,9 +27,10 @@
 #include "support/TestProcess.h"
 #include "bank/ImportTestHelpers.h"
 #include "bank/BankRows.h"
+#include "platform/clsPlatformFile.h"
 
 static std::string Bytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(PlatformPath(file), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -321,10 +322,10 @@ std::string Integrity(const std::string& Db) {
 
 std::vector<std::string> TempCopiesBeside(const std::string& Db) {
   std::vector<std::string> found;
-  const std::filesystem::path file(Db);
+  const std::filesystem::path file = PlatformPath(Db);
+  const std::string prefix = PlatformPathText(file.filename()) + ".tmp-";
   for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
-    if (e.path().filename().string().rfind(file.filename().string() + ".tmp-", 0) == 0)
-      found.push_back(e.path().string());
+    if (PlatformPathText(e.path().filename()).rfind(prefix, 0) == 0) found.push_back(PlatformPathText(e.path()));
   return found;
 }
 

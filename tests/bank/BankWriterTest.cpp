@@ -15,20 +15,21 @@
 #include "storage/clsLanDb_SQLite.h"
 #include "support/FixtureBank.h"
 #include "bank/BankRows.h"
+#include "platform/clsPlatformFile.h"
 
 namespace fs = std::filesystem;
 
 static const std::string SmallSource = std::string(LORVANE_TEST_DATA_DIR) + "/bank-small";
 
 static std::string Header(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(PlatformPath(file), std::ios::binary);
   std::string h(16, '\0');
   in.read(h.data(), 16);
   return h;
 }
 
 static std::string ReadAll(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(PlatformPath(file), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

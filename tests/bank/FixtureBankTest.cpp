@@ -10,6 +10,7 @@
 #include "shell/clsEncryptDataBase.h"
 #include "shell/clsGlobe.h"
 #include "storage/clsLanDb_SQLite.h"
+#include "platform/clsPlatformFile.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,7 @@ TEST(FixtureBankTest, BuildsAnUnlockedInstallationThatGlobePointsAt) {
     EXPECT_EQ(Globe->ImagePath, bank.ImagePath());
     EXPECT_EQ(Globe->AppInfo.AppName, "知行题苑·测试题库");
 
-    std::ifstream db(bank.DbFileName(), std::ios::binary);
+    std::ifstream db(PlatformPath(bank.DbFileName()), std::ios::binary);
     char header[16];
     db.read(header, 16);
     EXPECT_EQ(std::string(header, 16), std::string(reinterpret_cast<const char*>(StandardDbHeader), 16));

@@ -11,6 +11,7 @@
 #include "storage/clsLanBs_DbBackUp.h"
 #include "support/FixtureBank.h"
 #include "support/TempBank.h"
+#include "platform/clsPlatformFile.h"
 
 using json = nlohmann::json;
 
@@ -40,7 +41,7 @@ class BackDataOperations : public ::testing::Test {
 
 TEST_F(BackDataOperations, AnOverwriteWithoutItsQuestionIsRefusedAndYesDeletesNothing) {
   const std::string file = dir.Path() + "旧备份.bib";
-  std::ofstream(file) << "old backup";
+  std::ofstream(PlatformPath(file)) << "old backup";
 
   TApiReply r = Run("backdata.overwrite", {{"yes", true}});
   EXPECT_EQ(r.Status, 400) << r.Body.dump();
@@ -65,7 +66,7 @@ TEST_F(BackDataOperations, AnOverwriteWithoutItsQuestionIsRefusedAndYesDeletesNo
 TEST_F(BackDataOperations, NoOperationWritesIntoTheBanksFolderOrOverAnotherFile) {
   const std::string data = bank.Home() + "Data/";
   const std::string other = dir.Path() + "notes.txt";
-  std::ofstream(other) << "my notes";
+  std::ofstream(PlatformPath(other)) << "my notes";
   const std::string bankBytes = LoadFileBytes(bank.DbFileName());
   for (const std::string& target : {bank.DbFileName(), data + "new.bib", other}) {
     SCOPED_TRACE(target);

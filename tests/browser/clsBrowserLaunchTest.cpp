@@ -11,6 +11,7 @@
 
 #include "support/FixtureBank.h"
 #include "support/TestNet.h"
+#include "platform/clsPlatformFile.h"
 
 TEST(BrowserCommands, ChromiumsOnThePathInAppModeThenXdgOpen) {
   if (!ScriptsRun()) GTEST_SKIP() << "browsers on PATH are this system's way only";
@@ -20,7 +21,7 @@ TEST(BrowserCommands, ChromiumsOnThePathInAppModeThenXdgOpen) {
   MakeScript(b.Path() + "xdg-open", "exit 0");
   // The same Chromium under a second name is tried once.
   std::filesystem::create_symlink(a.Path() + "chromium-browser", b.Path() + "chromium");
-  std::ofstream(b.Path() + "chromium-browser") << "not executable";
+  std::ofstream(PlatformPath(b.Path() + "chromium-browser")) << "not executable";
   const std::string path = a.Path() + "::" + b.Path();
 
   const std::string url = "http://127.0.0.1:5/?key=k";
@@ -81,7 +82,7 @@ TEST(OpenBrowserWindow, EachBrowserTriedGetsAnAddressOfItsOwn) {
   SetTestEnv("PATH", saved);
   const auto read = [&](const std::string& Name) {
     std::stringstream s;
-    s << std::ifstream(d.Path() + Name).rdbuf();
+    s << std::ifstream(PlatformPath(d.Path() + Name)).rdbuf();
     return s.str();
   };
   EXPECT_TRUE(r.Opened);

@@ -10,6 +10,7 @@
 #include "browser/clsBrowserLaunch.h"
 #include "support/TestNet.h"
 #include "support/FixtureBank.h"
+#include "platform/clsPlatformFile.h"
 
 TEST(PdfPrintCommandTest, HeadlessWithItsOwnProfileAndTheSandboxOnlyForUsers) {
   EXPECT_EQ(PdfPrintCommand("/usr/bin/chromium", "/tmp/p 1/题.html", "/tmp/o.pdf", "/tmp/prof", false),
@@ -27,7 +28,7 @@ TEST(PrintPageToPdfTest, WritesAPdfOfThePage) {
   TFixtureDir dir;
   const std::string pdf = dir.Path() + "工作单.pdf";
   EXPECT_EQ(PrintPageToPdf("<html><body><h1>呼吸系统练习</h1><p>1．成人呼吸频率</p></body></html>", pdf), "");
-  std::ifstream in(pdf, std::ios::binary);
+  std::ifstream in(PlatformPath(pdf), std::ios::binary);
   std::string head(5, '\0');
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
@@ -40,6 +41,6 @@ TEST(PrintPageToPdfTest, WithoutChromiumItSaysSoAndWritesNothing) {
   SetTestEnv("PATH", dir.Path());
   const std::string why = PrintPageToPdf("<p>x</p>", dir.Path() + "o.pdf");
   SetTestEnv("PATH", saved);
-  EXPECT_NE(why.find("没有找到 chromium"), std::string::npos);
-  EXPECT_FALSE(std::ifstream(dir.Path() + "o.pdf").good());
+  EXPECT_NE(why.find("没有找到 " + ChromiumNames()), std::string::npos) << why;
+  EXPECT_FALSE(std::ifstream(PlatformPath(dir.Path() + "o.pdf")).good());
 }

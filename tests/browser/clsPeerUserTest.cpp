@@ -17,8 +17,10 @@ TEST(PeerUserOf, TellsThisUserFromAnother) {
     ASSERT_TRUE(own.Connected());
     TSocketHandle accepted = 0;
     ASSERT_TRUE(listener.Accept(30000, accepted));
-    EXPECT_EQ(PeerUserOf(accepted), TPeerUser::Same);
+    const TPeerUser own_user = PeerUserOf(accepted);
     SocketClose(accepted);
+    if (own_user == TPeerUser::Unknown) GTEST_SKIP() << "this system names no owner of a loopback connection";
+    EXPECT_EQ(own_user, TPeerUser::Same);
   }
 
   if (!CanActAsAnotherUser()) GTEST_SKIP() << "a connection of another user needs root to make";

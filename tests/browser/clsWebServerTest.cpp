@@ -13,6 +13,7 @@
 #include "browser/clsPageStore.h"
 #include "browser/clsStartupPage.h"
 #include "browser/clsWebServer.h"
+#include "platform/clsPlatformFile.h"
 #include "shell/prg.h"
 #include "shell/ufrmProgress.h"
 
@@ -32,19 +33,24 @@ class TMenuFolder {
     Write("Menu/css/app.css", "body{}");
     Write("Menu/help/html/主界面.html", "<p>帮助</p>");
     Write("Data/Maindb.db", "SECRET-BANK");
-    fs::create_symlink(root_ / "Data/Maindb.db", root_ / "Menu/escape.db");
-    fs::create_symlink(root_ / "Data", root_ / "Menu/data");
-    fs::create_symlink(root_ / "Menu/css/app.css", root_ / "Menu/inside.css");
+    // Links out of Menu/ and one that stays inside, where the system makes them.
+    std::error_code ec;
+    fs::create_symlink(root_ / "Data/Maindb.db", root_ / "Menu/escape.db", ec);
+    if (!ec) fs::create_symlink(root_ / "Data", root_ / "Menu/data", ec);
+    if (!ec) fs::create_symlink(root_ / "Menu/css/app.css", root_ / "Menu/inside.css", ec);
+    links_ = !ec;
   }
   ~TMenuFolder() { fs::remove_all(root_); }
-  std::string Menu() const { return (root_ / "Menu").string() + "/"; }
+  std::string Menu() const { return PlatformPathText(root_ / "Menu") + "/"; }
+  bool Links() const { return links_; }
   void Write(const std::string& rel, const std::string& text) {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel) << text;
+    fs::create_directories((root_ / PlatformPath(rel)).parent_path());
+    std::ofstream(root_ / PlatformPath(rel), std::ios::binary) << text;
   }
 
  private:
   fs::path root_;
+  bool links_ = false;
 };
 
 }  // namespace
@@ -65,11 +71,13 @@ TEST(ResolveMenuFile, OnlyRegularFilesReallyInsideMenuAreServed) {
       {"data/Maindb.db", false},    {"css", false},  // a folder
       {"css/none.css", false},      {"", false},
   };
+  const std::string inside = PlatformPathText(fs::canonical(PlatformPath(m.Menu()))) + "/";
   for (const auto& c : cases) {
+    if (!m.Links() && std::string(c.rel) == "inside.css") continue;
     const std::string file = ResolveMenuFile(m.Menu(), c.rel);
     EXPECT_EQ(!file.empty(), c.served) << c.rel;
     if (!file.empty()) {
-      EXPECT_EQ(file.rfind(fs::canonical(m.Menu()).string() + "/", 0), 0u);
+      EXPECT_EQ(file.rfind(inside, 0), 0u) << file;
     }
   }
 }

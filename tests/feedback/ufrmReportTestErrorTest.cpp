@@ -12,11 +12,12 @@
 #include "shell/prg.h"
 #include "support/TempBank.h"
 #include "support/TestHelpers.h"
+#include "platform/clsPlatformFile.h"
 
 namespace {
 
 std::string ReadFile(const std::string& Name) {
-  std::ifstream in(Name, std::ios::binary);
+  std::ifstream in(PlatformPath(Name), std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -134,7 +135,7 @@ TEST_F(ReportList, ExportWritesOneSectionPerReportInGbk) {
   const std::string file = bank.Home() + "错误反馈.txt";
   // A file that is there already: other content stays, our keys are replaced.
   {
-    std::ofstream out(file, std::ios::binary);
+    std::ofstream out(PlatformPath(file), std::ios::binary);
     out << Utf8ToGbk("; 说明\r\n[AppInfo]\r\nAppVersion=旧\r\nOwn=1\r\n\r\n[Other]\r\nKey=值\r\n");
   }
   const std::string msg = form.btnExportClick(file);

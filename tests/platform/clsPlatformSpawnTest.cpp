@@ -9,6 +9,7 @@
 
 #include "support/FixtureBank.h"
 #include "support/TestNet.h"
+#include "platform/clsPlatformFile.h"
 
 TEST(WindowsCommandLine, EveryArgumentArrivesUnchanged) {
   struct Case {
@@ -75,7 +76,7 @@ TEST(ChildProcess, ArgumentsGoThroughAndOutputGoesToItsFile) {
   ASSERT_EQ(child.Start({d.Path() + "child", "a b", "", "题"}, options), "");
   ASSERT_TRUE(child.WaitFor(std::chrono::minutes(1)));
   std::stringstream text;
-  text << std::ifstream(d.Path() + "out.log").rdbuf();
+  text << std::ifstream(PlatformPath(d.Path() + "out.log")).rdbuf();
   EXPECT_EQ(text.str(), "a b||题|oops\n");
 }
 

@@ -168,7 +168,7 @@ TEST(AutoBackupIntactTest, OnlyASoundDatabasePasses) {
   BackUpLearnerData(good);
   std::string bytes;
   {
-    std::ifstream in(good, std::ios::binary);
+    std::ifstream in(PlatformPath(good), std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
   // The second page (a table's root) overwritten with noise: the header
@@ -176,8 +176,8 @@ TEST(AutoBackupIntactTest, OnlyASoundDatabasePasses) {
   ASSERT_GE(bytes.size(), 3 * 4096u);
   std::string broken = bytes;
   for (size_t i = 4096; i < 2 * 4096; ++i) broken[i] = static_cast<char>(i * 7 + 3);
-  std::ofstream(dir + "broken.bib", std::ios::binary) << broken;
-  std::ofstream(dir + "half.bib", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  std::ofstream(PlatformPath(dir + "broken.bib"), std::ios::binary) << broken;
+  std::ofstream(PlatformPath(dir + "half.bib"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
   Touch(dir + "text.bib", "这不是数据库");
 
   EXPECT_TRUE(BackUpFileIntact(good));

@@ -19,6 +19,7 @@
 #include "support/FixtureBank.h"
 #include "support/TestHelpers.h"
 #include "support/TestProcess.h"
+#include "platform/clsPlatformFile.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,7 @@ namespace {
 const char* const kChapter = "== 1\nQ: 一加一等于\nA: 1\nB: 2\nAnswer: B\n";
 
 std::string ReadAll(const std::string& File) {
-  std::ifstream in(File, std::ios::binary);
+  std::ifstream in(PlatformPath(File), std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -35,7 +36,7 @@ std::string ReadAll(const std::string& File) {
 
 void Write(const std::string& File, const std::string& Bytes) {
   fs::create_directories(fs::path(File).parent_path());
-  std::ofstream(File, std::ios::binary) << Bytes;
+  std::ofstream(PlatformPath(File), std::ios::binary) << Bytes;
 }
 
 bool StartsWith(const std::string& S, const std::string& P) { return S.rfind(P, 0) == 0; }

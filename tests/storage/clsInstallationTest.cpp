@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/clsPlatformFile.h"
 #include "platform/clsPlatformLock.h"
 #include "platform/clsPlatformProcess.h"
 #include "shell/clsEncryptDataBase.h"
@@ -32,15 +33,15 @@ const char* const kTwoQuestions =
     "== 1\nQ: 一加一等于\nA: 1\nB: 2\nAnswer: B\n\n== 1\nQ: 二加二等于\nA: 4\nB: 5\nAnswer: A\n";
 
 std::string ReadAll(const std::string& File) {
-  std::ifstream in(File, std::ios::binary);
+  std::ifstream in(PlatformPath(File), std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
 void Write(const std::string& File, const std::string& Text) {
-  fs::create_directories(fs::path(File).parent_path());
-  std::ofstream(File, std::ios::binary) << Text;
+  fs::create_directories(PlatformPath(File).parent_path());
+  std::ofstream(PlatformPath(File), std::ios::binary) << Text;
 }
 
 // A shipped folder below Root: Menu/ of the sources, a bank built from the
@@ -49,9 +50,10 @@ std::string MakeShipped(const std::string& Root, const std::string& Chapter, con
   const std::string dir = Root;
   {
     TFixtureBank bank({{"chapters/c1.txt", Chapter}});
-    fs::create_directories(dir + "Data");
-    fs::copy(bank.MenuPath(), dir + "Menu", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy_file(bank.DbFileName(), dir + "Data/Maindb.db", fs::copy_options::overwrite_existing);
+    fs::create_directories(PlatformPath(dir + "Data"));
+    CopyFolderOver(bank.MenuPath(), dir + "Menu");
+    if (!PlatformCopyFile(bank.DbFileName(), dir + "Data/Maindb.db", true))
+      throw std::runtime_error("cannot copy the bank");
   }
   LockDbHeader(dir + "Data/Maindb.db");
   Write(dir + "Data/Maindb.edition", Edition + "\n");
@@ -85,6 +87,11 @@ const char* const kLearnerData =
 
 class Installation : public ::testing::Test {
  protected:
+  // A preparation leaves the folder's lock file open for the run that
+  // follows; closed here, so the test's folder can be removed.
+  void TearDown() override {
+    if (TPlatformLockFile* lock = BankFolderLock(Home() + "Data/")) lock->Close();
+  }
   TFixtureDir dir;
   std::string Home() const { return dir.Path() + "learner/"; }
   std::string Bank() const { return Home() + "Data/Maindb.db"; }

@@ -122,7 +122,7 @@ TEST_F(DbBackUpTest, BackUpFileHoldsTheEightTablesAndNoQuestionText) {
   EXPECT_EQ(ValueOn(BibFile(), "SELECT Score FROM Style WHERE StyleID=2"), "2.5");
   EXPECT_EQ(ValueOn(BibFile(), "SELECT TestBgColor||'/'||LastCptID FROM UserSetting"), "#FFEEDD/2");
   // An ordinary SQLite file: the standard header, never the bank's lock.
-  std::ifstream in(BibFile(), std::ios::binary);
+  std::ifstream in(PlatformPath(BibFile()), std::ios::binary);
   std::string header(16, '\0');
   in.read(header.data(), 16);
   EXPECT_EQ(header, std::string("SQLite format 3\0", 16));
@@ -162,7 +162,7 @@ TEST_F(DbBackUpTest, RestoreOfDamagedOrForeignFileChangesNothing) {
     const char* Name;
     std::function<void(const std::string&)> Make;
   } Cases[] = {
-      {"text file", [](const std::string& f) { std::ofstream(f) << "这不是数据库，只是一段文字。\n"; }},
+      {"text file", [](const std::string& f) { std::ofstream(PlatformPath(f)) << "这不是数据库，只是一段文字。\n"; }},
       {"empty database", [](const std::string& f) { ExecOn(f, "CREATE TABLE Other (x)"); }},
       {"no ReportError",
        [](const std::string& f) {
@@ -329,8 +329,8 @@ TEST(DbBackUpPathTest, BankInAFolderWithChineseQuoteAndBracketAttaches) {
   ASSERT_TRUE(PlatformMakePrivateFolder(home));
   ASSERT_TRUE(PlatformMakePrivateFolder(home + "Data"));
   {
-    std::ifstream in(bank.DbFileName(), std::ios::binary);
-    std::ofstream out(home + "Data/Maindb.db", std::ios::binary);
+    std::ifstream in(PlatformPath(bank.DbFileName()), std::ios::binary);
+    std::ofstream out(PlatformPath(home + "Data/Maindb.db"), std::ios::binary);
     out << in.rdbuf();
   }
   SetGlobeForHome(home);
@@ -628,7 +628,7 @@ TEST_F(DbBackUpTest, ReplacingABackUpKeepsTheOldOneUntilTheNewOneIsWhole) {
     std::function<void(const std::string&)> Fault;
   } Faults[] = {
       {"file cut short", [](const std::string& f) { std::filesystem::resize_file(PlatformPath(f), 2048); }},
-      {"file overwritten", [](const std::string& f) { std::ofstream(f, std::ios::trunc) << "garbage"; }},
+      {"file overwritten", [](const std::string& f) { std::ofstream(PlatformPath(f), std::ios::trunc) << "garbage"; }},
       {"a table missing", [](const std::string& f) { ExecOn(f, "DROP TABLE ReportError"); }},
       {"write fails", [](const std::string&) { throw ESQLiteException("disk I/O error", SQLITE_IOERR); }},
   };

@@ -12,6 +12,7 @@
 #include "shell/clsGlobe.h"
 #include "storage/clsTestStyle.h"
 #include "storage/clsTestSubject.h"
+#include "platform/clsPlatformFile.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,7 @@ TFixtureDir::~TFixtureDir() {
 
 void WriteFixtureFiles(const std::string& Dir, const TFixtureBank::TFiles& Files) {
   for (const auto& [rel, content] : Files) {
-    fs::path p = fs::path(Dir) / rel;
+    fs::path p = PlatformPath(Dir) / PlatformPath(rel);
     fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << content;

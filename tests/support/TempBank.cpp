@@ -16,6 +16,7 @@
 #include "storage/clsLanDb_SQLite.h"
 #include "storage/clsTestStyle.h"
 #include "storage/clsTestSubject.h"
+#include "platform/clsPlatformFile.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +91,7 @@ std::string TTempBank::Value(const std::string& SQL) const {
 }
 
 void TTempBank::WriteFile(const std::string& RelPath, const std::string& Text) const {
-  fs::path P = fs::path(home_) / RelPath;
+  fs::path P = PlatformPath(home_) / PlatformPath(RelPath);
   fs::create_directories(P.parent_path());
   std::ofstream F(P, std::ios::binary | std::ios::trunc);
   F << Text;

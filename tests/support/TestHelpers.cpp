@@ -47,3 +47,17 @@ std::vector<std::string> FolderFiles(const std::string& Dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+void CopyFolderOver(const std::string& From, const std::string& To) {
+  namespace fs = std::filesystem;
+  const fs::path from = PlatformPath(From), to = PlatformPath(To);
+  fs::create_directories(to);
+  for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path target = to / fs::relative(it->path(), from);
+    if (it->is_directory()) {
+      fs::create_directories(target);
+    } else if (!PlatformCopyFile(PlatformPathText(it->path()), PlatformPathText(target), true)) {
+      throw std::runtime_error("cannot copy " + PlatformPathText(it->path()) + " to " + PlatformPathText(target));
+    }
+  }
+}

@@ -24,3 +24,8 @@ std::vector<std::string> QueryPlanSteps(TLanDb_SQLite& Db, const std::string& Sq
 /// Every file in Dir, hidden ones included, in name order; empty when Dir
 /// cannot be read.
 std::vector<std::string> FolderFiles(const std::string& Dir);
+
+/// Copies the files and folders of From into To (made when missing),
+/// replacing files of the same name there. Throws std::runtime_error or
+/// std::filesystem::filesystem_error on failure.
+void CopyFolderOver(const std::string& From, const std::string& To);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/clsPlatformFile.h"
+#include "platform/clsPlatformFolders.h"
 #include "platform/clsPlatformProcess.h"
 #include "shell/prg.h"
 #include "storage/clsLanBs_DbBackUp.h"
@@ -21,15 +22,15 @@
 
 namespace {
 
-// HOME points at a folder of the test while the object lives.
+// The user's own folder is a folder of the test while the object lives.
 class TTempHome {
  public:
   TTempHome() {
-    old_ = PlatformEnv("HOME");
+    old_ = PlatformEnv(PlatformHomeVariable());
     had_ = !old_.empty();
-    PlatformSetEnv("HOME", dir_.Path());
+    PlatformSetEnv(PlatformHomeVariable(), dir_.Path());
   }
-  ~TTempHome() { PlatformSetEnv("HOME", had_ ? old_ : std::string()); }
+  ~TTempHome() { PlatformSetEnv(PlatformHomeVariable(), had_ ? old_ : std::string()); }
   const std::string& Path() const { return dir_.Path(); }
 
  private:
@@ -38,7 +39,7 @@ class TTempHome {
   std::string old_;
 };
 
-void Touch(const std::string& File, const std::string& Text = "x") { std::ofstream(File) << Text; }
+void Touch(const std::string& File, const std::string& Text = "x") { std::ofstream(PlatformPath(File)) << Text; }
 
 std::unique_ptr<TfrmBackData> Dialog(TBackDataMode Mode) {
   BackDataMode() = Mode;
@@ -256,7 +257,7 @@ TEST(BackDataCommandTest, BackUpThenRestoreReportsAndBringsDataBack) {
   EXPECT_EQ(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
   bank.Exec("DELETE FROM UserNote");
   const std::string downloaded = dir.Path() + "downloaded.bib";
-  std::ofstream(downloaded, std::ios::binary) << bytes;
+  std::ofstream(PlatformPath(downloaded), std::ios::binary) << bytes;
   RunBackDataCommand(bdRestore, downloaded);
   EXPECT_EQ(bank.Value("SELECT UserNote FROM UserNote"), "笔记");
 }
@@ -298,7 +299,7 @@ TEST(BackDataAutoTest, NoRestoreWithoutTheBackupBeforeIt) {
   const std::string old = dir.Path() + "old.bib";
   RunBackDataCommand(bdBackUp, old);
   ExecOnFile(old, "DELETE FROM UserNote");
-  std::ofstream(AutoBackupDir(bank.DbFileName())) << "a file where the folder belongs";
+  std::ofstream(PlatformPath(AutoBackupDir(bank.DbFileName()))) << "a file where the folder belongs";
   try {
     RunBackDataCommand(bdRestore, old);
     ADD_FAILURE() << "restored without a backup before";
@@ -346,7 +347,7 @@ TEST(BackDataAutoTest, RestoreFailuresSayInChineseWhatIsWrongWithTheFile) {
   bank.Exec("INSERT INTO UserNote VALUES (1,'笔记')");
   TFixtureDir dir;
   const std::string text = dir.Path() + "notes.bib";
-  std::ofstream(text) << "这不是数据库，只是一段文字。\n";
+  std::ofstream(PlatformPath(text)) << "这不是数据库，只是一段文字。\n";
   try {
     RunBackDataCommand(bdRestore, text);
     ADD_FAILURE() << "restored a text file";

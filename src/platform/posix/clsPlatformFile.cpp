@@ -50,6 +50,16 @@ bool PlatformReplaceFile(const std::string& From, const std::string& To) {
   return ::rename(From.c_str(), To.c_str()) == 0;
 }
 
+std::string PlatformTypedPath(const std::string& Typed) { return Typed; }
+
+bool PlatformCopyFile(const std::string& From, const std::string& To, bool Overwrite) {
+  std::error_code ec;
+  const auto how = Overwrite ? std::filesystem::copy_options::overwrite_existing : std::filesystem::copy_options::none;
+  if (std::filesystem::copy_file(From, To, how, ec)) return true;
+  errno = ec ? ec.value() : EEXIST;
+  return false;
+}
+
 bool PlatformRemoveFile(const std::string& Name) { return ::unlink(Name.c_str()) == 0; }
 
 bool PlatformRemoveFolder(const std::string& Name) { return ::rmdir(Name.c_str()) == 0; }

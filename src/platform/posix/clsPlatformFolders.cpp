@@ -44,6 +44,13 @@ std::string PlatformLearnerDataFolder() {
   return WithSlash(base) + "lorvane/";
 }
 
+std::string PlatformHomeFolder() {
+  const std::string home = Env(PlatformHomeVariable());
+  return home.empty() ? std::string("/") : WithSlash(home);
+}
+
+const char* PlatformHomeVariable() { return "HOME"; }
+
 std::string PlatformRuntimeFolder() {
   const std::string xdg = Env("XDG_RUNTIME_DIR");
   if (!xdg.empty() && IsFolder(xdg)) return WithSlash(xdg);

@@ -86,6 +86,12 @@ bool PlatformReplaceFile(const std::string& From, const std::string& To) {
   return Fail();
 }
 
+std::string PlatformTypedPath(const std::string& Typed) { return Slashed(Typed); }
+
+bool PlatformCopyFile(const std::string& From, const std::string& To, bool Overwrite) {
+  return ::CopyFileW(Wide(From).c_str(), Wide(To).c_str(), Overwrite ? FALSE : TRUE) ? true : Fail();
+}
+
 bool PlatformRemoveFile(const std::string& Name) { return ::DeleteFileW(Wide(Name).c_str()) ? true : Fail(); }
 
 bool PlatformRemoveFolder(const std::string& Name) { return ::RemoveDirectoryW(Wide(Name).c_str()) ? true : Fail(); }

@@ -42,6 +42,19 @@ std::string PlatformLearnerDataFolder() {
   return WithSlash(Slashed(base)) + "Lorvane/";
 }
 
+std::string PlatformHomeFolder() {
+  const wchar_t* env = ::_wgetenv(L"USERPROFILE");
+  std::string home = env && *env ? Utf8(env) : std::string();
+  if (home.empty()) {
+    PWSTR path = nullptr;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &path)) && path) home = Utf8(path);
+    ::CoTaskMemFree(path);
+  }
+  return home.empty() ? std::string("/") : WithSlash(Slashed(home));
+}
+
+const char* PlatformHomeVariable() { return "USERPROFILE"; }
+
 std::string PlatformTempFolder() {
   wchar_t buf[MAX_PATH + 2];
   const DWORD n = ::GetTempPathW(MAX_PATH + 2, buf);

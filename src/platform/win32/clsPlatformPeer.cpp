@@ -98,9 +98,43 @@ bool UserSidOf(HANDLE Process, std::vector<unsigned char>& Sid) {
   return true;
 }
 
+// Whether the table names the owner of a connection at all: a connection
+// this process makes to itself must come out as its own. Where the system
+// lists every connection without its owner, each later lookup would read
+// the whole table for nothing (and that grows slow with many connections
+// open). True when the question cannot be put (no sockets), so the lookups
+// go on and decide for themselves.
+bool TableNamesOwners() {
+  const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (listener == INVALID_SOCKET) return true;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int len = sizeof addr;
+  bool names = true;
+  SOCKET client = INVALID_SOCKET, accepted = INVALID_SOCKET;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(listener, 1) == 0 &&
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
+      (client = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) != INVALID_SOCKET &&
+      ::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      (accepted = ::accept(listener, nullptr, nullptr)) != INVALID_SOCKET) {
+    TTcpEnd ours, theirs;
+    bool readable = false;
+    if (SocketEnd(accepted, false, ours) && SocketEnd(accepted, true, theirs)) {
+      const std::optional<DWORD> pid = OwnerPid(theirs, ours, readable);
+      names = !readable || !pid || *pid == ::GetCurrentProcessId();
+    }
+  }
+  for (SOCKET s : {accepted, client, listener})
+    if (s != INVALID_SOCKET) ::closesocket(s);
+  return names;
+}
+
 }  // namespace
 
 TPeerOwner PeerOwnerOf(TSocketHandle Sock) {
+  static const bool namesOwners = (PlatformSocketsReady(), TableNamesOwners());
+  if (!namesOwners) return TPeerOwner::Unknown;
   TTcpEnd ours, theirs;
   if (!SocketEnd(Sock, false, ours) || !SocketEnd(Sock, true, theirs)) return TPeerOwner::Other;
   bool readable = false;
