@@ -81,6 +81,23 @@ TEST_F(PlatformFileTest, AFileIsWrittenReadReplacedAndRemovedUnderAChineseName) 
   EXPECT_TRUE(PlatformRemoveFolder(folder));
 }
 
+// A copy over an existing file is what installing and checking a bank rest on.
+TEST_F(PlatformFileTest, ACopyReplacesAFileOnlyWhenAskedTo) {
+  const std::string from = folder + "题库 一.db", to = folder + "副本 一.db";
+  Write(from, "原来的");
+  ASSERT_TRUE(PlatformCopyFile(from, to, false));
+  EXPECT_EQ(Read(to), "原来的");
+  Write(from, "改过的");
+  EXPECT_FALSE(PlatformCopyFile(from, to, false));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(Read(to), "原来的");
+  ASSERT_TRUE(PlatformCopyFile(from, to, true));
+  EXPECT_EQ(Read(to), "改过的");
+  EXPECT_EQ(Read(from), "改过的");
+  EXPECT_FALSE(PlatformCopyFile(folder + "没有.db", to, true));
+  EXPECT_EQ(errno, ENOENT);
+}
+
 TEST_F(PlatformFileTest, WriteAtChangesOnlyItsBytes) {
   const std::string file = folder + "头.db";
   Write(file, "SQLite format 3 and the rest");
