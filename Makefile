@@ -12,7 +12,7 @@ LORVANE_VERSION := $(shell head -n1 VERSION)
 
 .PHONY: all deps build home run install test unit unit-asan e2e bench bench-core bench-latency stress fuzz fuzz-deps clean \
         windows windows-build unit-windows windows-installer windows-installer-test deb deb-test \
-        e2e-windows test-windows unit-windows-suites
+        e2e-windows test-windows
 
 all: build
 
@@ -62,16 +62,15 @@ e2e: home
 # The same unit tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a build of their own; any report fails.
 unit-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
 	  -DLORVANE_SANITIZE=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Linux: unit tests, browser tests, the unit tests under the sanitizers, and
-# the Debian package installed and started. Windows: the suites that run
-# under Wine so far (WIN_UNIT_SUITES) and the learner's main path in the
-# browser on the installed program.
-test: unit e2e unit-asan deb-test unit-windows-suites e2e-windows
+# the Debian package installed and started. Windows: the unit tests under
+# Wine and the learner's main path in the browser on the installed program.
+test: unit e2e unit-asan deb-test unit-windows e2e-windows
 
 # Windows: the same program cross-built with MinGW-w64 in $(WIN_BUILD), against
 # libraries built there from Debian's source packages (fetched once, kept
@@ -115,13 +114,6 @@ test-windows: windows
 	LORVANE_BIN=$(abspath tests/e2e-windows/lorvane-wine.sh) LORVANE_HOME=$(abspath $(WIN_BUILD))/dist \
 	  LORVANE_WIN_DIST=$(abspath $(WIN_BUILD))/dist LORVANE_WINEPREFIX=$(abspath $(WIN_BUILD))/e2e-prefix \
 	  LORVANE_BANK=$(abspath $(BUILD))/lorvane-bank node --test --test-concurrency=1 tests/e2e/
-
-WIN_UNIT_SUITES ?= test_shell test_testbuild test_answer
-empty :=
-space := $(empty) $(empty)
-unit-windows-suites: windows-build
-	@cmake --build $(WIN_BUILD) -j $(JOBS) --target $(WIN_UNIT_SUITES)
-	cd $(WIN_BUILD) && ctest --output-on-failure -j 2 -R '^($(subst $(space),|,$(WIN_UNIT_SUITES)))$$'
 
 # Each test program runs whole under Wine (see tests/CMakeLists.txt).
 unit-windows: windows-build
