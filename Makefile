@@ -10,7 +10,7 @@ PREFIX  ?= /usr/local
 # The one version of the program (packages, installer, Windows file properties).
 LORVANE_VERSION := $(shell head -n1 VERSION)
 
-.PHONY: all deps build home run install test unit unit-asan e2e bench bench-core bench-latency stress fuzz fuzz-deps clean \
+.PHONY: all deps build home run install test unit unit-asan asan-build windows-tests-build e2e bench bench-core bench-latency stress fuzz fuzz-deps clean \
         windows windows-build unit-windows windows-installer windows-installer-test deb deb-test \
         e2e-windows test-windows
 
@@ -61,16 +61,33 @@ e2e: home
 
 # The same unit tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a build of their own; any report fails.
-unit-asan: deps
+asan-build: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
 	  -DLORVANE_SANITIZE=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+unit-asan: asan-build
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Linux: unit tests, browser tests, the unit tests under the sanitizers, and
 # the Debian package installed and started. Windows: the unit tests under
 # Wine and the learner's main path in the browser on the installed program.
-test: unit e2e unit-asan deb-test unit-windows e2e-windows
+#
+# The sanitizer and Windows builds go on at the lowest priority while the
+# Linux tests run, so those take the CPU first; their output goes to
+# $(BUILD)/background-builds.log, shown when a build fails. They never touch
+# $(BUILD) (WIN_LINUX_BUILT), which the Linux tests rebuild as they start.
+test: home
+	@rm -f $(BUILD)/background-builds.rc; \
+	( nice -n 19 $(MAKE) --no-print-directory asan-build windows-tests-build windows-installer WIN_LINUX_BUILT=1 \
+	    > $(BUILD)/background-builds.log 2>&1; echo $$? > $(BUILD)/background-builds.rc ) & \
+	$(MAKE) --no-print-directory unit e2e deb-test; rc=$$?; \
+	wait; \
+	if [ "$$(cat $(BUILD)/background-builds.rc 2>/dev/null)" != 0 ]; then \
+	  tail -n 80 $(BUILD)/background-builds.log; \
+	  echo "make test: the sanitizer or Windows build failed (the whole output: $(BUILD)/background-builds.log)"; exit 1; fi; \
+	[ $$rc = 0 ] || exit $$rc; \
+	$(MAKE) --no-print-directory unit-asan unit-windows e2e-windows
 
 # Windows: the same program cross-built with MinGW-w64 in $(WIN_BUILD), against
 # libraries built there from Debian's source packages (fetched once, kept
@@ -87,8 +104,9 @@ windows-build: deps
 
 windows: windows-build
 	@cmake --build $(WIN_BUILD) -j $(JOBS) --target lorvane lorvane-bank
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target lorvane-bank
+	@if [ -z "$(WIN_LINUX_BUILT)" ]; then \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
+	  cmake --build $(BUILD) -j $(JOBS) --target lorvane-bank; fi
 	@bash scripts/make-home.sh $(BUILD) $(WIN_BUILD)/dist
 	@# The debugging data stays in the build tree; what ships is stripped.
 	@for p in lorvane lorvane-bank; do x86_64-w64-mingw32-strip -o $(WIN_BUILD)/dist/$$p.exe $(WIN_BUILD)/$$p.exe; done
@@ -116,8 +134,10 @@ test-windows: windows
 	  LORVANE_BANK=$(abspath $(BUILD))/lorvane-bank node --test --test-concurrency=1 tests/e2e/
 
 # Each test program runs whole under Wine (see tests/CMakeLists.txt).
-unit-windows: windows-build
+windows-tests-build: windows-build
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
+
+unit-windows: windows-tests-build
 	cd $(WIN_BUILD) && ctest --output-on-failure -j 2
 
 # Every fuzz target runs FUZZ_SECONDS from its seeds under tests/fuzz/corpus;
