@@ -150,8 +150,10 @@ describe('a damaged bank at start', () => {
       const app = await startWith(async (home) => { await withBackups(home); await damage(bankOf(home)); });
       after(() => app.close());
       const db = bankOf(app.program.home);
-      const damagedBytes = await readFile(db);
+      // Read once the fault page is up: until then the start may still be
+      // opening the bank (its header unlocked), which the kept copy shows.
       await app.page.locator('#frmStartupFault').waitFor();
+      const damagedBytes = await readFile(db);
       assert.equal(await app.page.textContent('#faultFile'), db);
       assert.match(await app.page.textContent('#faultCause'), cause);
       assert.match(await app.page.textContent('#faultBackup'), /2026-12-01 08:15:00.*auto-20261201-081500\.bib/);
