@@ -131,7 +131,7 @@ e2e-windows: windows-installer
 test-windows: windows
 	LORVANE_BIN=$(abspath tests/e2e-windows/lorvane-wine.sh) LORVANE_HOME=$(abspath $(WIN_BUILD))/dist \
 	  LORVANE_WIN_DIST=$(abspath $(WIN_BUILD))/dist LORVANE_WINEPREFIX=$(abspath $(WIN_BUILD))/e2e-prefix \
-	  LORVANE_BANK=$(abspath $(BUILD))/lorvane-bank node --test --test-concurrency=1 tests/e2e/
+	  LORVANE_BANK=$(abspath $(BUILD))/lorvane-bank LORVANE_PATH_PREFIX=Z: node --test --test-concurrency=1 tests/e2e/
 
 # Each test program runs whole under Wine (see tests/CMakeLists.txt).
 windows-tests-build: windows-build

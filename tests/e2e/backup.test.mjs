@@ -7,7 +7,7 @@ import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { openProgram } from './harness.mjs';
+import { openProgram, programPath } from './harness.mjs';
 
 const Viewport = { width: 1024, height: 700 };
 
@@ -89,15 +89,15 @@ describe('backup and restore', () => {
 
     const file = path.join(dir, '我的备份.bib');
     await writeFile(file, 'old');
-    await win.locator('#edtFileName').fill(path.join(dir, '我的备份'));
+    await win.locator('#edtFileName').fill(programPath(path.join(dir, '我的备份')));
     await win.locator('#btnSetFile').click();
-    await expectBox(app, 'ask', `文件${file}已经存在，是否覆盖原文件？`, '否');
-    assert.equal(await win.locator('#edtFileName').inputValue(), path.join(dir, '我的备份'));
+    await expectBox(app, 'ask', `文件${programPath(file)}已经存在，是否覆盖原文件？`, '否');
+    assert.equal(await win.locator('#edtFileName').inputValue(), programPath(path.join(dir, '我的备份')));
     assert.equal(await readFile(file, 'utf8'), 'old');
 
     await win.locator('#btnOK').click();
-    await expectBox(app, 'ask', `文件${file}已经存在，是否覆盖原文件？`, '是');
-    await expectBox(app, 'info', `数据成功备份在[${file}]文件中，将保存好此文件。`, '确定');
+    await expectBox(app, 'ask', `文件${programPath(file)}已经存在，是否覆盖原文件？`, '是');
+    await expectBox(app, 'info', `数据成功备份在[${programPath(file)}]文件中，将保存好此文件。`, '确定');
     assert.equal(await win.count(), 0);
 
     await sql(app.program.home, WipeSQL);
@@ -106,10 +106,10 @@ describe('backup and restore', () => {
     win = await openDialog(app, 'mnuRestoreData');
     assert.equal(await win.locator('.lv-caption').textContent(), '数据还原');
     const missing = path.join(dir, '没有.bib');
-    await win.locator('#edtFileName').fill(missing);
+    await win.locator('#edtFileName').fill(programPath(missing));
     await win.locator('#btnOK').click();
-    await expectBox(app, 'info', `文件${missing}不存在，请填写正确的数据备份文件。`, '确定');
-    await win.locator('#edtFileName').fill(file);
+    await expectBox(app, 'info', `文件${programPath(missing)}不存在，请填写正确的数据备份文件。`, '确定');
+    await win.locator('#edtFileName').fill(programPath(file));
     await app.screenshot('restoredata-typed');
     await win.locator('#btnOK').click();
     await expectBox(app, 'info', '数据还原成功。', '确定');
@@ -185,7 +185,7 @@ describe('backup and restore', () => {
     const bank = path.join(app.program.home, 'Data', 'Maindb.db');
     const bankBefore = await readFile(bank);
     let win = await openDialog(app, 'mnuBackData');
-    await win.locator('#edtFileName').fill(bank);
+    await win.locator('#edtFileName').fill(programPath(bank));
     await win.locator('#btnOK').click();
     await expectBox(app, 'info', /^文件.*Maindb\.db在题库文件夹.*Data\/中，那里的文件由本软件自己管理.*请选择别的文件夹。$/, '确定');
     assert.equal(await win.count(), 1);
@@ -193,9 +193,9 @@ describe('backup and restore', () => {
     assert.equal(await sql(app.program.home, 'PRAGMA integrity_check'), 'ok');
 
     const file = path.join(dir, '坏日期.bib');
-    await win.locator('#edtFileName').fill(file);
+    await win.locator('#edtFileName').fill(programPath(file));
     await win.locator('#btnOK').click();
-    await expectBox(app, 'info', `数据成功备份在[${file}]文件中，将保存好此文件。`, '确定');
+    await expectBox(app, 'info', `数据成功备份在[${programPath(file)}]文件中，将保存好此文件。`, '确定');
     await new Promise((resolve, reject) => execFile('sqlite3', [file, "UPDATE History SET ReplyDate='garbage' WHERE HistoryID=901"],
       (err) => (err ? reject(err) : resolve())));
 
@@ -203,7 +203,7 @@ describe('backup and restore', () => {
     const before = await sql(app.program.home, LearnerSQL);
     win = await openDialog(app, 'mnuRestoreData');
     const autoBackups = await win.locator('#lvAutoBackups .bd-auto-row').count();
-    await win.locator('#edtFileName').fill(file);
+    await win.locator('#edtFileName').fill(programPath(file));
     await win.locator('#btnOK').click();
     await expectBox(app, 'error',
       /^数据还原失败：备份文件中History表第\d+行的ReplyDate不是有效的日期（garbage），无法还原。原来的数据没有改变。$/, '确定');

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { LORVANE_BIN, openProgram } from './harness.mjs';
+import { BANK_TOOL, openProgram } from './harness.mjs';
 
 const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../bank/demo');
 
@@ -30,7 +30,7 @@ async function hostileHome(home) {
   await writeFile(path.join(src, 'info', '001001.html'), HOSTILE);
   const db = path.join(home, 'Data', 'Maindb.db');
   await rm(db, { force: true });
-  const tool = path.join(path.dirname(LORVANE_BIN), 'lorvane-bank');
+  const tool = BANK_TOOL;
   const images = path.join(SOURCE, '..', '..', 'Menu', 'TestImages');
   await new Promise((resolve, reject) => execFile(tool, ['build', src, db, '--images', images], (err, out, errOut) =>
     (err ? reject(new Error(errOut || out)) : resolve())));

@@ -19,6 +19,16 @@ import { chromium } from 'playwright-core';
 export const LORVANE_BIN = process.env.LORVANE_BIN;
 export const LORVANE_HOME = process.env.LORVANE_HOME;
 export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+/// The bank tool of this machine, which builds the banks the tests start on.
+export const BANK_TOOL = process.env.LORVANE_BANK || path.join(path.dirname(LORVANE_BIN || '.'), 'lorvane-bank');
+
+/// A file of this machine as the program under test names it, for what a
+/// test types into a window and reads back in its messages: the path itself,
+/// or with LORVANE_PATH_PREFIX before it (Z: for the Windows program under
+/// Wine, where the machine's root is that drive).
+export function programPath(p) {
+  return (process.env.LORVANE_PATH_PREFIX || '') + p;
+}
 
 const CHROMIUM_FLAGS = [
   '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
@@ -223,7 +233,7 @@ export async function dbHeader(home) {
 /// Replaces the bank of `home` by a small one built by lorvane-bank, with the
 /// given application information (AppName, AppVersion, HomePage ...).
 export async function buildBank(home, appInfo = {}) {
-  const tool = process.env.LORVANE_BANK || path.join(path.dirname(LORVANE_BIN), 'lorvane-bank');
+  const tool = BANK_TOOL;
   const src = await mkdtemp(path.join(tmpdir(), 'lorvane-src-'));
   const info = {
     AppName: '知行题苑', AppEName: 'LorvaneE2E', AppVersion: '2027版', DbVersion: '1.0',

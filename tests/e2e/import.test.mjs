@@ -9,12 +9,12 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { LORVANE_BIN, launchBrowser, openProgram } from './harness.mjs';
+import { BANK_TOOL, LORVANE_BIN, launchBrowser, openProgram } from './harness.mjs';
 
 const Viewport = { width: 1280, height: 800 };
 const Root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const Sample = path.join(Root, 'bank/samples/sorting.csv');
-const Tool = process.env.LORVANE_BANK || path.join(path.dirname(LORVANE_BIN), 'lorvane-bank');
+const Tool = BANK_TOOL;
 
 function run(file, args) {
   return new Promise((resolve, reject) => execFile(file, args, (err, out, errOut) =>
