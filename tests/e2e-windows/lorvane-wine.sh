@@ -17,6 +17,6 @@ fi
 # the standard outputs they inherit open as long as it lasts: a test that
 # reads a program's output through pipes would wait for them. So the session
 # is started here without them and kept for a while after its last program.
-"$WINESERVER" -p60
+"$WINESERVER" -p60 2>/dev/null || true  # already running
 "$WINE" wineboot </dev/null >/dev/null 2>&1
 exec "$WINE" "$LORVANE_WIN_DIST/lorvane.exe" "$@"
