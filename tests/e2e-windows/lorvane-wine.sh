@@ -16,7 +16,6 @@ fi
 # The session's services start with the first program of a session and keep
 # the standard outputs they inherit open as long as it lasts: a test that
 # reads a program's output through pipes would wait for them. So the session
-# is started here without them and kept for a while after its last program.
-"$WINESERVER" -p60 2>/dev/null || true  # already running
+# is started here without them; the program joins it while it lingers.
 "$WINE" wineboot </dev/null >/dev/null 2>&1
 exec "$WINE" "$LORVANE_WIN_DIST/lorvane.exe" "$@"
