@@ -19,6 +19,8 @@ import { chromium } from 'playwright-core';
 export const LORVANE_BIN = process.env.LORVANE_BIN;
 export const LORVANE_HOME = process.env.LORVANE_HOME;
 export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+/// Whether the program under test is the Windows build run under Wine.
+export const WINDOWS_BUILD = Boolean(process.env.LORVANE_WIN_DIST);
 /// The bank tool of this machine, which builds the banks the tests start on.
 export const BANK_TOOL = process.env.LORVANE_BANK || path.join(path.dirname(LORVANE_BIN || '.'), 'lorvane-bank');
 

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { BANK_TOOL, LORVANE_BIN, launchBrowser, openProgram } from './harness.mjs';
+import { BANK_TOOL, LORVANE_BIN, WINDOWS_BUILD, launchBrowser, openProgram } from './harness.mjs';
 
 const Viewport = { width: 1280, height: 800 };
 const Root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -161,7 +161,9 @@ describe('an imported chapter printed as a worksheet', () => {
     await rm(home, { recursive: true, force: true });
   });
 
-  test('lorvane page --pdf writes a PDF with the questions and the answer key', async () => {
+  test('lorvane page --pdf writes a PDF with the questions and the answer key', {
+    skip: WINDOWS_BUILD && 'printing needs Edge or Chrome, which the Wine prefix has not',
+  }, async () => {
     const pdf = path.join(home, '数制与编码.pdf');
     await run(LORVANE_BIN, ['--home', home, 'page', '--chapter', '1', '--pdf', pdf]);
     const bytes = await readFile(pdf);

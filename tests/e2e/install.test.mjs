@@ -8,7 +8,7 @@ import { access, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promi
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { App, LORVANE_BIN, LORVANE_HOME, buildBank, launchBrowser, startProgram } from './harness.mjs';
+import { App, LORVANE_BIN, LORVANE_HOME, WINDOWS_BUILD, buildBank, launchBrowser, startProgram } from './harness.mjs';
 
 const run = (cmd, args, opts = {}) => new Promise((resolve, reject) =>
   execFile(cmd, args, opts, (err, out, errOut) => (err ? reject(new Error(`${cmd}: ${errOut || err.message}`)) : resolve(out))));
@@ -16,7 +16,9 @@ const exists = (f) => access(f).then(() => true, () => false);
 const sqlite3 = (db, sql) => run('sqlite3', [db, sql]).then((o) => o.trim());
 const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', '..');
 
-describe('the installed program', () => {
+describe('the installed program', {
+  skip: WINDOWS_BUILD && 'make install lays out the Linux program; the installer of the Windows one has its own test',
+}, () => {
   let root, prefix, env;
   before(async () => {
     root = await mkdtemp(path.join(tmpdir(), 'lorvane-install-'));
