@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
-import { CHROMIUM, copyHome, rawGet, startProgram } from './harness.mjs';
+import { CHROMIUM, WINDOWS_BUILD, copyHome, rawGet, startProgram } from './harness.mjs';
 
 function freePort() {
   return new Promise((resolve) => {
@@ -39,7 +39,9 @@ async function waitFor(check) {
   }
 }
 
-describe('opening the window', () => {
+describe('opening the window', {
+  skip: WINDOWS_BUILD && 'the Linux program opens the PATH\'s Chromium; the Windows one opens Edge, Chrome or the default browser',
+}, () => {
   test('Chromium from the PATH opens a one-time address as an app window; closing it ends the program', async () => {
     const cdp = await freePort();
     const profile = await mkdtemp(path.join(tmpdir(), 'lorvane-chromium-'));
