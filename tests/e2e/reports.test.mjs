@@ -9,7 +9,7 @@ import net from 'node:net';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { buildBank, openProgram } from './harness.mjs';
+import { buildBank, openProgram, programPath } from './harness.mjs';
 
 const Viewport = { width: 1000, height: 640 };
 
@@ -163,16 +163,16 @@ describe('error report list', () => {
     const save = app.page.locator('.lv-form[data-form="TSaveDialog"]');
     await save.waitFor();
     assert.match(await save.locator('#edtFileName').inputValue(), /\/错误反馈\.txt$/);
-    await save.locator('#edtFileName').fill(path.join(app.program.home, 'missing', 'x.txt'));
+    await save.locator('#edtFileName').fill(programPath(path.join(app.program.home, 'missing', 'x.txt')));
     await save.locator('#btnOK').click();
     assert.equal((await app.readBox()).text, '请填写正确的导出文件。');
     await app.answerBox('确定');
     const file = path.join(app.program.home, 'export');
-    await save.locator('#edtFileName').fill(file);
+    await save.locator('#edtFileName').fill(programPath(file));
     await app.screenshot('reports-export');
     await save.locator('#btnOK').click();
     assert.equal((await app.readBox()).text,
-      `导出完毕，文件保存在：${file}.txt。您可以将此文件发送到我们的邮箱：support@lorvane.example。`);
+      `导出完毕，文件保存在：${programPath(file)}.txt。您可以将此文件发送到我们的邮箱：support@lorvane.example。`);
     await app.answerBox('确定');
     const text = new TextDecoder('gbk').decode(await readFile(`${file}.txt`));
     assert.equal(text, '[AppInfo]\r\nAppEName=LorvaneE2E\r\nAppVersion=2027版\r\nDbVersion=1.0\r\n\r\n'

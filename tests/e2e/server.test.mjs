@@ -5,7 +5,7 @@ import { spawn } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import net from 'node:net';
 import { readFile, rm } from 'node:fs/promises';
-import { copyHome, dbHeader, rawGet, startProgram } from './harness.mjs';
+import { WINDOWS_BUILD, copyHome, dbHeader, rawGet, startProgram } from './harness.mjs';
 
 const SQLITE_HEADER = Buffer.from('SQLite format 3\0', 'latin1');
 
@@ -127,7 +127,10 @@ describe('strangers', () => {
     assert.equal((await rawGet(program.port, '/menu/css/app.css', { Cookie: cookie })).status, 200);
   });
 
-  test('another user of the machine is not answered, even with the secret', { skip: process.getuid() !== 0 && 'needs root to act as another user' }, async () => {
+  test('another user of the machine is not answered, even with the secret', {
+    skip: (process.getuid() !== 0 && 'needs root to act as another user')
+      || (WINDOWS_BUILD && 'Wine names no owner of a connection, so the secret alone guards'),
+  }, async () => {
     // A client as the given user: prints what came back ('closed' for nothing).
     const client = (uid) => new Promise((resolve) => {
       const script = `const s = require('net').connect(${program.port}, '127.0.0.1', () => s.write(` +
@@ -144,7 +147,9 @@ describe('strangers', () => {
   });
 });
 
-describe('stop signals', () => {
+describe('stop signals', {
+  skip: WINDOWS_BUILD && 'signals stop the Linux program; the Windows one ends on its console\'s events',
+}, () => {
   for (const signal of ['SIGTERM', 'SIGINT']) {
     test(`${signal} stops the program cleanly and locks the bank again`, async () => {
       const program = await startProgram();
