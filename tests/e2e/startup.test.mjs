@@ -8,7 +8,7 @@ import { mkdir, open, readdir, readFile, rm, truncate, writeFile } from 'node:fs
 import { randomBytes } from 'node:crypto';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
-import { App, LORVANE_HOME, copyHome, launchBrowser, startProgram } from './harness.mjs';
+import { App, copyHome, launchBrowser, LORVANE_HOME, programPath, startProgram } from './harness.mjs';
 
 const SQLITE_HEADER = Buffer.from('SQLite format 3\0', 'latin1');
 
@@ -79,7 +79,7 @@ describe('start-up messages in the window', () => {
     after(() => app.close());
     const box = await app.readBox();
     const db = bankOf(app.program.home);
-    assert.equal(box.text, `数据库被锁定，软件运行失败，请重启电脑或重新安装软件。\n\n文件：${db}\n原因：文件或文件夹不存在`);
+    assert.equal(box.text, `数据库被锁定，软件运行失败，请重启电脑或重新安装软件。\n\n文件：${programPath(db)}\n原因：文件或文件夹不存在`);
     await app.screenshot('startup-db-locked');
     assert.equal(await app.program.exited, 1);
     assert.match(app.program.output(), new RegExp(`${db.replace(/[.]/g, '\\.')}：文件或文件夹不存在`));
@@ -88,7 +88,7 @@ describe('start-up messages in the window', () => {
   test('no page folder: a plain page names it, the terminal too, and the program ends', async () => {
     const app = await startWith((home) => rm(path.join(home, 'Menu'), { recursive: true }));
     after(() => app.close());
-    const menu = path.join(app.program.home, 'Menu') + '/';
+    const menu = programPath(path.join(app.program.home, 'Menu') + '/');
     assert.equal(await app.page.textContent('h1'), '知行题苑无法启动');
     assert.equal(await app.page.textContent('#faultFile'), menu);
     assert.match(await app.page.textContent('#faultCause'), /Model\/Main\.html（文件或文件夹不存在）$/);
@@ -154,10 +154,10 @@ describe('a damaged bank at start', () => {
       // opening the bank (its header unlocked), which the kept copy shows.
       await app.page.locator('#frmStartupFault').waitFor();
       const damagedBytes = await readFile(db);
-      assert.equal(await app.page.textContent('#faultFile'), db);
+      assert.equal(await app.page.textContent('#faultFile'), programPath(db));
       assert.match(await app.page.textContent('#faultCause'), cause);
       assert.match(await app.page.textContent('#faultBackup'), /2026-12-01 08:15:00.*auto-20261201-081500\.bib/);
-      assert.ok(app.program.output().includes(db), app.program.output());
+      assert.ok(app.program.output().includes(programPath(db)), app.program.output());
       await app.screenshot(`startup-damaged-${name.replace(/ /g, '-')}`);
 
       await app.page.click('#btnRecover');
@@ -168,7 +168,7 @@ describe('a damaged bank at start', () => {
       const kept = (await readdir(path.dirname(db))).find((f) => /^Maindb-damaged-\d{8}-\d{6}\.db$/.test(f));
       assert.ok(kept, 'the damaged file is kept');
       assert.match(done.text, recovered);
-      assert.ok(done.text.endsWith(`损坏的题库文件保留在[${path.join(path.dirname(db), kept)}]。`), done.text);
+      assert.ok(done.text.endsWith(`损坏的题库文件保留在[${programPath(path.join(path.dirname(db), kept))}]。`), done.text);
       assert.ok((await readFile(path.join(path.dirname(db), kept))).equals(damagedBytes), 'kept as it was');
       await app.answerBox('确定');
       await app.mainFrame();
