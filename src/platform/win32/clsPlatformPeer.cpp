@@ -99,7 +99,7 @@ bool UserSidOf(HANDLE Process, std::vector<unsigned char>& Sid) {
 }
 
 // Whether the table names the owner of a connection at all: a connection
-// this process makes to itself must come out as its own. Where the system
+// this process makes to itself is listed with owner 0 where it does not. Where the system
 // lists every connection without its owner, each later lookup would read
 // the whole table for nothing (and that grows slow with many connections
 // open). True when the question cannot be put (no sockets), so the lookups
@@ -122,7 +122,7 @@ bool TableNamesOwners() {
     bool readable = false;
     if (SocketEnd(accepted, false, ours) && SocketEnd(accepted, true, theirs)) {
       const std::optional<DWORD> pid = OwnerPid(theirs, ours, readable);
-      names = !readable || !pid || *pid == ::GetCurrentProcessId();
+      names = !(readable && pid && *pid == 0);
     }
   }
   for (SOCKET s : {accepted, client, listener})
