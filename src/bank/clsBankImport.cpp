@@ -130,6 +130,9 @@ class TImportChecker {
 }  // namespace
 
 bool AddImportQuestion(TImportSet& Set, TImportQuestion Q) {
+  const size_t first = Set.Faults.size();
+  Set.Faults.insert(Set.Faults.end(), Q.Faults.begin(), Q.Faults.end());
+  const size_t own = Q.Faults.size();
   TImportChecker c(Q, Set.Faults);
   TBankQuestion& q = Q.Q;
   const int line = Q.Line;
@@ -191,8 +194,12 @@ bool AddImportQuestion(TImportSet& Set, TImportQuestion Q) {
     for (const auto& o : it.Options) c.Images(il, o, it.HasImage);
     q.HasImage = q.HasImage || it.HasImage;
   }
-  if (c.Count() > 0) {
+  if (c.Count() > 0 || own > 0) {
     ++Set.Rejected;
+    if (Set.KeepFaulty) {
+      Q.Faults.assign(Set.Faults.begin() + static_cast<long>(first), Set.Faults.end());
+      Set.Questions.push_back(std::move(Q));
+    }
     return false;
   }
   Set.Questions.push_back(std::move(Q));
@@ -430,6 +437,7 @@ TImportResult WriteImport(const std::string& Db, const TImportSet& Set, const TI
       TImportCatalogue cat(db.Handle());
       TBankRowWriter rows(db.Handle(), true);
       for (const TImportQuestion& q : Set.Questions) {
+        if (!q.Faults.empty()) continue;  // kept for a preview; counted in Set.Rejected
         std::string fault;
         TBankQuestion bq = q.Q;
         bq.StyleID = static_cast<int>(cat.Style(q, fault, r.NewStyles));

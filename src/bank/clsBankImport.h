@@ -45,11 +45,20 @@ struct TImportQuestion {
   std::string Chapter;
   std::string Style;  // a style name; "" : the bank's first style of the type
   TBankQuestion Q;    // type, texts, items; its StyleID is found when it is written
+  // What is wrong with it: found by its reader (an answer the file gives
+  // twice, options broken across lines) or by AddImportQuestion. Filled only
+  // for a set that keeps faulty questions (TImportSet::KeepFaulty).
+  TBankFaults Faults;
+  std::vector<std::string> Pictures;  // picture files its texts' image marks name, as the reader saved them
 };
 
 /// What the readers make of the files.
 struct TImportSet {
-  std::vector<TImportQuestion> Questions;  // read without a fault, in file order
+  // A preview keeps every question, faulty ones included, so the learner can
+  // mend them: AddImportQuestion then appends a faulty question too, with its
+  // faults in its own Faults (as well as in Faults below).
+  bool KeepFaulty = false;
+  std::vector<TImportQuestion> Questions;  // read without a fault (or every one, KeepFaulty), in file order
   TBankFaults Faults;    // every fault of a row or question; nothing is written while there is one (unless skip-bad)
   int Rejected = 0;      // questions left out for their faults
   TBankFaults Unmapped;  // items of a kind no type here holds: never written, always reported
@@ -60,7 +69,10 @@ struct TImportSet {
 /// alphabetical order, no texts the type does not use, no broken image mark)
 /// and sets its image flags. A sound question is appended to Set.Questions;
 /// otherwise each fault goes to Set.Faults with Q's file and the line of the
-/// row or item at fault, Set.Rejected grows, and false is returned.
+/// row or item at fault, Set.Rejected grows, and false is returned. Faults
+/// its reader already put in Q.Faults count as its own. With
+/// Set.KeepFaulty a faulty question is appended as well, its faults (the
+/// reader's and the rules') in its Faults.
 bool AddImportQuestion(TImportSet& Set, TImportQuestion Q);
 
 /// A choice answer as written by hand made regular: letters in upper case,
