@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <cassert>
+#include <string>
+#include <vector>
 
 #include "shell/prg.h"
 
@@ -77,10 +79,54 @@ std::string FillTemplate(std::string_view Template, std::initializer_list<TTempl
   return Out;
 }
 
+namespace {
+
+// Whether the character starting at Text[I] is one of the scripts written
+// without blanks (from U+2E80 on: CJK, kana, hangul, full-width forms), where
+// a browser may break a line between any two characters.
+bool BreaksAnywhere(const std::string& Text, size_t I) {
+  const auto c = static_cast<unsigned char>(Text[I]);
+  if (c >= 0xE3 && c < 0xF8) return true;
+  return c == 0xE2 && I + 1 < Text.size() && static_cast<unsigned char>(Text[I + 1]) >= 0xBA;
+}
+
+// A stretch of Latin-script text longer than this, its words joined by
+// non-breaking blanks, would run past the right edge of the window.
+constexpr size_t kLongLatinStretch = 40;
+
+// For each byte of Text: whether a blank there may become an ordinary,
+// breakable one — it lies in a stretch without line breaks, tabs and
+// characters of scripts written without blanks that is longer than
+// kLongLatinStretch. The short stretches of a Chinese text keep the
+// non-breaking blanks they always had, so their pages stay as they were.
+std::vector<bool> BreakableBlanks(const std::string& Text) {
+  std::vector<bool> out(Text.size(), false);
+  size_t start = 0;
+  auto close = [&](size_t end) {
+    if (end - start > kLongLatinStretch)
+      for (size_t k = start; k < end; ++k) out[k] = Text[k] == ' ';
+  };
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (c == '\r' || c == '\n' || c == '\t' || BreaksAnywhere(Text, i)) {
+      close(i);
+      start = i + 1;
+    }
+  }
+  close(Text.size());
+  return out;
+}
+
+}  // namespace
+
 std::string HTMLEncode(const std::string& Text) {
   // One pass gives the same text as the chain of replacements ("&" first,
   // line breaks, quotes, blanks): no later step's character occurs in an
-  // earlier step's output.
+  // earlier step's output. The one exception is a long stretch of
+  // Latin-script words: its last blank of each run is an ordinary one, so the
+  // browser can wrap it inside the window.
+  std::vector<bool> breakable;
+  if (Text.size() > kLongLatinStretch && Text.find(' ') != std::string::npos) breakable = BreakableBlanks(Text);
   std::string Out;
   Out.reserve(Text.size() + Text.size() / 4);
   for (size_t i = 0; i < Text.size(); ++i) {
@@ -96,7 +142,11 @@ std::string HTMLEncode(const std::string& Text) {
       case '\n': Out += "<br>"; break;
       case '"': Out += "&quot;"; break;
       case '\t': Out += "&nbsp;&nbsp;&nbsp;&nbsp;"; break;
-      case ' ': Out += "&nbsp;"; break;
+      case ' ':
+        if (!breakable.empty() && breakable[i] && (i + 1 == Text.size() || Text[i + 1] != ' ')) Out += ' ';
+        else
+          Out += "&nbsp;";
+        break;
       case '\'': Out += "&#39;"; break;
       default: Out += C;
     }

@@ -38,6 +38,15 @@ TEST(HTMLEncodeTest, Table) {
       {"it's", "it&#39;s"},
       {"&lt;", "&amp;lt;"},  // an entity in the bank is shown as written
       {"全角　空格", "全角　空格"},
+      // A long Latin-script stretch wraps at its blanks (a run keeps its
+      // width: only its last blank breaks); a short one, or the Chinese
+      // around it, keeps the non-breaking blanks.
+      {"The quick brown fox jumps over the  lazy dog", "The quick brown fox jumps over the&nbsp; lazy dog"},
+      {"成人呼吸 a<b & c 的频率", "成人呼吸&nbsp;a&lt;b&nbsp;&amp;&nbsp;c&nbsp;的频率"},
+      {"下列说法 Which of the following statements is correct 正确",
+       "下列说法 Which of the following statements is correct 正确"},
+      {"short words\r\nThe quick brown fox jumps over the lazy dog",
+       "short&nbsp;words<br>The quick brown fox jumps over the lazy dog"},
   };
   for (const Case& C : Cases) EXPECT_EQ(HTMLEncode(C.In), C.Out) << C.In;
 }
