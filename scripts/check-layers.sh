@@ -15,9 +15,9 @@ declare -A below=(
   [storage]="platform shell"
   [testbuild]="platform shell storage"
   [answer]="platform shell storage testbuild"
-  [windows]="platform shell storage testbuild answer"
-  [feedback]="platform shell storage testbuild answer windows"
-  [browser]="platform shell storage testbuild answer windows feedback"
+  [windows]="platform shell storage testbuild bank answer"
+  [feedback]="platform shell storage testbuild bank answer windows"
+  [browser]="platform shell storage testbuild bank answer windows feedback"
   [bank]="platform shell storage testbuild"
   [app]="platform shell storage testbuild answer windows feedback browser bank"
 )

@@ -9,6 +9,7 @@
 #include "browser/apiFilterTest.h"
 #include "browser/apiGetTestError.h"
 #include "browser/apiHistory.h"
+#include "browser/apiImportTest.h"
 #include "browser/apiMain.h"
 #include "browser/apiReportTestError.h"
 #include "browser/apiSetHTMLSetting.h"
@@ -36,4 +37,5 @@ void RegisterAllOperations(TApiRegistry& Registry) {
   RegisterTestFindOperations(Registry);
   RegisterReportTestErrorOperations(Registry);
   RegisterWrongBookOperations(Registry);
+  RegisterImportTestOperations(Registry);
 }

@@ -24,6 +24,7 @@ const TMainCommand MainCommands[MainCommandCount] = {
     {"[homepage]", "OpenHomePage"},
     {"[usersetting]", "OpenUserSetting"},
     {"[reporttesterror]", "OpenErrorReportList"},
+    {"[importtest]", "OpenImportDialog"},
     {"[help]", "OpenHelp"},
     {"[close]", "CloseMainWindow"},
 };

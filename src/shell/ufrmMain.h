@@ -14,7 +14,7 @@ struct TMainCommand {
   const char* Entry;  // the name of the entry operation
 };
 
-constexpr int MainCommandCount = 18;
+constexpr int MainCommandCount = 19;
 /// In the order in which an address is tested: the first word found anywhere
 /// in the address wins.
 extern const TMainCommand MainCommands[MainCommandCount];
@@ -37,6 +37,7 @@ enum TMainCommandIndex : int {
   mcHomePage,
   mcUserSetting,
   mcReportTestError,
+  mcImportTest,
   mcHelp,
   mcClose,
 };

@@ -1,0 +1,132 @@
+// Tests of the import window's preview: which files are taken, questions
+// kept with their faults, mending and leaving out, duplicates of the bank,
+// what stops the import, and the writing into the bank in use.
+#include "windows/ufrmImportTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/prg.h"
+#include "support/TempBank.h"
+
+namespace {
+
+const char* const TwoGood =
+    "Which is a prime?\nA. 4\nB. 7\nC. 9\nANSWER: B\n\n"
+    "Pick the even one.\nA. 3\nB. 5\nC. 8\nANSWER: C\n";
+
+// The first question lacks its answer line, the second is sound.
+const char* const OneFaulty =
+    "Which is a prime?\nA. 4\nB. 7\nC. 9\n\n"
+    "Pick the even one.\nA. 3\nB. 5\nC. 8\nANSWER: C\n";
+
+}  // namespace
+
+TEST(ImportFormatOfTest, ChoosesByNameAndContent) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    const char* Format;
+  } cases[] = {
+      {"题库.docx", std::string("PK\x03\x04rest", 8), "docx"},
+      {"题库.XLSX", std::string("PK\x03\x04rest", 8), "xlsx"},
+      {"题库.docx", "not a zip", ""},  // renamed, or an old .doc
+      {"题库.zip", std::string("PK\x03\x04rest", 8), ""},
+      {"题库.doc", "\xD0\xCF\x11\xE0", ""},
+      {"a.csv", "题型,科目", "csv"},
+      {"a.tsv", "x", "tsv"},
+      {"quiz.txt", "Q? {=yes ~no}", "gift"},
+      {"quiz.txt", "Q?\nA. x\nB. y\nANSWER: A", "aiken"},
+      {"第一章.txt", "1．题干\nA．甲\n", "text"},
+      {"notes.pdf", "%PDF", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ImportFormatOf(c.Name, c.Bytes), c.Format) << c.Name;
+}
+
+TEST(ImportTestFormTest, RefusesFilesItCannotRead) {
+  TfrmImportTest form;
+  EXPECT_THROW(form.AddFile("讲义.pdf", "%PDF-1.4"), EInfoAbort);
+  EXPECT_THROW(form.AddFile("big.txt", std::string((TfrmImportTest::MaxFileMB << 20) + 1, 'x')), EInfoAbort);
+  EXPECT_TRUE(form.Files.empty());
+  EXPECT_EQ(form.ImportRefusal(), TfrmImportTest::NoFileMessage);
+}
+
+TEST(ImportTestFormTest, KeepsFaultyQuestionsUntilMendedOrLeftOut) {
+  TfrmImportTest form;
+  form.AddFile("/somewhere/网络.aiken", OneFaulty);
+  ASSERT_EQ(form.Rows.size(), 2u);
+  EXPECT_EQ(form.Rows[0].Q.File, "网络.aiken");  // the learner's name, not the saved copy's
+  EXPECT_EQ(form.Rows[0].Q.Chapter, "网络");
+  EXPECT_EQ(form.Rows[0].Q.Subject, TfrmImportTest::DefaultSubject);
+  EXPECT_FALSE(form.Rows[0].Q.Faults.empty());
+  EXPECT_TRUE(form.Rows[1].Q.Faults.empty());
+  EXPECT_EQ(form.OpenFaults(), 1);
+  EXPECT_EQ(form.ImportRefusal(), Format(TfrmImportTest::OpenFaultsMessage, 1));
+
+  // Left out: the sound one alone is imported.
+  form.LeaveOut(0, true);
+  EXPECT_EQ(form.ImportRefusal(), "");
+  EXPECT_EQ(form.ImportSet().Questions.size(), 1u);
+
+  // Mended: both are; a mend that is still wrong keeps a fault.
+  form.LeaveOut(0, false);
+  TImportQuestion q = form.Rows[0].Q;
+  q.Q.Answer = "D";  // no option D
+  form.Mend(0, q);
+  EXPECT_FALSE(form.Rows[0].Q.Faults.empty());
+  q.Q.Answer = "B";
+  form.Mend(0, q);
+  EXPECT_TRUE(form.Rows[0].Q.Faults.empty());
+  EXPECT_TRUE(form.Rows[0].Edited);
+  EXPECT_EQ(form.ImportSet().Questions.size(), 2u);
+
+  // Everything left out: nothing to import.
+  form.LeaveOut(0, true);
+  form.LeaveOut(1, true);
+  EXPECT_EQ(form.ImportRefusal(), TfrmImportTest::NothingChosenMessage);
+  EXPECT_THROW(form.LeaveOut(2, true), std::out_of_range);
+}
+
+TEST(ImportTestFormTest, LeavesOutDuplicatesOfTheBankAndOfTheFiles) {
+  TfrmImportTest form;
+  form.BankStems = {TfrmImportTest::StemKey([] {
+    TImportQuestion q;
+    q.Q.Q = "Pick the  even one.";  // blanks do not make another question
+    return q;
+  }())};
+  form.AddFile("a.aiken", TwoGood);
+  form.AddFile("b.aiken", TwoGood);
+  ASSERT_EQ(form.Rows.size(), 4u);
+  EXPECT_EQ(form.Rows[0].Duplicate, "");
+  EXPECT_EQ(form.Rows[1].Duplicate, TfrmImportTest::DuplicateFault);
+  EXPECT_EQ(form.Rows[2].Duplicate, Format(TfrmImportTest::RepeatedFault, 1));
+  EXPECT_FALSE(form.Rows[0].LeftOut);
+  EXPECT_TRUE(form.Rows[1].LeftOut && form.Rows[2].LeftOut && form.Rows[3].LeftOut);
+  // The learner may take a duplicate all the same.
+  form.LeaveOut(1, false);
+  EXPECT_EQ(form.ToImport(), 2);
+  // Removing the second file brings the first back as it was read.
+  form.RemoveFile(1);
+  EXPECT_EQ(form.Rows.size(), 2u);
+}
+
+TEST(ImportTestFormTest, ImportsIntoTheBankInUse) {
+  TTempBank bank;
+  bank.AddStyle(1, "单选题", "ATEST");
+  TfrmImportTest form;
+  form.Subject = "计算机";
+  form.Chapter = "网络基础";
+  form.AddFile("x.aiken", TwoGood);
+  form.LoadBankStems(bank.DbFileName());
+  const std::string report = form.Import(bank.DbFileName(), true);
+  EXPECT_NE(report.find(Format(TfrmImportTest::DoneMessage, 2)), std::string::npos) << report;
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM ATEST"), "2");
+  EXPECT_EQ(bank.Value("SELECT Chapter FROM Chapter WHERE Chapter='网络基础'"), "网络基础");
+
+  // Read again against the bank: both are now duplicates.
+  form.LoadBankStems(bank.DbFileName());
+  EXPECT_EQ(form.ToImport(), 0);
+  EXPECT_THROW(form.Import(bank.DbFileName(), true), EInfoAbort);
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM ATEST"), "2");
+}
