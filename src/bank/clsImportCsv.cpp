@@ -255,7 +255,7 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
     for (const std::string& n : unknownNames) list += (list.empty() ? "" : "、") + n;
     if (!list.empty())
       Set.Notes.push_back({File, head.Line, "",
-                           "以下列不是题目的内容，已忽略：" + list +
+                           "已忽略无法识别的列：" + list +
                                "（可用的列：题型、题型名称、来源、科目、章节、组号、共用题干、题干、选项A…选项F或选项、"
                                "答案、解析、共用解析，或它们的英文名）"});
   };

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"单选题 导入题目/exam Q:成人呼吸频率为每分钟 A:8～10次 B:12～20次 C:22～26次 D:30次 =B",
                       "多选题 导入题目/exam Q:属于慢阻肺表现的有 A:咳嗽 B:咳痰 C:发热 D:胸痛 =AB",
                       "多选题 导入题目/exam Q:属于右心衰表现的有 A:水肿 B:咯血 C:肝大 D:晕厥 =AC"},
-                     {"q.csv:1: 以下列不是题目的内容，已忽略：第1列（没有列名）" + PassedOver},
+                     {"q.csv:1: 已忽略无法识别的列：第1列（没有列名）" + PassedOver},
                      0},
         TCsvFileCase{
             "TypesFollowFromTheRows",
@@ -235,12 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
              "填空题 导入题目/exam Q:正常心率为每分钟____次 =60～100", "填空题 导入题目/exam Q:心脏有（  ）个腔 =4",
              "简答题 导入题目/exam Q:简述心衰的诱因 =感染", "单选题 导入题目/exam Q:最常见的是 A:甲 B:乙 C:丙 =B",
              "判断题 导入题目/exam Q:心脏有四个腔 A:正确 B:错误 =A"},
-            {"q.csv:1: 以下列不是题目的内容，已忽略：第4列“难度”" + PassedOver},
+            {"q.csv:1: 已忽略无法识别的列：第4列“难度”" + PassedOver},
             0},
         TCsvFileCase{"UnknownColumnBesideTheKnownOnes",
                      "题型,科目,章节,题干,选项A,选项B,答案,难度,\n单选题,内,呼,干,甲,乙,A,易,\n",
                      {"单选题 内/呼 Q:干 A:甲 B:乙 =A"},
-                     {"q.csv:1: 以下列不是题目的内容，已忽略：第8列“难度”" + PassedOver},
+                     {"q.csv:1: 已忽略无法识别的列：第8列“难度”" + PassedOver},
                      0},
         TCsvFileCase{"HtmlCellsBecomeTheTextTheyShow",
                      "题型,题干,选项A,选项B,答案,解析\n"
