@@ -169,19 +169,15 @@ void AppendUtf8(std::string& Out, unsigned long Code) {
   }
 }
 
-// The entity at Text[At] ('&') decoded into Out, with the position after its
-// ';'; false when it is none this knows.
-bool EntityAt(const std::string& Text, size_t At, std::string& Out, size_t& End) {
-  const size_t semi = Text.find(';', At + 1);
-  if (semi == std::string::npos || semi - At > 10) return false;
-  const std::string name = Text.substr(At + 1, semi - At - 1);
+// The entity of Name (without "&" and ";") decoded into Out; false when it is
+// none this knows.
+bool EntityNamed(const std::string& name, std::string& Out) {
   if (name.size() >= 2 && name[0] == '#') {
     const bool hex = name[1] == 'x' || name[1] == 'X';
     const std::string digits = name.substr(hex ? 2 : 1);
     if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
       return false;
     AppendUtf8(Out, std::stoul(digits, nullptr, hex ? 16 : 10));
-    End = semi + 1;
     return true;
   }
   static const std::pair<const char*, const char*> named[] = {
@@ -197,10 +193,19 @@ bool EntityAt(const std::string& Text, size_t At, std::string& Out, size_t& End)
   for (const auto& [n, v] : named)
     if (name == n) {
       Out += v;
-      End = semi + 1;
       return true;
     }
   return false;
+}
+
+// The entity at Text[At] ('&') decoded into Out, with the position after its
+// ';'; false when it is none this knows.
+bool EntityAt(const std::string& Text, size_t At, std::string& Out, size_t& End) {
+  // The longest entity known here is 10 bytes: no farther search for ";".
+  const size_t semi = Text.substr(At + 1, 10).find(';');
+  if (semi == std::string::npos || !EntityNamed(Text.substr(At + 1, semi), Out)) return false;
+  End = At + 1 + semi + 1;
+  return true;
 }
 
 }  // namespace
