@@ -95,10 +95,28 @@ TTestUserReplyArr ParsePostedReplies(const std::string& PostData) {
   return replies;
 }
 
+bool ReplyMatchesAnswer(const std::string& Reply, const std::string& Answer) {
+  if (Reply == Answer) return true;
+  if (Reply.empty()) return false;
+  for (const char* mark : {FillInAlternativeMark, FillInAlternativePostedMark}) {
+    const std::string m = mark;
+    if (Answer.find(m) == std::string::npos) continue;
+    size_t from = 0;
+    for (;;) {
+      const size_t at = Answer.find(m, from);
+      const size_t end = at == std::string::npos ? Answer.size() : at;
+      if (Answer.compare(from, end - from, Reply) == 0) return true;
+      if (at == std::string::npos) break;
+      from = at + m.size();
+    }
+  }
+  return false;
+}
+
 void ScoreReplyArr(TTestUserReplyArr& Replies, const std::function<double(int)>& StyleScore) {
   for (auto& r : Replies) {
     r.Score = StyleScore(r.StyleID);
-    r.UserScore = (!r.Reply.empty() && r.Reply == r.Answer) ? r.Score : 0.0;
+    r.UserScore = (!r.Reply.empty() && ReplyMatchesAnswer(r.Reply, r.Answer)) ? r.Score : 0.0;
   }
 }
 
@@ -129,7 +147,7 @@ TReplyColourArr ColourReplyArr(const TTestUserReplyArr& Replies, const std::stri
         break;
       default: throw std::logic_error(Format("不能处理ATestStyleType=%d的情况", static_cast<int>(type)));
     }
-    marks.push_back({ids.GetColorID(info), r.Reply != r.Answer ? WrongColor : RightColor});
+    marks.push_back({ids.GetColorID(info), ReplyMatchesAnswer(r.Reply, r.Answer) ? RightColor : WrongColor});
   }
   return marks;
 }

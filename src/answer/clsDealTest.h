@@ -11,6 +11,7 @@
 
 #include "shell/dtTest.h"
 #include "storage/clsLanBs_Main.h"
+#include "testbuild/clsFillInAnswer.h"
 
 class TCreateTest_GetHTMLID;
 class TTestStyle;
@@ -49,15 +50,23 @@ std::string ReplyKey(const TTestUserReplyRec& Rec);
 /// ("Invalid hex character X") for a bad escape.
 TTestUserReplyArr ParsePostedReplies(const std::string& PostData);
 
+/// Whether Reply is the right answer: it equals Answer byte for byte, or
+/// Answer lists accepted answers between FillInAlternativeMark (or its posted
+/// form, FillInAlternativePostedMark, as a page posts the answer beside the
+/// reply) and Reply equals one of them byte for byte. An answer without the
+/// mark matches only itself, as it always did; an empty Reply matches only an
+/// empty Answer.
+bool ReplyMatchesAnswer(const std::string& Reply, const std::string& Answer);
+
 /// Score <- StyleScore(StyleID); UserScore <- Score when Reply is not empty
-/// and equals Answer byte for byte, else 0.
+/// and ReplyMatchesAnswer, else 0.
 void ScoreReplyArr(TTestUserReplyArr& Replies, const std::function<double(int)>& StyleScore);
 
 /// True for a reply the learner actually gave: neither empty nor the one
 /// NUL character of an empty text box.
 bool IsAnsweredReply(const std::string& Reply);
 
-/// The marker of each reply with RightColor when Reply equals Answer, else
+/// The marker of each reply with RightColor when ReplyMatchesAnswer, else
 /// WrongColor. Group items (A3TEST, BTEST) have a marker per item, the other
 /// types one per question. Throws std::logic_error
 /// "不能处理ATestStyleType=%d的情况" for a type outside the seven.

@@ -1,6 +1,7 @@
 // clsTestReplyLog: the reply log of saved tests (table ReplyLog).
 #include "answer/clsTestReplyLog.h"
 
+#include "answer/clsDealTest.h"
 #include "shell/prg.h"
 
 namespace {
@@ -27,7 +28,7 @@ TTestReplyLogRec MakeReplyLogRec(const TTestUserReplyRec& Reply, int HistoryID) 
   rec.Reply = Reply.Reply;
   rec.Score = Reply.Score;
   rec.UserScore = Reply.UserScore;
-  rec.IsRight = Reply.Answer == Reply.Reply;
+  rec.IsRight = ReplyMatchesAnswer(Reply.Reply, Reply.Answer);
   return rec;
 }
 

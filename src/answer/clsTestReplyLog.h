@@ -8,7 +8,8 @@
 #include "shell/dtTest.h"
 #include "storage/clsLanBs_Main.h"
 
-/// The log row of one reply: IsRight is Answer == Reply (exact comparison).
+/// The log row of one reply: IsRight is ReplyMatchesAnswer (clsDealTest): the
+/// reply equals the answer, or one accepted answer of a fill-in.
 TTestReplyLogRec MakeReplyLogRec(const TTestUserReplyRec& Reply, int HistoryID);
 
 /// The INSERT of one ReplyLog row; Answer and Reply are the two "?"

@@ -79,9 +79,11 @@ static int RunImport(const std::string& Format, std::vector<std::string> Files, 
   }
   TImportSet set;
   ReadImportFiles(Format, Files, Defaults, set);
-  // Faults first, then the items no type holds, each with its file and line.
+  // Faults first, then the items no type holds, then what was passed over on
+  // purpose, each with its file and line.
   for (const TBankFault& f : set.Faults) std::fprintf(stderr, "%s\n", FormatBankFault(f).c_str());
   for (const TBankFault& f : set.Unmapped) std::fprintf(stderr, "%s\n", FormatBankFault(f).c_str());
+  for (const TBankFault& f : set.Notes) std::fprintf(stderr, "%s\n", FormatBankFault(f).c_str());
   TImportResult result = ImportIntoBank(db, set, options);
   for (const TBankFault& f : result.Faults) std::fprintf(stderr, "%s\n", FormatBankFault(f).c_str());
   const std::string report = FormatImportReport(set, result, db, options);

@@ -59,12 +59,12 @@ std::string NormalizeAnswerLetters(const std::string& Answer) {
       ++p;
       continue;
     }
-    if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '/') {
+    if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '/' || c == '|') {
       ++p;
       continue;
     }
     bool sep = false;
-    for (const char* s : {"，", "、", "；", "　"})
+    for (const char* s : {"，", "、", "；", "　", "｜"})
       if (t.compare(p, std::strlen(s), s) == 0) {
         p += std::strlen(s);
         sep = true;
@@ -84,6 +84,27 @@ std::string NormalizeAnswerLetters(const std::string& Answer) {
 
 namespace {
 
+// The fault of a choice answer in the words a learner reads, "" when it is
+// sound: the rules of AnswerLetterFault (clsBankSource), whose English the
+// bank-source builder keeps for its authors.
+std::string ImportAnswerLetterFault(const std::string& Answer, const std::string Options[], bool Multiple, char Last,
+                                    bool Shared) {
+  const std::string range = Last == 'B' ? std::string("A或B") : std::string("A到") + Last;
+  if (Answer.empty()) return "缺少答案";
+  if (!Multiple && Answer.size() != 1) return "答案“" + Answer + "”应是" + range + "中的一个字母";
+  char prev = 0;
+  for (char c : Answer) {
+    if (c < 'A' || c > Last) return "答案中的“" + std::string(1, c) + "”不是" + range + "中的字母";
+    if (Options[c - 'A'].empty())
+      return "答案" + std::string(1, c) + "对应的" + (Shared ? "共用选项" : "选项") + "为空";
+    // A page posts the checked letters in alphabetical order, and only an
+    // exact match scores.
+    if (c <= prev) return "答案“" + Answer + "”的字母应按字母顺序排列，不能重复";
+    prev = c;
+  }
+  return "";
+}
+
 class TImportChecker {
  public:
   TImportChecker(const TImportQuestion& q, TBankFaults& faults) : q_(q), faults_(faults) {}
@@ -95,26 +116,26 @@ class TImportChecker {
   int Count() const { return count_; }
 
   void Require(int line, const std::string& value, const std::string& what) {
-    if (Trim(value).empty()) Fault(line, "missing " + what);
+    if (Trim(value).empty()) Fault(line, "缺少" + what);
   }
   void RequireOptions(int line, const std::string options[], int first, int last, const std::string& whose) {
     for (int o = first; o <= last; ++o)
-      if (Trim(options[o]).empty()) Fault(line, "missing " + whose + "option " + Letters[o]);
+      if (Trim(options[o]).empty()) Fault(line, "缺少" + whose + "选项" + Letters[o]);
   }
   void Unused(int line, const std::string options[], int from, const std::string& what) {
     for (int o = from; o < BankOptionCount; ++o)
-      if (!options[o].empty()) Fault(line, std::string("option ") + Letters[o] + " is not used by " + what);
+      if (!options[o].empty()) Fault(line, what + "不用选项" + Letters[o] + "，请把它留空");
   }
   void Letters_(int line, const std::string& answer, const std::string options[], bool multiple, char last,
                 bool shared) {
     if (answer.empty()) return;  // reported as missing
-    std::string f = AnswerLetterFault(answer, options, multiple, last, shared);
+    std::string f = ImportAnswerLetterFault(answer, options, multiple, last, shared);
     if (!f.empty()) Fault(line, f);
   }
   void Images(int line, const std::string& text, bool& hasImage) {
     for (const TImageMark& m : FindImageMarks(text)) {
       if (m.Broken) {
-        Fault(line, "\"." + m.Name + "]\" without its \"[\" in the 100 bytes before it (later marks would stay text)");
+        Fault(line, "图片标记“." + m.Name + "]”前面100个字节内没有“[”（其后的图片标记会显示成文字）");
         continue;
       }
       hasImage = true;
@@ -137,55 +158,54 @@ bool AddImportQuestion(TImportSet& Set, TImportQuestion Q) {
   TBankQuestion& q = Q.Q;
   const int line = Q.Line;
   const std::string what = ImportTypeNames[q.Type];
-  if (Trim(Q.Subject).empty()) c.Fault(line, "missing subject");
-  if (Trim(Q.Chapter).empty()) c.Fault(line, "missing chapter");
+  if (Trim(Q.Subject).empty()) c.Fault(line, "缺少科目");
+  if (Trim(Q.Chapter).empty()) c.Fault(line, "缺少章节");
   const bool group = q.Type == A3TEST || q.Type == BTEST;
   if (!group && !q.Case.empty())
-    c.Fault(line,
-            "a shared stem is only for " + std::string(ImportTypeNames[A3TEST]) + " and " + ImportTypeNames[BTEST]);
+    c.Fault(line, "只有" + std::string(ImportTypeNames[A3TEST]) + "和" + ImportTypeNames[BTEST] + "才有共用题干");
   switch (q.Type) {
     case ATEST:
     case XTEST:
-      c.Require(line, q.Q, "stem");
+      c.Require(line, q.Q, "题干");
       c.RequireOptions(line, q.Options, 0, 1, "");
-      c.Require(line, q.Answer, "answer");
+      c.Require(line, q.Answer, "答案");
       c.Letters_(line, q.Answer, q.Options, q.Type == XTEST, 'F', false);
       break;
     case PDTEST:
-      c.Require(line, q.Q, "stem");
+      c.Require(line, q.Q, "题干");
       c.RequireOptions(line, q.Options, 0, 1, "");
       c.Unused(line, q.Options, 2, what);
-      c.Require(line, q.Answer, "answer");
+      c.Require(line, q.Answer, "答案");
       c.Letters_(line, q.Answer, q.Options, false, 'B', false);
       break;
     case JDTEST:
     case TKTEST:
-      c.Require(line, q.Q, "stem");
+      c.Require(line, q.Q, "题干");
       c.Unused(line, q.Options, 0, what);
-      c.Require(line, q.Answer, "answer");
+      c.Require(line, q.Answer, "答案");
       break;
     case A3TEST:
-      c.Require(line, q.Case, "shared stem (the case)");
-      if (!q.Answer.empty()) c.Fault(line, "a group has no answer of its own (each item has one)");
+      c.Require(line, q.Case, "共用题干（案例）");
+      if (!q.Answer.empty()) c.Fault(line, "一组题本身没有答案，答案写在每道小题上");
       break;
     case BTEST:
-      c.RequireOptions(line, q.Options, 0, 1, "shared ");
-      if (!q.Answer.empty()) c.Fault(line, "a group has no answer of its own (each item has one)");
+      c.RequireOptions(line, q.Options, 0, 1, "共用");
+      if (!q.Answer.empty()) c.Fault(line, "一组题本身没有答案，答案写在每道小题上");
       break;
   }
-  if (group && q.Items.empty()) c.Fault(line, "a group without items");
+  if (group && q.Items.empty()) c.Fault(line, "这组题没有小题");
   q.HasImage = false;
   for (const std::string* t : {&q.Q, &q.Case, &q.Answer, &q.Explain}) c.Images(line, *t, q.HasImage);
   for (const auto& o : q.Options) c.Images(line, o, q.HasImage);
   for (TBankItem& it : q.Items) {
     const int il = it.Line ? it.Line : line;
-    c.Require(il, it.Q, "stem");
-    c.Require(il, it.Answer, "answer");
+    c.Require(il, it.Q, "小题的题干");
+    c.Require(il, it.Answer, "小题的答案");
     if (q.Type == A3TEST) {
-      c.RequireOptions(il, it.Options, 0, 1, "");
+      c.RequireOptions(il, it.Options, 0, 1, "小题的");
       c.Letters_(il, it.Answer, it.Options, true, 'F', false);
     } else {
-      c.Unused(il, it.Options, 0, "an item of " + what + " (its options are the group's)");
+      c.Unused(il, it.Options, 0, what + "的小题（选项是全组共用的）");
       // An item's drop-down offers A to E only.
       c.Letters_(il, it.Answer, q.Options, false, 'E', true);
     }
@@ -211,6 +231,13 @@ bool AddImportQuestion(TImportSet& Set, TImportQuestion Q) {
 // ---------------------------------------------------------------------------
 
 namespace {
+
+// A type code of the bank (ATEST …) as a learner knows it (单选题 …).
+std::string TypeWord(const std::string& Code) {
+  for (int t = 0; t < ATestStyleTypeCount; ++t)
+    if (Code == ATestStyleTypeNames[t]) return ImportTypeNames[t];
+  return Code;
+}
 
 struct TStyleRow {
   long long ID;
@@ -239,7 +266,7 @@ class TImportCatalogue {
     for (const TStyleRow& s : styles_) {
       if (name.empty() ? s.Type == type : s.Name == name) {
         if (s.Type != type) {
-          fault = "style \"" + name + "\" of the bank is of type " + s.Type + ", not " + type;
+          fault = "题库中的题型名称“" + name + "”属于" + TypeWord(s.Type) + "，不是" + TypeWord(type);
           return 0;
         }
         return s.ID;
@@ -249,12 +276,13 @@ class TImportCatalogue {
     if (name.empty())
       for (const TStyleRow& s : styles_)
         if (s.Name == newName) {
-          fault = "the bank has no style of type " + type + ", and its style \"" + newName + "\" is of type " + s.Type;
+          fault =
+              "题库中没有" + TypeWord(type) + "的题型名称，而名为“" + newName + "”的题型名称属于" + TypeWord(s.Type);
           return 0;
         }
     if (static_cast<int>(styles_.size()) >= MaxBankStyles) {
-      fault = "the bank already has " + std::to_string(MaxBankStyles) + " styles; no room for style \"" + newName +
-              "\" (" + type + ")";
+      fault = "题库已有" + std::to_string(MaxBankStyles) + "个题型名称，无法再添加“" + newName + "”（" +
+              TypeWord(type) + "）";
       return 0;
     }
     const long long id = Max("Style", "StyleID") + 1;

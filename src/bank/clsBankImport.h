@@ -62,6 +62,7 @@ struct TImportSet {
   TBankFaults Faults;    // every fault of a row or question; nothing is written while there is one (unless skip-bad)
   int Rejected = 0;      // questions left out for their faults
   TBankFaults Unmapped;  // items of a kind no type here holds: never written, always reported
+  TBankFaults Notes;     // what a reader passed over on purpose (columns it does not know): told, never a fault
 };
 
 /// Checks Q by the rules of its type (as the readable bank source does:
@@ -76,7 +77,7 @@ struct TImportSet {
 bool AddImportQuestion(TImportSet& Set, TImportQuestion Q);
 
 /// A choice answer as written by hand made regular: letters in upper case,
-/// blanks and the separators , ， 、 ; ； / removed, in alphabetical order
+/// blanks and the separators , ， 、 ; ； / | ｜ removed, in alphabetical order
 /// (repeats are kept so the check can name them). Any other text is returned
 /// trimmed and unchanged.
 std::string NormalizeAnswerLetters(const std::string& Answer);

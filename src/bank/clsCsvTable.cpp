@@ -43,7 +43,7 @@ std::vector<TCsvRecord> ParseCsv(const std::string& Text, char Delimiter, const 
           ++p;
         }
         if (!closed) {
-          Faults.push_back({File, openLine, "", "a quote opened here is never closed"});
+          Faults.push_back({File, openLine, "", "这里开始的引号直到文件末尾都没有结束"});
           dropped = true;
           p = n;
           break;
@@ -52,8 +52,8 @@ std::vector<TCsvRecord> ParseCsv(const std::string& Text, char Delimiter, const 
         if (p < n && Text[p] != Delimiter && Text[p] != '\n' && Text[p] != '\r') {
           if (!rec.Bad)
             Faults.push_back({File, line, "",
-                              "text after the closing quote of field " + std::to_string(rec.Fields.size() + 1) +
-                                  " (a quote inside a quoted field is written twice: \"\")"});
+                              "第" + std::to_string(rec.Fields.size() + 1) +
+                                  "个字段的结束引号后面还有文字（引号里的引号要写两次：\"\"）"});
           rec.Bad = true;
           while (p < n && Text[p] != Delimiter && Text[p] != '\n' && Text[p] != '\r') field += Text[p++];
         }

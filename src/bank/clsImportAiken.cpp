@@ -8,27 +8,49 @@
 
 namespace {
 
-// "A. text", "A) text", "A、text": the option's index (0 = A) and its text.
-bool OptionLine(const std::string& line, int& index, std::string& text) {
+// An option line: "A. text", "A) text", or with the marks Chinese typing
+// puts after the letter ("A、" "A．" "A：" "A）"), with or without a blank
+// after the mark: the option's index (0 = A) and its text. Loose is for the
+// lines after a question's stem, where a letter and its mark can be nothing
+// else; the stem's own first line ("A.B. 型题……") is an option only with a
+// blank after the mark, as the format writes it.
+bool OptionLine(const std::string& line, bool loose, int& index, std::string& text) {
   if (line.size() < 2 || line[0] < 'A' || line[0] > 'Z') return false;
   size_t p = 1;
-  if (line[p] == '.' || line[p] == ')') {
-    // "A.text" could be a stem ("A.B. 型题"); the format puts a blank after.
+  bool wide = false;
+  if (line[p] == '.' || line[p] == ')' || line[p] == ':') {
     p += 1;
-    if (p < line.size() && line[p] != ' ' && line[p] != '\t') return false;
-  } else if (line.compare(p, 3, "、") == 0 || line.compare(p, 3, "．") == 0 || line.compare(p, 3, "）") == 0) {
-    p += 3;  // Chinese typing puts no blank after these
   } else {
-    return false;
+    for (const char* mark : {"、", "．", "）", "："})
+      if (line.compare(p, std::strlen(mark), mark) == 0) {
+        p += std::strlen(mark);
+        wide = true;
+        break;
+      }
+    if (!wide) return false;
   }
+  // Chinese typing puts no blank after a full-width mark.
+  const bool blank = p < line.size() && (line[p] == ' ' || line[p] == '\t');
+  if (!loose && !wide && !blank) return false;
   index = line[0] - 'A';
   text = Trim(line.substr(p));
   return true;
 }
 
-// "ANSWER: B" (also "答案：B"): the letters after it.
+// The answer line: "ANSWER: B", also "答案：B", "正确答案：B", "【正确答案】B",
+// "【答案】B" (the colon ASCII or full-width): the letters after it.
 bool AnswerLine(const std::string& line, std::string& answer) {
-  for (const char* key : {"ANSWER", "答案"}) {
+  for (const char* key : {"【正确答案】", "【答案】"}) {
+    const size_t k = std::strlen(key);
+    if (line.compare(0, k, key) != 0) continue;
+    std::string rest = TrimLeft(line.substr(k));
+    if (rest.compare(0, 1, ":") == 0) rest = rest.substr(1);
+    else if (rest.compare(0, 3, "：") == 0)
+      rest = rest.substr(3);
+    answer = Trim(rest);
+    return true;
+  }
+  for (const char* key : {"ANSWER", "正确答案", "答案"}) {
     const size_t k = std::strlen(key);
     if (line.size() < k || !SameText(line.substr(0, k), key)) continue;
     std::string rest = TrimLeft(line.substr(k));
@@ -62,13 +84,12 @@ void ReadImportAiken(const std::string& Text, const std::string& File, const std
     q.Bad = true;
   };
   auto finish = [&](const std::string& answer) {
-    if (q.Options.empty()) fault(q.Line, "a question without options (\"A. text\" lines)");
+    if (q.Options.empty()) fault(q.Line, "题目没有选项（选项应写成“A. 选项内容”这样的行）");
     if (q.Bad) {
       ++Set.Rejected;
     } else if (q.Options.size() > static_cast<size_t>(BankOptionCount)) {
-      Set.Unmapped.push_back({File, q.Line, "",
-                              "not imported: " + std::to_string(q.Options.size()) +
-                                  " options (a question here holds at most six, A to F)"});
+      Set.Unmapped.push_back(
+          {File, q.Line, "", "未导入：有" + std::to_string(q.Options.size()) + "个选项（一道题最多六个选项，A到F）"});
     } else {
       TImportQuestion iq;
       iq.File = File;
@@ -96,8 +117,8 @@ void ReadImportAiken(const std::string& Text, const std::string& File, const std
     int index = 0;
     std::string optionText;
     if (!open) {
-      if (AnswerLine(t, answer) || OptionLine(t, index, optionText)) {
-        Set.Faults.push_back({File, lineNo, "", "an option or ANSWER line before any question text"});
+      if (AnswerLine(t, answer) || OptionLine(t, false, index, optionText)) {
+        Set.Faults.push_back({File, lineNo, "", "选项或答案行前面没有题干"});
         ++Set.Rejected;
         // Skip to the end of this broken paragraph.
         while (i + 1 < lines.size() && !Trim(lines[i + 1]).empty()) ++i;
@@ -109,14 +130,14 @@ void ReadImportAiken(const std::string& Text, const std::string& File, const std
       continue;
     }
     if (AnswerLine(t, answer)) {
-      if (answer.empty()) fault(lineNo, "ANSWER without a letter");
+      if (answer.empty()) fault(lineNo, "答案行没有写出答案字母");
       finish(answer);
       continue;
     }
-    if (OptionLine(t, index, optionText)) {
+    if (OptionLine(t, true, index, optionText)) {
       if (index != static_cast<int>(q.Options.size()))
-        fault(lineNo, std::string("option ") + t[0] + " out of order (expected " +
-                          static_cast<char>('A' + q.Options.size()) + ")");
+        fault(lineNo, std::string("选项") + t[0] + "的顺序不对（这里应是选项" +
+                          static_cast<char>('A' + q.Options.size()) + "）");
       q.Options.push_back(optionText);
       continue;
     }
@@ -126,14 +147,14 @@ void ReadImportAiken(const std::string& Text, const std::string& File, const std
       continue;
     }
     // After the options only ANSWER may come: the question before has none.
-    fault(q.Line, "no ANSWER line after the options");
+    fault(q.Line, "选项后面缺少答案行（如“答案：B”）");
     finish("");
     q.Line = lineNo;
     q.Stem = t;
     open = true;
   }
   if (open) {
-    fault(q.Line, "no ANSWER line after the options");
+    fault(q.Line, "选项后面缺少答案行（如“答案：B”）");
     finish("");
   }
 }

@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include <cstring>
+
 #include "bank/clsCsvTable.h"
 #include "bank/clsImportText.h"
 #include "shell/prg.h"
@@ -62,16 +64,103 @@ struct TGroup {
 std::string Cell(const TCsvRecord& r, int index) {
   if (index < 0 || index >= static_cast<int>(r.Fields.size())) return "";
   // The text mark a spreadsheet export puts before formula-like text comes off.
-  return CrLfBreaks(Trim(CsvFieldText(r.Fields[index])));
+  std::string t = CsvFieldText(r.Fields[index]);
+  // A cell copied from a web page keeps its tags; a page shows texts escaped.
+  if (HasHtmlTags(t)) return HtmlToImportText(t);
+  return CrLfBreaks(Trim(t));
+}
+
+// A column holding all options of a row in one cell, "甲|乙|丙".
+bool IsOptionsColumn(const std::string& Header) {
+  const std::string h = Trim(Header);
+  for (const char* name : {"选项", "options", "choices"})
+    if (SameText(h, name)) return true;
+  return false;
+}
+
+// The options of one cell split at "|" (or "｜"), each without the letter a
+// copied list puts before it ("A. 甲|B. 乙").
+std::vector<std::string> SplitOptionsCell(const std::string& Cell) {
+  std::vector<std::string> options;
+  std::string cur;
+  auto push = [&]() {
+    std::string t = Trim(cur);
+    const char letter = static_cast<char>('A' + options.size());
+    if (t.size() > 1 && (t[0] == letter || t[0] == letter - 'A' + 'a')) {
+      for (const char* mark : {".", ")", "、", "．", "）", ":", "："})
+        if (t.compare(1, std::strlen(mark), mark) == 0) {
+          t = Trim(t.substr(1 + std::strlen(mark)));
+          break;
+        }
+    }
+    options.push_back(t);
+    cur.clear();
+  };
+  for (size_t i = 0; i < Cell.size(); ++i) {
+    if (Cell[i] == '|') {
+      push();
+    } else if (Cell.compare(i, 3, "｜") == 0) {
+      push();
+      i += 2;
+    } else {
+      cur += Cell[i];
+    }
+  }
+  push();
+  return options;
+}
+
+const char* const TrueWords[] = {"对", "正确", "是", "√", "T", "TRUE", "Y", "YES"};
+const char* const FalseWords[] = {"错", "错误", "否", "×", "F", "FALSE", "N", "NO"};
+
+// Whether Stem holds a blank to fill in: "____", "＿＿", or brackets holding
+// only blanks, "（  ）" "( )".
+bool HasBlank(const std::string& Stem) {
+  if (Stem.find("__") != std::string::npos || Stem.find("＿") != std::string::npos) return true;
+  for (const auto& [open, close] :
+       {std::pair<const char*, const char*>{"（", "）"}, {"(", ")"}, {"（", ")"}, {"(", "）"}}) {
+    for (size_t p = Stem.find(open); p != std::string::npos; p = Stem.find(open, p + 1)) {
+      size_t q = p + std::strlen(open);
+      while (q < Stem.size()) {
+        if (Stem[q] == ' ' || Stem[q] == '\t') ++q;
+        else if (Stem.compare(q, 3, "　") == 0)
+          q += 3;
+        else
+          break;
+      }
+      if (Stem.compare(q, std::strlen(close), close) == 0) return true;
+    }
+  }
+  return false;
+}
+
+// The type of a row of a file that names none: options and one letter a
+// single choice, several letters a multiple choice; 对/错 (and the like) a
+// true/false question; without options a fill-in when the stem has a blank,
+// else a short answer. An answer naming an option by its text is a single
+// choice.
+ATestStyleType InferredType(const std::string& Stem, const std::string Options[], const std::string& Answer) {
+  bool anyOption = false;
+  for (int o = 0; o < BankOptionCount; ++o) anyOption = anyOption || !Options[o].empty();
+  const std::string letters = NormalizeAnswerLetters(Answer);
+  const bool isLetters = !letters.empty() && letters.find_first_not_of("ABCDEF") == std::string::npos &&
+                         Trim(Answer).find_first_not_of("ABCDEFabcdef ,;/|\t，、；　｜") == std::string::npos;
+  if (anyOption && isLetters) return letters.size() > 1 ? XTEST : ATEST;
+  bool trueFalse = false;
+  for (const char* w : TrueWords) trueFalse = trueFalse || SameText(Trim(Answer), w);
+  for (const char* w : FalseWords) trueFalse = trueFalse || SameText(Trim(Answer), w);
+  if (trueFalse) return PDTEST;
+  if (anyOption) return ATEST;
+  return HasBlank(Stem) ? TKTEST : JDTEST;
 }
 
 // A true/false answer as written by hand, as a letter of the two options.
 std::string TrueFalseLetter(const std::string& answer, const std::string options[]) {
   for (int o = 0; o < 2; ++o)
     if (!options[o].empty() && answer == options[o]) return std::string(1, static_cast<char>('A' + o));
-  for (const char* yes : {"对", "正确", "是", "√", "T", "TRUE", "Y", "YES"})
+  for (const char* yes : TrueWords)
     if (SameText(answer, yes)) return "A";
-  for (const char* no : {"错", "错误", "否", "×", "F", "FALSE", "N", "NO"})
+  for (const char* no : FalseWords)
     if (SameText(answer, no)) return "B";
   return NormalizeAnswerLetters(answer);
 }
@@ -86,7 +175,8 @@ std::string ChoiceLetters(const std::string& answer, const std::string options[]
 
 }  // namespace
 
-void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& File, TImportSet& Set) {
+void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& File, TImportSet& Set,
+                   const std::string& Subject, const std::string& Chapter) {
   // A header with tabs and no comma is a TSV file whatever it was called.
   if (Delimiter == ',') {
     const std::string first = Text.substr(0, Text.find_first_of("\r\n"));
@@ -96,41 +186,79 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
   std::vector<TCsvRecord> records = ParseCsv(Text, Delimiter, File, parse);
   for (auto& f : parse) Set.Faults.push_back(f);
   if (records.empty()) {
-    Set.Faults.push_back({File, 0, "", "no header row (the file is empty)"});
+    Set.Faults.push_back({File, 0, "", "文件是空的，没有标题行"});
     return;
   }
 
-  // The header.
+  // The header. Columns without a name or of a name not known here (an
+  // index column a program wrote, notes of one's own) are passed over.
   const TCsvRecord& head = records.front();
   int index[CsvColumnCount];
   for (int& i : index) i = -1;
+  int optionsIndex = -1;                  // the column of all options in one cell
+  std::vector<size_t> unnamed;            // columns without a name
+  std::vector<std::string> unknownNames;  // "第6列“难度”"
   bool headerOk = !head.Bad;
   for (size_t i = 0; i < head.Fields.size(); ++i) {
     const std::string h = Trim(head.Fields[i]);
-    if (h.empty()) continue;
+    const std::string where = "第" + std::to_string(i + 1) + "列";
+    if (h.empty()) {
+      unnamed.push_back(i);
+      continue;
+    }
     const int c = CsvColumnOf(h);
-    if (c < 0) {
-      Set.Faults.push_back({File, head.Line, "",
-                            "unknown column \"" + h +
-                                "\" (题型, 题型名称, 来源, 科目, 章节, 组号, 共用题干, 题干, "
-                                "选项A…选项F, 答案, 解析, 共用解析, or their English names)"});
-      headerOk = false;
+    if (c < 0 && IsOptionsColumn(h)) {
+      if (optionsIndex >= 0) {
+        Set.Faults.push_back(
+            {File, head.Line, "", where + "“" + h + "”重复：第" + std::to_string(optionsIndex + 1) + "列已是选项列"});
+        headerOk = false;
+      } else {
+        optionsIndex = static_cast<int>(i);
+      }
+    } else if (c < 0) {
+      unknownNames.push_back(where + "“" + h + "”");
     } else if (index[c] >= 0) {
-      Set.Faults.push_back({File, head.Line, "", "column \"" + h + "\" given twice"});
+      Set.Faults.push_back(
+          {File, head.Line, "",
+           where + "“" + h + "”重复：第" + std::to_string(index[c] + 1) + "列已是" + CsvColumnHeaders[c] + "列"});
       headerOk = false;
     } else {
       index[c] = static_cast<int>(i);
     }
   }
-  for (int c : {ccType, ccSubject, ccChapter, ccStem, ccAnswer})
+  for (int c : {ccStem, ccAnswer})
     if (index[c] < 0) {
-      Set.Faults.push_back({File, head.Line, "", std::string("the header has no column ") + CsvColumnHeaders[c]});
+      Set.Faults.push_back({File, head.Line, "", std::string("标题行缺少“") + CsvColumnHeaders[c] + "”列"});
+      headerOk = false;
+    }
+  // Without subject or chapter columns the questions go where those of the
+  // other formats go.
+  const std::string* defaults[CsvColumnCount] = {};
+  defaults[ccSubject] = &Subject;
+  defaults[ccChapter] = &Chapter;
+  for (int c : {ccSubject, ccChapter})
+    if (index[c] < 0 && defaults[c]->empty()) {
+      Set.Faults.push_back({File, head.Line, "", std::string("标题行缺少“") + CsvColumnHeaders[c] + "”列"});
       headerOk = false;
     }
   if (!headerOk) {
     Set.Rejected += static_cast<int>(records.size()) - 1;
     return;
   }
+  // Told once, after the rows: an unnamed column only when a row fills it.
+  std::vector<bool> unnamedUsed(unnamed.size(), false);
+  auto noteIgnored = [&]() {
+    std::string list;
+    for (size_t u = 0; u < unnamed.size(); ++u)
+      if (unnamedUsed[u])
+        list += (list.empty() ? "" : "、") + ("第" + std::to_string(unnamed[u] + 1) + "列（没有列名）");
+    for (const std::string& n : unknownNames) list += (list.empty() ? "" : "、") + n;
+    if (!list.empty())
+      Set.Notes.push_back({File, head.Line, "",
+                           "已忽略无法识别的列：" + list +
+                               "（可用的列：题型、题型名称、来源、科目、章节、组号、共用题干、题干、选项A…选项F或选项、"
+                               "答案、解析、共用解析，或它们的英文名）"});
+  };
 
   // The rows, in order; groups gathered by subject, chapter and group value.
   struct TEntry {
@@ -152,34 +280,58 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
       row.V[c] = Cell(rec, index[c]);
       if (!row.V[c].empty()) blank = false;
     }
+    const std::string optionsCell = Cell(rec, optionsIndex);
+    if (!optionsCell.empty()) blank = false;
+    for (size_t u = 0; u < unnamed.size(); ++u)
+      if (!Cell(rec, static_cast<int>(unnamed[u])).empty()) unnamedUsed[u] = true;
     if (blank && !rec.Bad) continue;
     bool bad = rec.Bad;
-    for (size_t i = 0; i < rec.Fields.size(); ++i) {
-      bool known = false;
-      for (int c = 0; c < CsvColumnCount; ++c) known = known || index[c] == static_cast<int>(i);
-      if (!known && !Trim(rec.Fields[i]).empty()) {
-        Set.Faults.push_back({File, rec.Line, "", "field " + std::to_string(i + 1) + " has no column in the header"});
+    for (size_t i = head.Fields.size(); i < rec.Fields.size(); ++i) {
+      if (!Trim(rec.Fields[i]).empty()) {
+        Set.Faults.push_back(
+            {File, rec.Line, "", "第" + std::to_string(i + 1) + "个字段超出了标题行的列数（是不是多了一个分隔符？）"});
         bad = true;
         break;
       }
     }
+    for (int c : {ccSubject, ccChapter})
+      if (index[c] < 0) row.V[c] = *defaults[c];
+    if (!optionsCell.empty() && !bad) {
+      bool separate = false;
+      for (int o = 0; o < BankOptionCount; ++o) separate = separate || !row.V[ccA + o].empty();
+      const std::vector<std::string> options = SplitOptionsCell(optionsCell);
+      if (separate) {
+        Set.Faults.push_back({File, rec.Line, "", "选项列与选项A…选项F列不能同时填写"});
+        bad = true;
+      } else if (options.size() > static_cast<size_t>(BankOptionCount)) {
+        Set.Faults.push_back(
+            {File, rec.Line, "", "选项列分出了" + std::to_string(options.size()) + "个选项，一道题最多六个（A到F）"});
+        bad = true;
+      } else {
+        for (size_t o = 0; o < options.size(); ++o) row.V[ccA + o] = options[o];
+      }
+    }
     ATestStyleType type = ATEST;
-    if (!ImportTypeOf(row.V[ccType], type)) {
-      Set.Faults.push_back({File, rec.Line, "",
-                            row.V[ccType].empty() ? std::string("missing type")
-                                                  : "unknown type \"" + row.V[ccType] +
-                                                        "\" (单选题, 多选题, 判断题, 填空题, 简答题, 案例题, 配伍题)"});
+    if (row.V[ccType].empty()) {
+      // A file without types (a published exam set): the row says what it is.
+      type = InferredType(row.V[ccStem], &row.V[ccA], row.V[ccAnswer]);
+    } else if (!ImportTypeOf(row.V[ccType], type)) {
+      Set.Faults.push_back(
+          {File, rec.Line, "",
+           "无法识别的题型“" + row.V[ccType] + "”（可用：单选题、多选题、判断题、填空题、简答题、案例题、配伍题）"});
       bad = true;
     }
     const bool group = type == A3TEST || type == BTEST;
     if (!bad && !group && !row.V[ccGroup].empty()) {
-      Set.Faults.push_back({File, rec.Line, "",
-                            "a group value is only for " + std::string(ImportTypeNames[A3TEST]) + " and " +
-                                ImportTypeNames[BTEST] + " rows"});
+      Set.Faults.push_back(
+          {File, rec.Line, "",
+           "只有" + std::string(ImportTypeNames[A3TEST]) + "和" + ImportTypeNames[BTEST] + "的行才能填写组号"});
       bad = true;
     }
     if (!bad && !group && !row.V[ccGroupExplain].empty()) {
-      Set.Faults.push_back({File, rec.Line, "", "a shared explanation is only for group rows"});
+      Set.Faults.push_back(
+          {File, rec.Line, "",
+           "只有" + std::string(ImportTypeNames[A3TEST]) + "和" + ImportTypeNames[BTEST] + "的行才能填写共用解析"});
       bad = true;
     }
 
@@ -234,19 +386,19 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
     }
     if (g.Q.Q.Type != type) {
       Set.Faults.push_back({File, rec.Line, "",
-                            "group \"" + row.V[ccGroup] + "\" started at line " + std::to_string(g.Q.Line) + " as " +
-                                ImportTypeNames[g.Q.Q.Type] + ", not " + ImportTypeNames[type]});
+                            "组“" + row.V[ccGroup] + "”在第" + std::to_string(g.Q.Line) + "行是" +
+                                ImportTypeNames[g.Q.Q.Type] + "，这一行却是" + ImportTypeNames[type]});
       g.Bad = true;
       continue;
     }
     if (row.V[ccStyle] != g.Q.Style) {
-      Set.Faults.push_back(
-          {File, rec.Line, "",
-           "group \"" + row.V[ccGroup] + "\" has style \"" + g.Q.Style + "\" at line " + std::to_string(g.Q.Line)});
+      Set.Faults.push_back({File, rec.Line, "",
+                            "组“" + row.V[ccGroup] + "”在第" + std::to_string(g.Q.Line) + "行的题型名称是“" +
+                                g.Q.Style + "”，这一行的却是“" + row.V[ccStyle] + "”"});
       g.Bad = true;
     }
     // Values of the group: given once, repeated only unchanged.
-    auto shared = [&](int col, std::string& into, const char* what) {
+    auto shared = [&](int col, std::string& into, const std::string& what) {
       const std::string& v = row.V[col];
       if (v.empty()) return;
       if (into.empty()) {
@@ -254,19 +406,19 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
         g.FirstLine[col] = rec.Line;
       } else if (into != v) {
         Set.Faults.push_back(
-            {File, rec.Line, "",
-             std::string(what) + " differs from the group's at line " + std::to_string(g.FirstLine[col])});
+            {File, rec.Line, "", std::string(what) + "与本组第" + std::to_string(g.FirstLine[col]) + "行的不一致"});
         g.Bad = true;
       }
     };
-    shared(ccCase, type == A3TEST ? g.Q.Q.Case : g.Q.Q.Q, "the shared stem");
-    shared(ccGroupExplain, g.Q.Q.Explain, "the shared explanation");
+    shared(ccCase, type == A3TEST ? g.Q.Q.Case : g.Q.Q.Q, "共用题干");
+    shared(ccGroupExplain, g.Q.Q.Explain, "共用解析");
     TBankItem item;
     item.Line = rec.Line;
     item.Q = row.V[ccStem];
     item.Explain = row.V[ccExplain];
     if (type == BTEST) {
-      for (int o = 0; o < BankOptionCount; ++o) shared(ccA + o, g.Q.Q.Options[o], "a shared option");
+      for (int o = 0; o < BankOptionCount; ++o)
+        shared(ccA + o, g.Q.Q.Options[o], "共用选项" + std::string(1, static_cast<char>('A' + o)));
       item.Answer = NormalizeAnswerLetters(row.V[ccAnswer]);
     } else {
       for (int o = 0; o < BankOptionCount; ++o) item.Options[o] = row.V[ccA + o];
@@ -289,4 +441,5 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
       AddImportQuestion(Set, std::move(singles[e.Index]));
     }
   }
+  noteIgnored();
 }

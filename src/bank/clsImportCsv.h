@@ -40,10 +40,21 @@ int CsvColumnOf(const std::string& Header);
 
 /// Reads Text (already decoded; File as given, for the faults) into Set:
 /// Delimiter ',' or '\t' (a ',' file whose header has tabs and no comma is
-/// read with tabs). The header needs type, subject, chapter, stem and answer
-/// columns; rows of 案例题 and 配伍题 with the same group value (in one
+/// read with tabs). The header needs stem and answer columns. Columns without
+/// a name or of a name not known here (an index column, notes of one's own)
+/// are passed over and told once in Set.Notes, never a fault. A column
+/// 选项 / options holds a row's options in one cell, split at "|". Without a
+/// type column (or with the cell empty) a row's type follows from it: options
+/// and one answer letter a 单选题, several a 多选题, an answer 对/错 (正确,
+/// 错误, √, ×, T, F …) a 判断题, no options a 填空题 when the stem has a
+/// blank ("____", "（  ）") else a 简答题. Without subject or chapter columns
+/// the questions go to Subject / Chapter (a missing column is a fault when
+/// that is empty). Rows of 案例题 and 配伍题 with the same group value (in one
 /// subject and chapter) form one group, the group's shared stem, shared
 /// explanation and (配伍题) shared options given on any of its rows and equal
-/// where repeated. Every fault is added with File and the line of its row;
-/// a faulty row leaves its whole question (or group) out.
-void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& File, TImportSet& Set);
+/// where repeated. A cell holding HTML tags becomes the text it shows
+/// (HtmlToImportText). Every fault is added with File and the line of its
+/// row, in words a learner reads; a faulty row leaves its whole question (or
+/// group) out.
+void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& File, TImportSet& Set,
+                   const std::string& Subject = "", const std::string& Chapter = "");

@@ -20,12 +20,12 @@ void ReadImportFiles(const std::string& Format, const std::vector<std::string>& 
     try {
       bytes = LoadFileBytes(file);
     } catch (const std::exception&) {
-      Set.Faults.push_back({file, 0, "", "cannot be read"});
+      Set.Faults.push_back({file, 0, "", "无法读取文件"});
       continue;
     }
     TImportText text = DecodeImportText(bytes);
     if (!text.Ok) {
-      Set.Faults.push_back({file, text.BadLine, "", "neither UTF-8 nor GBK text (save it as UTF-8 or GBK)"});
+      Set.Faults.push_back({file, text.BadLine, "", "不是UTF-8或GBK编码的文本，请另存为UTF-8后再导入"});
       continue;
     }
     const std::string subject = Defaults.Subject.empty() ? std::string("导入题目") : Defaults.Subject;
@@ -33,9 +33,9 @@ void ReadImportFiles(const std::string& Format, const std::vector<std::string>& 
     std::string name = std::filesystem::path(file).filename().string();
     if (name.find('.') != std::string::npos && name.find('.') > 0) name = name.substr(0, name.find('.'));
     const std::string chapter = Defaults.Chapter.empty() ? name : Defaults.Chapter;
-    if (Format == "csv") ReadImportCsv(text.Text, ',', file, Set);
+    if (Format == "csv") ReadImportCsv(text.Text, ',', file, Set, subject, chapter);
     else if (Format == "tsv")
-      ReadImportCsv(text.Text, '\t', file, Set);
+      ReadImportCsv(text.Text, '\t', file, Set, subject, chapter);
     else if (Format == "gift")
       ReadImportGift(text.Text, file, subject, chapter, Set);
     else

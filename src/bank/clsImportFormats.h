@@ -12,7 +12,7 @@
 bool IsImportFormat(const std::string& Format);
 
 /// Where questions of files that name no subject or chapter go (GIFT without
-/// $CATEGORY, Aiken): Subject, else "导入题目"; Chapter, else the file's name
+/// $CATEGORY, Aiken, a spreadsheet without those columns): Subject, else "导入题目"; Chapter, else the file's name
 /// without its folder and from its first "." on.
 struct TImportDefaults {
   std::string Subject;
@@ -20,7 +20,8 @@ struct TImportDefaults {
 };
 
 /// Reads each file of Files in Format into Set, in order. A file that cannot
-/// be read, or is neither UTF-8 nor GBK, is one fault (with the line of the
-/// first unreadable byte). Never throws for bad input.
+/// be read ("无法读取文件"), or is neither UTF-8 nor GBK ("不是UTF-8或GBK编码的
+/// 文本……", with the line of the first unreadable byte), is one fault. Never
+/// throws for bad input.
 void ReadImportFiles(const std::string& Format, const std::vector<std::string>& Files, const TImportDefaults& Defaults,
                      TImportSet& Set);

@@ -1,22 +1,27 @@
 // clsImportGift: the blocks of a brace-answer quiz file.
 #include "bank/clsImportGift.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
+#include "bank/clsImportText.h"
 #include "shell/clsIniText.h"
 #include "shell/prg.h"
+#include "testbuild/clsFillInAnswer.h"
 
 namespace {
 
 // Removes the escapes of the format: "\:" "\~" "\=" "\#" "\{" "\}" "\\" stand
-// for the character itself, "\n" for a line break.
-std::string Unescape(const std::string& s) {
+// for the character itself, "\n" for a line break (in HTML, where raw line
+// breaks are blanks, a <br>).
+std::string Unescape(const std::string& s, bool html) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 1 < s.size()) {
       const char n = s[i + 1];
       if (n == 'n') {
-        out += "\r\n";
+        out += html ? "<br>" : "\r\n";
         ++i;
         continue;
       }
@@ -31,26 +36,38 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
-// The text as a bank stores it: escapes removed, a leading format mark
-// ("[html]", "[plain]", "[markdown]") dropped, blanks trimmed, line breaks CR LF.
-std::string Clean(const std::string& s) {
-  std::string t = Trim(s);
-  for (const char* mark : {"[html]", "[plain]", "[markdown]"})
-    if (t.compare(0, std::string(mark).size(), mark) == 0) t = Trim(t.substr(std::string(mark).size()));
-  std::string u = Unescape(t);
-  // Lines of one paragraph are joined as a browser would show them.
-  std::string out;
-  for (size_t i = 0; i < u.size(); ++i) {
-    if (u[i] == '\r' && i + 1 < u.size() && u[i + 1] == '\n') {
-      out += "\r\n";
-      ++i;
-    } else if (u[i] == '\n') {
-      out += "\r\n";
-    } else {
-      out += u[i];
+// The format marks a question's text may start with: [html] and [moodle]
+// (the quiz engine's own, HTML too) are formatted text, [markdown] and
+// [plain] are not.
+const char* const FormatMarks[] = {"[html]", "[moodle]", "[markdown]", "[plain]"};
+
+// Takes a format mark off the start of Text; true when the text is HTML: by
+// its mark, or without one when it holds tags (a bank shows texts escaped, so
+// tags would show as they are).
+bool TakeFormatMark(std::string& Text) {
+  for (const char* mark : FormatMarks) {
+    const size_t n = std::strlen(mark);
+    if (Text.size() >= n && SameText(Text.substr(0, n), mark)) {
+      Text = TrimLeft(Text.substr(n));
+      return std::strcmp(mark, "[html]") == 0 || std::strcmp(mark, "[moodle]") == 0;
     }
   }
-  return Trim(out);
+  return HasHtmlTags(Text);
+}
+
+// The text as a bank stores it: a leading format mark dropped, escapes
+// removed, HTML turned into the text it shows, blanks trimmed, line breaks
+// CR LF.
+std::string Clean(const std::string& s, bool html) {
+  std::string t = Trim(s);
+  for (const char* mark : FormatMarks) {
+    const size_t n = std::strlen(mark);
+    if (t.size() >= n && SameText(t.substr(0, n), mark)) t = Trim(t.substr(n));
+  }
+  std::string u = Unescape(t, html);
+  if (html) return HtmlToImportText(u);
+  // Lines of one paragraph are joined as a browser would show them.
+  return Trim(CrLfBreaks(u));
 }
 
 // Position of the first unescaped C in s from From, npos when none.
@@ -80,8 +97,11 @@ struct TGiftAnswer {
   char Mark = '=';    // '=' right, '~' other
   double Weight = 0;  // "%50%"; 0 when not given
   bool Weighted = false;
-  std::string Text;  // raw, before the feedback
-  std::string Feedback;
+  std::string Text;      // raw, before the feedback
+  std::string Feedback;  // raw
+  // The share of the points it earns: its weight, else all for "=" and none
+  // for "~".
+  double Credit() const { return Weighted ? Weight : (Mark == '=' ? 100 : 0); }
 };
 
 // The answers of a choice block: each starts with an unescaped "=" or "~".
@@ -116,7 +136,7 @@ std::vector<TGiftAnswer> SplitAnswers(const std::string& body) {
   for (TGiftAnswer& a : list) {
     const size_t hash = FindPlain(a.Text, '#');
     if (hash != std::string::npos) {
-      a.Feedback = Clean(a.Text.substr(hash + 1));
+      a.Feedback = a.Text.substr(hash + 1);
       a.Text = a.Text.substr(0, hash);
     }
   }
@@ -175,7 +195,7 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
   std::string subject = Subject, chapter = Chapter;
   for (const TGiftBlock& b : blocks) {
     std::string s = b.Text;
-    auto unmapped = [&](const std::string& why) { Set.Unmapped.push_back({File, b.Line, "", "not imported: " + why}); };
+    auto unmapped = [&](const std::string& why) { Set.Unmapped.push_back({File, b.Line, "", "未导入：" + why}); };
     auto fault = [&](const std::string& why) {
       Set.Faults.push_back({File, b.Line, "", why});
       ++Set.Rejected;
@@ -201,14 +221,22 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
       const size_t end = s.find("::", 2);
       if (end != std::string::npos) s = Trim(s.substr(end + 2));
     }
+    // One format for the question's every text: its stem says it.
+    const bool html = TakeFormatMark(s);
+    auto clean = [html](const std::string& t) { return Clean(t, html); };
+    // The explanation: the general feedback, then that of the right answers.
+    auto explain = [](std::string& into, const std::string& more) {
+      if (more.empty() || into.find(more) != std::string::npos) return;
+      into += (into.empty() ? "" : "\r\n") + more;
+    };
     const size_t open = FindPlain(s, '{');
     if (open == std::string::npos) {
-      unmapped("a text without an answer block (a description, not a question)");
+      unmapped("没有答案块的文字（是说明，不是题目）");
       continue;
     }
     const size_t closeAt = FindPlain(s, '}', open + 1);
     if (closeAt == std::string::npos) {
-      fault("the answer block \"{\" is never closed");
+      fault("答案块的“{”没有对应的“}”");
       continue;
     }
     const std::string before = Trim(s.substr(0, open));
@@ -217,7 +245,7 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
     std::string general;
     const size_t g = FindPlainText(body, "####");
     if (g != std::string::npos) {
-      general = Clean(body.substr(g + 4));
+      general = clean(body.substr(g + 4));
       body = Trim(body.substr(0, g));
     }
 
@@ -226,12 +254,12 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
     q.Line = b.Line;
     q.Subject = subject;
     q.Chapter = chapter;
-    q.Q.Q = Clean(after.empty() ? before : before + " ____ " + after);
+    q.Q.Q = clean(after.empty() ? before : before + " ____ " + after);
     q.Q.Explain = general;
 
     if (body.empty()) {
       if (general.empty()) {
-        unmapped("an essay question without a reference text (\"####…\") to serve as its answer");
+        unmapped("论述题没有可作为答案的参考答案（“####……”）");
         continue;
       }
       q.Q.Type = JDTEST;
@@ -241,7 +269,7 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
       continue;
     }
     if (body[0] == '#') {
-      unmapped("a numerical question (no type here checks numbers)");
+      unmapped("数值题（这里没有判断数值的题型）");
       continue;
     }
     {
@@ -250,10 +278,11 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
       const size_t hash = FindPlain(body, '#');
       if (hash != std::string::npos) {
         word = Trim(body.substr(0, hash));
-        feedback = Clean(body.substr(hash + 1));
+        std::string rest = body.substr(hash + 1);
         // "{T#right#wrong}": the first feedback is for a right reply.
-        const size_t second = FindPlain(feedback, '#');
-        if (second != std::string::npos) feedback = Trim(feedback.substr(0, second));
+        const size_t second = FindPlain(rest, '#');
+        if (second != std::string::npos) rest = rest.substr(0, second);
+        feedback = clean(rest);
       }
       const bool yes = SameText(word, "T") || SameText(word, "TRUE");
       const bool no = SameText(word, "F") || SameText(word, "FALSE");
@@ -262,14 +291,14 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
         q.Q.Options[0] = "正确";
         q.Q.Options[1] = "错误";
         q.Q.Answer = yes ? "A" : "B";
-        if (q.Q.Explain.empty()) q.Q.Explain = feedback;
+        explain(q.Q.Explain, feedback);
         AddImportQuestion(Set, std::move(q));
         continue;
       }
     }
     std::vector<TGiftAnswer> answers = SplitAnswers(body);
     if (answers.empty()) {
-      fault("the answer block holds no \"=\" or \"~\" answer");
+      fault("答案块中没有以“=”或“~”开头的答案");
       continue;
     }
     bool anyOther = false, allPairs = true, anyPair = false;
@@ -279,9 +308,11 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
       anyPair = anyPair || pair;
       allPairs = allPairs && pair;
     }
-    if (anyPair) {
-      if (!allPairs || anyOther) {
-        fault("a matching block needs \"=left -> right\" for every answer");
+    // A block of "=" answers only, every one a pair, is matching; with "~"
+    // among them it is a choice, whose "->" is text of an option.
+    if (!anyOther && anyPair) {
+      if (!allPairs) {
+        fault("配对题的每个答案都应写成“=左边 -> 右边”");
         continue;
       }
       // Matching: the right-hand sides become the shared options.
@@ -290,8 +321,8 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
       bool tooMany = false;
       for (const TGiftAnswer& a : answers) {
         const size_t arrow = FindPlainText(a.Text, "->");
-        const std::string left = Clean(a.Text.substr(0, arrow));
-        const std::string right = Clean(a.Text.substr(arrow + 2));
+        const std::string left = clean(a.Text.substr(0, arrow));
+        const std::string right = clean(a.Text.substr(arrow + 2));
         size_t o = 0;
         while (o < options.size() && options[o] != right) ++o;
         if (o == options.size()) options.push_back(right);
@@ -307,45 +338,57 @@ void ReadImportGift(const std::string& Text, const std::string& File, const std:
         q.Q.Items.push_back(item);
       }
       if (tooMany) {
-        unmapped("a matching question with more than five different answers (an item chooses among A to E)");
+        unmapped("配对题有五个以上不同的答案（小题只能从A到E中选）");
         continue;
       }
       for (size_t o = 0; o < options.size(); ++o) q.Q.Options[o] = options[o];
       AddImportQuestion(Set, std::move(q));
       continue;
     }
+    // Which answers are right: those of full credit ("=", "=%100%",
+    // "~%100%"); without any, those of some credit. A negative weight is never
+    // right.
+    int full = 0, some = 0;
+    for (const TGiftAnswer& a : answers) {
+      if (a.Credit() >= 100) ++full;
+      else if (a.Credit() > 0)
+        ++some;
+    }
+    auto right = [full](const TGiftAnswer& a) { return full > 0 ? a.Credit() >= 100 : a.Credit() > 0; };
     if (!anyOther) {
-      // Only accepted answers: a blank to fill in.
+      // Only accepted answers: a blank to fill in, any of them right.
       q.Q.Type = TKTEST;
-      q.Q.Answer = Clean(answers.front().Text);
-      std::string more;
-      for (size_t i = 1; i < answers.size(); ++i) more += (more.empty() ? "" : "；") + Clean(answers[i].Text);
-      if (!more.empty()) q.Q.Explain = (q.Q.Explain.empty() ? "" : q.Q.Explain + "\r\n") + "其他可接受的答案：" + more;
+      std::vector<std::string> accepted;
+      for (const TGiftAnswer& a : answers) {
+        if (!right(a)) continue;
+        const std::string t = clean(a.Text);
+        if (!t.empty() && std::find(accepted.begin(), accepted.end(), t) == accepted.end()) accepted.push_back(t);
+        explain(q.Q.Explain, clean(a.Feedback));
+      }
+      for (const std::string& t : accepted) q.Q.Answer += (q.Q.Answer.empty() ? "" : FillInAlternativeMark) + t;
       AddImportQuestion(Set, std::move(q));
       continue;
     }
     if (answers.size() > static_cast<size_t>(BankOptionCount)) {
-      unmapped(std::to_string(answers.size()) + " options (a question here holds at most six, A to F)");
+      unmapped("有" + std::to_string(answers.size()) + "个选项（一道题最多六个选项，A到F）");
       continue;
     }
-    int right = 0;
-    std::string letters, feedback;
+    if (full == 0 && some == 0) {
+      fault("选择题没有正确答案（用“=选项”或“~%50%选项”标出）");
+      continue;
+    }
+    // One option of full credit is a single choice, whatever partial credit
+    // the others earn; several right options make a multiple choice.
+    std::string letters;
     for (size_t i = 0; i < answers.size(); ++i) {
       const TGiftAnswer& a = answers[i];
-      q.Q.Options[i] = Clean(a.Text);
-      const bool ok = a.Mark == '=' || (a.Weighted && a.Weight > 0);
-      if (!ok) continue;
-      ++right;
+      q.Q.Options[i] = clean(a.Text);
+      if (!right(a)) continue;
       letters += static_cast<char>('A' + i);
-      if (!a.Feedback.empty()) feedback += (feedback.empty() ? "" : "\r\n") + a.Feedback;
+      explain(q.Q.Explain, clean(a.Feedback));
     }
-    if (right == 0) {
-      fault("a choice without a right answer (\"=text\" or \"~%50%text\")");
-      continue;
-    }
-    q.Q.Type = right > 1 ? XTEST : ATEST;
+    q.Q.Type = letters.size() > 1 ? XTEST : ATEST;
     q.Q.Answer = letters;
-    if (q.Q.Explain.empty()) q.Q.Explain = feedback;
     AddImportQuestion(Set, std::move(q));
   }
 }

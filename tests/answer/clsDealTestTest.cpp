@@ -269,3 +269,52 @@ TEST(DealTestMarks, EmptyTextBoxIsLoggedAsEmptyText) {
   EXPECT_FALSE(log.IsRight);
   EXPECT_EQ(ReplyLogParams(log), (TArrPChar{"abc", ""}));
 }
+
+// A fill-in may list accepted answers between " 或 "; every other answer
+// matches only itself, as before. The page posts blanks as "+", on the
+// answer's side as on the reply's.
+TEST(DealTestMarks, AReplyMatchesTheAnswerOrOneOfItsAlternatives) {
+  struct Case {
+    const char* Reply;
+    const char* Answer;
+    bool Right;
+  };
+  const Case cases[] = {
+      {"AC", "AC", true},
+      {"A", "AC", false},
+      {"", "", true},  // an unanswered question without answer, as ever
+      {"", "四 或 4", false},
+      {"四", "四 或 4", true},
+      {"4", "四 或 4", true},
+      {"四 或 4", "四 或 4", true},  // the whole text still counts
+      {"5", "四 或 4", false},
+      {"no+one", "no+one+或+nobody", true},  // as posted
+      {"nobody", "no+one+或+nobody", true},
+      {"no", "no+one+或+nobody", false},
+      {"甲", "甲 或 乙 或 丙", true},
+      {"丙", "甲 或 乙 或 丙", true},
+      {"乙 或 丙", "甲 或 乙 或 丙", false},
+      {"或然率", "或然率", true},
+      {"然率", "或然率", false},  // "或" without blanks is text
+      {"甲", "甲或乙", false},
+      {"甲，乙", "甲，乙", true},  // several blanks keep their own separator
+      {"甲", "甲，乙", false},
+      {"甲", "甲 或 ", true},
+      {" ", "甲 或  或 乙", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReplyMatchesAnswer(c.Reply, c.Answer), c.Right) << c.Reply << " / " << c.Answer;
+}
+
+TEST(DealTestMarks, AlternativesScoreColourAndLogAsRight) {
+  TTestUserReplyArr r = Mark(
+      "ID_3_NoChildTable_0_5_Reply=nobody&ID_3_NoChildTable_0_5_Answer=no+one+%E6%88%96+nobody"
+      "&ID_4_NoChildTable_0_5_Reply=no&ID_4_NoChildTable_0_5_Answer=no+one+%E6%88%96+nobody");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_DOUBLE_EQ(r[0].UserScore, 1.5);
+  EXPECT_DOUBLE_EQ(r[1].UserScore, 0);
+  const TReplyColourArr marks = ColourReplyArr(r, "k", "r", [](int id) { return Styles.at(id).Type; });
+  EXPECT_EQ(marks[0].Color, "k");
+  EXPECT_EQ(marks[1].Color, "r");
+  EXPECT_TRUE(MakeReplyLogRec(r[0], 1).IsRight);
+  EXPECT_FALSE(MakeReplyLogRec(r[1], 1).IsRight);
+}

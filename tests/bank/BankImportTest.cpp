@@ -175,7 +175,7 @@ TEST_F(ImportIntoTest, StylesAreFoundByNameOrMadeAndAStyleOfAnotherTypeIsAFault)
   r = Import(Csv(head + "单选题,PDTEST型题,测试科目,第1章,三,甲,乙,A\n"));
   EXPECT_FALSE(r.Written);
   EXPECT_EQ(FormatFaults(r.Faults),
-            (std::vector<std::string>{"q.csv:2: style \"PDTEST型题\" of the bank is of type PDTEST, not ATEST"}));
+            (std::vector<std::string>{"q.csv:2: 题库中的题型名称“PDTEST型题”属于判断题，不是单选题"}));
   EXPECT_EQ(Bytes(Db()), untouched);
 }
 

@@ -44,14 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         TCsvCase{"QuoteInsideUnquotedFieldIsText", "5\"屏幕,b\n", ',', {"1: 5\"屏幕|b"}, {}},
         TCsvCase{"Tabs", "a\tb,c\n", '\t', {"1: a|b,c"}, {}},
+        TCsvCase{"TextAfterClosingQuote",
+                 "a\n\"b\"c,d\ne\n",
+                 ',',
+                 {"1: a", "2!: bc|d", "3: e"},
+                 {"q.csv:2: 第1个字段的结束引号后面还有文字（引号里的引号要写两次：\"\"）"}},
         TCsvCase{
-            "TextAfterClosingQuote",
-            "a\n\"b\"c,d\ne\n",
-            ',',
-            {"1: a", "2!: bc|d", "3: e"},
-            {"q.csv:2: text after the closing quote of field 1 (a quote inside a quoted field is written twice: \"\")"}},
-        TCsvCase{
-            "QuoteNeverClosed", "a\nb,\"c\nd\ne\n", ',', {"1: a"}, {"q.csv:2: a quote opened here is never closed"}}),
+            "QuoteNeverClosed", "a\nb,\"c\nd\ne\n", ',', {"1: a"}, {"q.csv:2: 这里开始的引号直到文件末尾都没有结束"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CsvFieldTest, QuotesOnlyWhatNeedsItAndReadsBackTheSame) {

@@ -57,8 +57,8 @@ TEST(ReadImportFilesTest, AFileThatCannotBeReadOrDecodedIsOneFault) {
   TImportSet set;
   ReadImportFiles("csv", {dir.Path() + "missing.csv", dir.Path() + "bad.csv"}, {}, set);
   EXPECT_EQ(FormatFaults(set.Faults),
-            (std::vector<std::string>{dir.Path() + "missing.csv: cannot be read",
-                                      dir.Path() + "bad.csv:2: neither UTF-8 nor GBK text (save it as UTF-8 or GBK)"}));
+            (std::vector<std::string>{dir.Path() + "missing.csv: 无法读取文件",
+                                      dir.Path() + "bad.csv:2: 不是UTF-8或GBK编码的文本，请另存为UTF-8后再导入"}));
   EXPECT_TRUE(set.Questions.empty());
 }
 
@@ -71,6 +71,16 @@ TEST(ReadImportFilesTest, GbkCsvIsReadLikeUtf8) {
   ReadImportFiles("csv", {dir.Path() + "g.csv"}, {}, g);
   EXPECT_EQ(DescribeImports(g), DescribeImports(u));
   EXPECT_EQ(DescribeImports(u), (std::vector<std::string>{"单选题 内科/呼吸 Q:“最常见”的是 A:甲 B:乙 =A"}));
+}
+
+TEST(ReadImportFilesTest, ASpreadsheetWithoutSubjectOrChapterGoesWhereTheOthersGo) {
+  TFixtureDir dir;
+  WriteFixtureFiles(dir.Path(), {{"exam.2024.csv", ",Question,A,B,Answer\n0,题,甲,乙,B\n"}});
+  TImportSet set;
+  ReadImportFiles("csv", {dir.Path() + "exam.2024.csv"}, {}, set);
+  EXPECT_EQ(DescribeImports(set), (std::vector<std::string>{"单选题 导入题目/exam Q:题 A:甲 B:乙 =B"}));
+  EXPECT_TRUE(set.Faults.empty());
+  EXPECT_EQ(set.Notes.size(), 1u);
 }
 
 TEST(IsImportFormatTest, TheFourFormats) {

@@ -63,3 +63,33 @@ TEST(DecodeImportTextTest, GbkOfTheProgramsOwnConverterReadsBack) {
   EXPECT_EQ(t.Encoding, "GBK");
   EXPECT_EQ(t.Text, text);
 }
+
+// Texts are shown escaped on a page, so imported HTML becomes the text it
+// shows; what only looks like a tag stays.
+TEST(HtmlToImportTextTest, TagsGoBreaksStayEntitiesAreDecoded) {
+  struct Case {
+    const char* Html;
+    const char* Text;
+    bool HasTags;
+  };
+  const Case cases[] = {
+      {"<p>成人<b>安静时</b>呼吸频率</p>", "成人安静时呼吸频率", true},
+      {"第一行<br>第二行<BR/>第三行", "第一行\r\n第二行\r\n第三行", true},
+      {"<p>甲</p>\n<p>乙</p>", "甲\r\n乙", true},
+      {"<ul><li>一</li><li>二</li></ul>", "一\r\n二", true},
+      {"H<sub>2</sub>O 与 x<sup>2</sup>", "H2O 与 x2", true},
+      {"<span style=\"color:red\">a &gt; b</span> &amp;&nbsp;c", "a > b & c", true},
+      {"&lt;p&gt; 是段落标记", "<p> 是段落标记", false},
+      {"&#20320;&#x597D;&ldquo;&unknown;", "你好“&unknown;", false},
+      {"<!-- 注释 -->正文<script>alert(1)</script>", "正文", true},
+      {"<img src=\"a.png\" alt=\">\">图", "图", true},
+      {"a < b 且 c > d", "a < b 且 c > d", false},
+      {"<未知>标签", "<未知>标签", false},
+      {"x<y>z", "x<y>z", false},
+      {"  多个   空格\n换行  ", "多个 空格 换行", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HtmlToImportText(c.Html), c.Text) << c.Html;
+    EXPECT_EQ(HasHtmlTags(c.Html), c.HasTags) << c.Html;
+  }
+}

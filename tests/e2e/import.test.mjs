@@ -198,7 +198,7 @@ describe('lorvane-bank import and export on the command line', () => {
     await writeFileText(csv, '题型,科目,章节,题干,选项A,选项B,答案\n单选题,内科,呼吸,好题,甲,乙,A\n单选题,内科,呼吸,坏题,甲,乙,H\n');
     let r = await status(['import', 'csv', csv, db]);
     assert.equal(r.code, 1);
-    assert.equal(r.err, `${csv}:3: answer letter "H" outside A to F\n`
+    assert.equal(r.err, `${csv}:3: 答案中的“H”不是A到F中的字母\n`
       + `lorvane-bank: 1 fault(s) in 1 question(s); nothing written to ${db} (--skip-bad imports the others)\n`);
     await assert.rejects(readFile(db));
 

@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     ReadImportAiken(text.Text, "f.txt", "科目", "章节", set);
   for (const TBankFault& f : set.Faults) (void)FormatBankFault(f);
   for (const TBankFault& f : set.Unmapped) (void)FormatBankFault(f);
+  for (const TBankFault& f : set.Notes) (void)FormatBankFault(f);
   (void)FormatImportReport(set, TImportResult(), "f.db", TImportOptions());
   return 0;
 }
