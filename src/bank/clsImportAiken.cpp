@@ -70,6 +70,7 @@ struct TAikenQuestion {
   std::string Stem;
   std::vector<std::string> Options;
   bool Bad = false;
+  TBankFaults Faults;  // its own, kept with it for a preview
 };
 
 }  // namespace
@@ -80,12 +81,16 @@ void ReadImportAiken(const std::string& Text, const std::string& File, const std
   TAikenQuestion q;
   bool open = false;
   auto fault = [&](int line, const std::string& what) {
-    Set.Faults.push_back({File, line, "", what});
+    q.Faults.push_back({File, line, "", what});
     q.Bad = true;
   };
   auto finish = [&](const std::string& answer) {
     if (q.Options.empty()) fault(q.Line, "题目没有选项（选项应写成“A. 选项内容”这样的行）");
-    if (q.Bad) {
+    // A preview keeps a faulty question, its faults with it, so the learner
+    // can mend it; otherwise its faults alone are told.
+    const bool keep = Set.KeepFaulty && q.Options.size() <= static_cast<size_t>(BankOptionCount);
+    if (q.Bad && !keep) {
+      Set.Faults.insert(Set.Faults.end(), q.Faults.begin(), q.Faults.end());
       ++Set.Rejected;
     } else if (q.Options.size() > static_cast<size_t>(BankOptionCount)) {
       Set.Unmapped.push_back(
@@ -103,6 +108,7 @@ void ReadImportAiken(const std::string& Text, const std::string& File, const std
           iq.Q.Answer.size() > 1 && iq.Q.Answer.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos
               ? XTEST
               : ATEST;
+      iq.Faults = std::move(q.Faults);
       AddImportQuestion(Set, std::move(iq));
     }
     q = TAikenQuestion();

@@ -74,6 +74,7 @@ json Preview(const TfrmImportTest& Form) {
           {"rows", std::move(rows)},
           {"fileFaults", FaultTexts(Form.FileFaults)},
           {"notImported", FaultTexts(Form.NotImported)},
+          {"notes", FaultTexts(Form.Notes)},
           {"summary", summary},
           {"refusal", Form.ImportRefusal()},
           {"canImport", Form.ImportRefusal().empty()}};

@@ -103,6 +103,7 @@ void TfrmImportTest::ReadFiles() {
   Rows.clear();
   FileFaults.clear();
   NotImported.clear();
+  Notes.clear();
   for (const TFile& f : Files) {
     TImportSet set;
     set.KeepFaulty = true;
@@ -132,6 +133,7 @@ void TfrmImportTest::ReadFiles() {
       if (!ofQuestion) FileFaults.push_back(rename(x));
     }
     for (const TBankFault& x : set.Unmapped) NotImported.push_back(rename(x));
+    for (const TBankFault& x : set.Notes) Notes.push_back(rename(x));
   }
   MarkDuplicates();
 }

@@ -55,6 +55,7 @@ class TfrmImportTest : public TfrmBaseModalForm {
   std::vector<TRow> Rows;              // in file order
   TBankFaults FileFaults;              // faults of whole files (unreadable, unknown format)
   TBankFaults NotImported;             // items no question type holds
+  TBankFaults Notes;                   // what the readers passed over on purpose (columns they do not know)
   std::string Subject;                 // where questions of files naming none go
   std::string Chapter;                 // "" : each file's name
   std::vector<std::string> BankStems;  // normalised stems of the bank the questions go into

@@ -98,7 +98,7 @@ export default async function render(form, args) {
       return el('span', { class: 'it-file', dataset: { format: f.format } }, el('span', { text: f.name }), remove);
     }));
     summary.textContent = r.summary || (r.files.length ? '' : '还没有选择文件。');
-    notes.replaceChildren(...[...r.fileFaults, ...r.notImported.map((t) => `未导入：${t}`)]
+    notes.replaceChildren(...[...r.fileFaults, ...r.notImported, ...(r.notes || [])]
       .map((t) => el('div', { class: 'it-note', text: t })));
     list.replaceChildren(...r.rows.map((row) => {
       const state = row.leftOut ? '不导入' : row.faults.length ? '有问题' : row.duplicate ? '重复' : row.edited ? '已修改' : '';
