@@ -894,38 +894,32 @@ class TLayoutReader {
   // A line that is no question, option, answer or heading: text of whatever
   // is being read; before the first question it is ignored.
   void Continue(sv t, const std::string& marks) {
+    // A picture in a paragraph of its own stands on a line of its own.
+    const std::string piece = std::string(t) + marks;
     if (TQuestion* q = Cur()) {
       TakePictures(q->Pictures);
       switch (q->Mode) {
-        case mStem:
-          AppendLine(q->Stem, t);
-          q->Stem += marks;
-          break;
+        case mStem: AppendLine(q->Stem, piece); break;
         case mOptions:
-          BrokenOptions(t, q->Last, q->Faults, q->Number);
-          q->Options[q->Last] += "\r\n" + std::string(t) + marks;
+          if (!t.empty()) BrokenOptions(t, q->Last, q->Faults, q->Number);
+          q->Options[q->Last] += "\r\n" + piece;
           break;
         case mAnswer:
           if (q->AnswerIndex >= 0) AppendLine(q->Given[q->AnswerIndex].Text, t);
           q->AnswerMarks += marks;
           break;
-        case mExplain:
-          AppendLine(q->Explain, t);
-          q->Explain += marks;
-          break;
+        case mExplain: AppendLine(q->Explain, piece); break;
       }
       return;
     }
     if (TGroup* g = Group()) {
       if (g->Explaining) {
-        AppendLine(g->Explain, t);
-        g->Explain += marks;
+        AppendLine(g->Explain, piece);
       } else if (g->Type == A3TEST) {
-        AppendLine(g->Case, t);
-        g->Case += marks;
+        AppendLine(g->Case, piece);
       } else if (g->Last >= 0) {
-        BrokenOptions(t, g->Last, g->Faults, 0);
-        g->Options[g->Last] += "\r\n" + std::string(t) + marks;
+        if (!t.empty()) BrokenOptions(t, g->Last, g->Faults, 0);
+        g->Options[g->Last] += "\r\n" + piece;
       } else {
         return;
       }
@@ -1008,6 +1002,8 @@ class TLayoutReader {
   bool StartsBlock(size_t i, bool marked) {
     if (cur_ < 0) return true;
     const sv next = NextText(i);
+    ATestStyleType type = ATEST;
+    if (SectionHeading(next, type)) return true;
     if (!marked) return StartsWithDigit(next);
     return StartsWithDigit(next) && AnswerTableLine(next, true);
   }
@@ -1182,7 +1178,13 @@ class TLayoutReader {
       }
       size_t av = 0;
       if (AnswerLine(v, av)) v = v.substr(av);
-      Assign(number, std::string(v));
+      if (v.empty() && at != sv::npos) {
+        // "2. 解析：…" after "1-5 BCABD": the explanation of a question the
+        // table has answered.
+        blockLast_ = Answered(number);
+      } else {
+        Assign(number, std::string(v));
+      }
       blockMode_ = mAnswer;
       if (at != sv::npos && blockLast_ >= 0) {
         AppendLine(questions_[blockLast_].Explain, explain);
@@ -1220,6 +1222,16 @@ class TLayoutReader {
       if (s.Typed && s.Type == type && !s.BlockAnswered) return true;
     }
     return false;
+  }
+
+  // The question of that number this table has answered, -1 for none.
+  long Answered(int number) const {
+    const auto found = byNumber_.find(number);
+    if (found == byNumber_.end()) return -1;
+    long last = -1;
+    for (size_t idx : found->second)
+      if (idx >= floor_ && questions_[idx].BlockAnswered) last = static_cast<long>(idx);
+    return last;
   }
 
   // The answer of question Number in the table: the first question of that
