@@ -651,6 +651,9 @@ class TLayoutReader {
 
   void Run() {
     for (size_t i = 0; i < paras_.size(); ++i) Line(i);
+    // A question is large: growing the list one by one would copy every
+    // question read so far again and again.
+    set_.Questions.reserve(set_.Questions.size() + entries_.size());
     for (const auto& [isGroup, index] : entries_) {
       if (isGroup) FinishGroup(groups_[index]);
       else
