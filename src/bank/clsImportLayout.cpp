@@ -124,6 +124,45 @@ bool StartsWithDigit(sv s) {
   return DigitAt(s, 0, len) >= 0;
 }
 
+// A letter at p, ASCII or full width ("Ａ", typed with a Chinese input
+// method): 'A'.. or 'a'.., 0 for none; Len its bytes.
+char LetterAt(sv s, size_t p, size_t& Len) {
+  if (p >= s.size()) return 0;
+  const char c = s[p];
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+    Len = 1;
+    return c;
+  }
+  if (p + 2 < s.size() && static_cast<unsigned char>(c) == 0xEF) {
+    const unsigned char b = static_cast<unsigned char>(s[p + 1]), d = static_cast<unsigned char>(s[p + 2]);
+    if (b == 0xBC && d >= 0xA1 && d <= 0xBA) {
+      Len = 3;
+      return static_cast<char>('A' + (d - 0xA1));
+    }
+    if (b == 0xBD && d >= 0x81 && d <= 0x9A) {
+      Len = 3;
+      return static_cast<char>('a' + (d - 0x81));
+    }
+  }
+  return 0;
+}
+
+// Text with full-width letters made ASCII, so "Ｂ" answers as "B".
+std::string HalfWidthLetters(sv s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t p = 0; p < s.size();) {
+    size_t len = 0;
+    if (const char c = LetterAt(s, p, len)) {
+      out += c;
+      p += len;
+    } else {
+      out += s[p++];
+    }
+  }
+  return out;
+}
+
 void AppendLine(std::string& To, sv Text) {
   if (Text.empty()) return;
   if (!To.empty()) To += "\r\n";
@@ -174,9 +213,9 @@ bool QuestionNumber(sv s, int& Number, int& Style, size_t& Rest) {
 // An option's marker at p: "A." "A、" "A．" "A:" "A：" "A)" "A）" "(A)" "（A）".
 // Its letter (0 = A), -1 for none; Len its bytes. Lower admits a to f.
 int OptionMarker(sv s, size_t p, bool Lower, size_t& Len) {
+  size_t ll = 0;
   auto letter = [&](size_t q) {
-    if (q >= s.size()) return -1;
-    const char c = s[q];
+    const char c = LetterAt(s, q, ll);
     if (c >= 'A' && c <= 'F') return c - 'A';
     if (Lower && c >= 'a' && c <= 'f') return c - 'a';
     return -1;
@@ -184,16 +223,16 @@ int OptionMarker(sv s, size_t p, bool Lower, size_t& Len) {
   if (size_t open = EatAny(s, p, {"(", "（"})) {
     const int l = letter(p + open);
     if (l < 0) return -1;
-    const size_t close = EatAny(s, p + open + 1, {")", "）"});
+    const size_t close = EatAny(s, p + open + ll, {")", "）"});
     if (!close) return -1;
-    Len = open + 1 + close;
+    Len = open + ll + close;
     return l;
   }
   const int l = letter(p);
   if (l < 0) return -1;
-  const size_t sep = EatAny(s, p + 1, {".", "\xEF\xBC\x8E", "、", ":", "：", ")", "）"});
+  const size_t sep = EatAny(s, p + ll, {".", "\xEF\xBC\x8E", "、", ":", "：", ")", "）"});
   if (!sep) return -1;
-  Len = 1 + sep;
+  Len = ll + sep;
   return l;
 }
 
@@ -464,10 +503,11 @@ int TrueFalseOf(sv t, bool Letters) {
 bool LetterAnswer(sv t, std::string& Letters, bool Lower = true) {
   Letters.clear();
   for (size_t p = 0; p < t.size();) {
-    const char c = t[p];
+    size_t len = 0;
+    const char c = LetterAt(t, p, len);
     if ((c >= 'A' && c <= 'F') || (Lower && c >= 'a' && c <= 'f')) {
       Letters += static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
-      ++p;
+      p += len;
     } else if (size_t n = SpaceAt(t, p)) {
       p += n;
     } else if (size_t k = EatAny(t, p, {",", "，", "、"})) {
@@ -1320,6 +1360,8 @@ class TLayoutReader {
 
   static std::string ChoiceLetters(const std::string& a, const std::string options[]) {
     const std::string t = Trim(a);
+    std::string letters;
+    if (LetterAnswer(t, letters, false)) return NormalizeAnswerLetters(letters);
     for (int o = 0; o < BankOptionCount; ++o)
       if (!options[o].empty() && t == options[o] && t.size() > 1) return std::string(1, static_cast<char>('A' + o));
     return NormalizeAnswerLetters(t);
@@ -1329,13 +1371,13 @@ class TLayoutReader {
     const std::string t = Trim(a);
     for (int o = 0; o < 2; ++o)
       if (!options[o].empty() && t == options[o]) return std::string(1, static_cast<char>('A' + o));
-    const int v = TrueFalseOf(t, true);
+    const int v = TrueFalseOf(HalfWidthLetters(t), true);
     if (v >= 0) {
       for (int o = 0; o < 2; ++o)
         if (TrueFalseOf(options[o], false) == v) return std::string(1, static_cast<char>('A' + o));
       return v ? "A" : "B";
     }
-    return NormalizeAnswerLetters(t);
+    return NormalizeAnswerLetters(HalfWidthLetters(t));
   }
 
   void FinishSingle(TQuestion& q) {
@@ -1421,7 +1463,7 @@ class TLayoutReader {
         GatherAnswers(q, true, false);
         it.Q = Trim(q.Stem);
         it.Answer = Agreed(
-            q, [](const std::string& a) { return NormalizeAnswerLetters(a); }, iq.Faults);
+            q, [](const std::string& a) { return NormalizeAnswerLetters(HalfWidthLetters(a)); }, iq.Faults);
       }
       it.Explain = Trim(q.Explain) + q.AnswerMarks;
       iq.Pictures.insert(iq.Pictures.end(), q.Pictures.begin(), q.Pictures.end());
