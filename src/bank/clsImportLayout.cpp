@@ -681,6 +681,10 @@ struct TSection {
   bool BlockAnswered = false;
 };
 
+// One reading of one file: every paragraph is taken for what it is (in the
+// order of Line's checks), questions and groups are gathered with every
+// answer found for them, and only after the last paragraph — when an answer
+// table at the end has had its say — made into questions in file order.
 class TLayoutReader {
  public:
   TLayoutReader(const TImportParagraphs& paragraphs, const std::string& file, const std::string& subject,
@@ -704,6 +708,9 @@ class TLayoutReader {
  private:
   // ---- reading ------------------------------------------------------------
 
+  // Reads paragraph i: a group's marker, a chapter title, a heading, an
+  // answer table's heading or line, an answer, an explanation, a question,
+  // options, or text of what is being read, in that order of precedence.
   void Line(size_t i) {
     const TImportParagraph& para = paras_[i];
     const sv full(para.Text);
@@ -719,7 +726,7 @@ class TLayoutReader {
       if (!marks.empty()) Continue(t, marks);
       return;
     }
-    if (inBlock_ && BlockLine(i, t)) return;
+    if (inBlock_ && BlockLine(t)) return;
 
     ATestStyleType type = ATEST;
     int from = 0, to = 0;
@@ -769,7 +776,7 @@ class TLayoutReader {
       inBlock_ = true;
       blockType_ = -1;
       blockLast_ = -1;
-      BlockLine(i, t);
+      BlockLine(t);
       return;
     }
     int number = 0, style = 0;
@@ -1184,7 +1191,7 @@ class TLayoutReader {
 
   // A line inside an answer table; false when it ends the table (the line
   // is then read as any other).
-  bool BlockLine(size_t i, sv t) {
+  bool BlockLine(sv t) {
     ATestStyleType type = ATEST;
     int from = 0, to = 0;
     size_t rest = 0;
@@ -1247,7 +1254,6 @@ class TLayoutReader {
       else if (!q.Given.empty())
         AppendLine(q.Given.back().Text, t);
     }
-    (void)i;
     return true;
   }
 
