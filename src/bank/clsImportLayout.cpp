@@ -1284,24 +1284,27 @@ class TLayoutReader {
   }
 
   // The answer of question Number in the table: the first question of that
-  // number since the last table (of the table's current heading type) that
-  // the table has not answered, one without any answer first.
+  // number since the last table (of the table's current heading type, when
+  // it has one of that number) that the table has not answered, one
+  // without any answer first. None: a fault of the table's line.
   void Assign(int number, const std::string& answer) {
     const auto found = byNumber_.find(number);
     long best = -1;
-    if (found != byNumber_.end()) {
+    // A heading of the table that names another section than the numbers
+    // belong to does not lose them: without a question of its type the
+    // number goes to any section.
+    for (int pass = blockType_ >= 0 ? 0 : 1; found != byNumber_.end() && best < 0 && pass < 2; ++pass)
       for (size_t idx : found->second) {
         if (idx < floor_) continue;
         const TQuestion& q = questions_[idx];
         if (q.BlockAnswered) continue;
-        if (blockType_ >= 0 && !(sections_[q.Section].Typed && sections_[q.Section].Type == blockType_)) continue;
+        if (pass == 0 && !(sections_[q.Section].Typed && sections_[q.Section].Type == blockType_)) continue;
         if (q.Given.empty()) {
           best = static_cast<long>(idx);
           break;
         }
         if (best < 0) best = static_cast<long>(idx);
       }
-    }
     if (best < 0) {
       set_.Faults.push_back(Fault(line_, number, "答案表中有第" + std::to_string(number) + "题的答案，但没有这道题"));
       blockLast_ = -1;
