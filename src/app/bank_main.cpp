@@ -61,7 +61,9 @@ static int RunSynth(const std::string& Out, long long Questions, long long Seed,
 static int RunImport(const std::string& Format, std::vector<std::string> Files, const std::string& Into, bool SkipBad,
                      bool Unlocked, const TImportDefaults& Defaults) {
   if (!IsImportFormat(Format)) {
-    std::fprintf(stderr, "lorvane-bank import: unknown format \"%s\" (csv, tsv, gift or aiken)\n", Format.c_str());
+    std::fprintf(stderr,
+                 "lorvane-bank import: unknown format \"%s\" (csv, tsv, gift, aiken, text, docx, xlsx or auto)\n",
+                 Format.c_str());
     return kWrongUsage;
   }
   TImportOptions options;
@@ -139,14 +141,14 @@ int main(int argc, char** argv) {
 
   CLI::App* import = app.add_subcommand(
       "import",
-      "add questions from CSV/TSV (UTF-8 or GBK), GIFT or Aiken files to a new bank or, with --into, "
+      "add questions from CSV/TSV (UTF-8 or GBK), GIFT, Aiken, text or Word files to a new bank or, with --into, "
       "to an existing one (docs/import-export.md)");
-  import->add_option("FORMAT", format, "csv, tsv, gift or aiken")->required();
+  import->add_option("FORMAT", format, "csv, tsv, gift, aiken, text, docx, xlsx or auto")->required();
   import->add_option("FILES", files, "FILE... OUT_DB (or FILE... with --into DB)")->required();
   import->add_option("--into", into, "add to this bank instead of writing a new one");
   import->add_flag("--skip-bad", skipBad, "import the sound questions even when others have faults");
-  import->add_option("--subject", subject, "GIFT/Aiken: the subject (default 导入题目)");
-  import->add_option("--chapter", chapter, "GIFT/Aiken: the chapter (default: the file's name)");
+  import->add_option("--subject", subject, "GIFT/Aiken/text: the subject (default 导入题目)");
+  import->add_option("--chapter", chapter, "GIFT/Aiken/text: the chapter (default: the file's name)");
   import->add_flag("--unlocked", unlocked, "a new bank gets the standard SQLite header");
 
   CLI::App* exportCmd = app.add_subcommand("export", "write every question of a bank as CSV (UTF-8 with BOM)");

@@ -6,11 +6,85 @@
 #include "bank/clsImportAiken.h"
 #include "bank/clsImportCsv.h"
 #include "bank/clsImportGift.h"
+#include "bank/clsImportLayout.h"
 #include "bank/clsImportText.h"
+#include "shell/clsIniText.h"
 #include "shell/prg.h"
 
 bool IsImportFormat(const std::string& Format) {
-  return Format == "csv" || Format == "tsv" || Format == "gift" || Format == "aiken";
+  for (const char* f : {"csv", "tsv", "gift", "aiken", "text", "docx", "xlsx", "auto"})
+    if (Format == f) return true;
+  return false;
+}
+
+namespace {
+
+// Whether every cell of a first line names a column of the CSV reader
+// (two at least).
+bool CsvHeader(const std::string& Line, char Delimiter) {
+  int known = 0;
+  for (const std::string& cell : SplitByChar(Line, Delimiter)) {
+    std::string c = Trim(cell);
+    if (c.size() >= 2 && c.front() == '"' && c.back() == '"') c = Trim(c.substr(1, c.size() - 2));
+    if (c.empty()) continue;
+    if (CsvColumnOf(c) < 0) return false;
+    ++known;
+  }
+  return known >= 2;
+}
+
+// GIFT's marks: "::title::" opening a line, or answer braces whose first
+// answer starts with "=" or "~" (a brace escaped as "\{" does not count;
+// code such as "{ a = 1; }" in a text bank is no answer block).
+bool LooksLikeGift(const std::string& Text) {
+  for (size_t p = 0; p < Text.size(); ++p) {
+    const char c = Text[p];
+    if (c == ':' && Text.compare(p, 2, "::") == 0 && (p == 0 || Text[p - 1] == '\n')) {
+      const size_t end = Text.find("::", p + 2);
+      const size_t eol = Text.find('\n', p);
+      if (end != std::string::npos && end < eol && end > p + 2) return true;
+    }
+    if (c != '{' || (p > 0 && Text[p - 1] == '\\')) continue;
+    size_t k = p + 1;
+    while (k < Text.size() && (Text[k] == ' ' || Text[k] == '\t' || Text[k] == '\r' || Text[k] == '\n')) ++k;
+    if (k < Text.size() && (Text[k] == '=' || Text[k] == '~') && Text.find('}', k) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool HasAikenAnswer(const std::vector<std::string>& Lines) {
+  for (const std::string& l : Lines) {
+    const std::string t = TrimLeft(l);
+    if (t.compare(0, 6, "ANSWER") != 0) continue;
+    const std::string rest = TrimLeft(t.substr(6));
+    if (!rest.empty() && rest[0] == ':') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string DetectImportFormat(const std::string& File, const std::string& Bytes) {
+  const std::string ext = LowerCase(std::filesystem::path(File).extension().string());
+  if (Bytes.compare(0, 4, "PK\x03\x04") == 0) {
+    if (ext == ".docx" || ext == ".xlsx") return ext.substr(1);
+    // The parts of a Word file are stored under word/, a workbook's under xl/.
+    return Bytes.find("xl/") != std::string::npos && Bytes.find("word/") == std::string::npos ? "xlsx" : "docx";
+  }
+  if (ext == ".gift") return "gift";
+  if (ext == ".csv") return "csv";
+  if (ext == ".tsv") return "tsv";
+  const TImportText text = DecodeImportText(Bytes);
+  if (!text.Ok) return "text";
+  if (LooksLikeGift(text.Text)) return "gift";
+  const std::vector<std::string> lines = SplitTextLines(text.Text);
+  if (HasAikenAnswer(lines)) return "aiken";
+  if (!lines.empty()) {
+    const std::string& first = lines.front();
+    if (first.find('\t') != std::string::npos && CsvHeader(first, '\t')) return "tsv";
+    if (CsvHeader(first, ',')) return "csv";
+  }
+  return "text";
 }
 
 void ReadImportFiles(const std::string& Format, const std::vector<std::string>& Files, const TImportDefaults& Defaults,
@@ -23,6 +97,11 @@ void ReadImportFiles(const std::string& Format, const std::vector<std::string>& 
       Set.Faults.push_back({file, 0, "", "无法读取文件"});
       continue;
     }
+    const std::string format = Format == "auto" ? DetectImportFormat(file, bytes) : Format;
+    if (format == "docx" || format == "xlsx") {
+      Set.Faults.push_back({file, 0, "", "这个版本还不能读取" + format + "文件，请另存为文本文件再导入"});
+      continue;
+    }
     TImportText text = DecodeImportText(bytes);
     if (!text.Ok) {
       Set.Faults.push_back({file, text.BadLine, "", "不是UTF-8或GBK编码的文本，请另存为UTF-8后再导入"});
@@ -33,12 +112,14 @@ void ReadImportFiles(const std::string& Format, const std::vector<std::string>& 
     std::string name = std::filesystem::path(file).filename().string();
     if (name.find('.') != std::string::npos && name.find('.') > 0) name = name.substr(0, name.find('.'));
     const std::string chapter = Defaults.Chapter.empty() ? name : Defaults.Chapter;
-    if (Format == "csv") ReadImportCsv(text.Text, ',', file, Set, subject, chapter);
-    else if (Format == "tsv")
+    if (format == "csv") ReadImportCsv(text.Text, ',', file, Set, subject, chapter);
+    else if (format == "tsv")
       ReadImportCsv(text.Text, '\t', file, Set, subject, chapter);
-    else if (Format == "gift")
+    else if (format == "gift")
       ReadImportGift(text.Text, file, subject, chapter, Set);
-    else
+    else if (format == "aiken")
       ReadImportAiken(text.Text, file, subject, chapter, Set);
+    else
+      ReadImportLayout(TextParagraphs(text.Text), file, subject, chapter, Set);
   }
 }

@@ -83,7 +83,70 @@ TEST(ReadImportFilesTest, ASpreadsheetWithoutSubjectOrChapterGoesWhereTheOthersG
   EXPECT_EQ(set.Notes.size(), 1u);
 }
 
-TEST(IsImportFormatTest, TheFourFormats) {
-  for (const char* f : {"csv", "tsv", "gift", "aiken"}) EXPECT_TRUE(IsImportFormat(f)) << f;
-  for (const char* f : {"CSV", "xlsx", ""}) EXPECT_FALSE(IsImportFormat(f)) << f;
+TEST(IsImportFormatTest, TheFormatsImportKnows) {
+  for (const char* f : {"csv", "tsv", "gift", "aiken", "text", "docx", "xlsx", "auto"})
+    EXPECT_TRUE(IsImportFormat(f)) << f;
+  for (const char* f : {"CSV", "txt", "doc", ""}) EXPECT_FALSE(IsImportFormat(f)) << f;
+}
+
+struct TDetectCase {
+  const char* File;
+  std::string Bytes;
+  const char* Format;
+};
+
+static void PrintTo(const TDetectCase& c, std::ostream* os) { *os << c.File << " -> " << c.Format; }
+
+class DetectImportFormatTest : public ::testing::TestWithParam<TDetectCase> {};
+
+TEST_P(DetectImportFormatTest, ByNameAndContent) {
+  EXPECT_EQ(DetectImportFormat(GetParam().File, GetParam().Bytes), GetParam().Format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DetectImportFormatTest,
+    ::testing::Values(TDetectCase{"题库.docx", std::string("PK\x03\x04rest", 8), "docx"},
+                      TDetectCase{"题库.XLSX", std::string("PK\x03\x04rest", 8), "xlsx"},
+                      TDetectCase{"无后缀", std::string("PK\x03\x04..xl/workbook.xml", 23), "xlsx"},
+                      TDetectCase{"无后缀", std::string("PK\x03\x04..word/document.xml", 25), "docx"},
+                      TDetectCase{"q.txt", "::标题:: 题目 {=对 ~错}\n", "gift"},
+                      TDetectCase{"q.txt", "题目 {\n ~甲\n =乙\n}\n", "gift"},
+                      TDetectCase{"q.txt", "题目\nA. 甲\nB. 乙\nANSWER: A\n", "aiken"},
+                      TDetectCase{"q.txt", "题型,科目,章节,题干,答案\n", "csv"},
+                      TDetectCase{"q.txt", "\"题型\",\"科目\",\"题干\"\n", "csv"},
+                      TDetectCase{"q.txt", "type\tsubject\tchapter\tstem\tanswer\n", "tsv"},
+                      TDetectCase{"q.csv", "不是表头\n", "csv"},
+                      TDetectCase{"q.txt", "一、单选题\n1.题\nA.甲\nB.乙\n答案：A\n", "text"},
+                      TDetectCase{"q.txt", "1.程序 { a = 1; } 的结果\n答案：1\n", "text"},
+                      TDetectCase{"q.txt", "题型,随便\n", "text"}, TDetectCase{"q.txt", "\xFF\xFF\n", "text"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST(ReadImportFilesTest, TextAndAutoReadChineseLayouts) {
+  TFixtureDir dir;
+  const std::string bank = "第一章 习题\n一、单选题\n1.呼吸频率\nA.8次\nB.16次\n答案：B\n";
+  WriteFixtureFiles(dir.Path(), {{"呼吸.txt", Utf8ToGbk(bank)}, {"q.aiken.txt", "题\nA. 甲\nB. 乙\nANSWER: B\n"}});
+  TImportSet text, autoSet;
+  ReadImportFiles("text", {dir.Path() + "呼吸.txt"}, {"内科", ""}, text);
+  EXPECT_EQ(DescribeImports(text), (std::vector<std::string>{"单选题 内科/呼吸 Q:呼吸频率 A:8次 B:16次 =B"}));
+  EXPECT_EQ(FormatFaults(text.Faults), std::vector<std::string>{});
+  ReadImportFiles("auto", {dir.Path() + "呼吸.txt", dir.Path() + "q.aiken.txt"}, {"内科", ""}, autoSet);
+  EXPECT_EQ(DescribeImports(autoSet), (std::vector<std::string>{"单选题 内科/呼吸 Q:呼吸频率 A:8次 B:16次 =B",
+                                                                "单选题 内科/q Q:题 A:甲 B:乙 =B"}));
+}
+
+TEST(ReadImportFilesTest, AutoReadsEverySampleAsItsOwnFormat) {
+  for (const char* f :
+       {"sorting.csv", "encoding-gbk.tsv", "testing.gift", "database.gift", "network.aiken.txt", "os.aiken.txt"}) {
+    const std::string file = std::string(LORVANE_SOURCE_DIR) + "/bank/samples/" + f;
+    TImportSet byName, byAuto;
+    const std::string name = f;
+    const std::string format = name.find("aiken") != std::string::npos   ? "aiken"
+                               : name.find(".gift") != std::string::npos ? "gift"
+                               : name.find(".tsv") != std::string::npos  ? "tsv"
+                                                                         : "csv";
+    ReadImportFiles(format, {file}, {}, byName);
+    ReadImportFiles("auto", {file}, {}, byAuto);
+    EXPECT_EQ(DescribeImports(byAuto), DescribeImports(byName)) << f;
+    EXPECT_EQ(DetectImportFormat(file, LoadFileBytes(file)), format) << f;
+  }
 }
