@@ -49,12 +49,7 @@ std::string ImportFormatOf(const std::string& Name, const std::string& Bytes) {
   if (ext == ".aiken") return "aiken";
   if (ext == ".doc" || ext == ".xls" || ext == ".pdf" || ext == ".wps") return "";
   if (ext != ".txt" && !ext.empty()) return "";
-  // A text file: quiz formats by their marks, else the layouts of Chinese banks.
-  if (Bytes.find("{=") != std::string::npos || Bytes.find("{~") != std::string::npos ||
-      Bytes.find("{T}") != std::string::npos || Bytes.find("{F}") != std::string::npos)
-    return "gift";
-  if (Bytes.find("ANSWER:") != std::string::npos) return "aiken";
-  return "text";
+  return DetectImportFormat(Name, Bytes);
 }
 
 TfrmImportTest::TfrmImportTest() : Subject(DefaultSubject) {
