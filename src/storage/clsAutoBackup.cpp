@@ -147,8 +147,8 @@ std::string MakeAutoBackup(const std::string& DbFileName, const std::string& Spa
   assert(Globe && DbFileName == Globe->DbFileName && "clsAutoBackup: the backup path copies Globe's bank");
   const std::string dir = AutoBackupDir(DbFileName);
   // A library bank's folder lies one or two levels below Backups.
-  for (const std::string& up : {ExtractFilePath(ExtractFilePath(dir).substr(0, ExtractFilePath(dir).size() - 1)),
-                                ExtractFilePath(dir)})
+  for (const std::string& up :
+       {ExtractFilePath(ExtractFilePath(dir).substr(0, ExtractFilePath(dir).size() - 1)), ExtractFilePath(dir)})
     if (!up.empty() && !DirectoryExists(up)) PlatformMakePrivateFolder(up);
   if (!DirectoryExists(dir) && !PlatformMakePrivateFolder(dir) && !DirectoryExists(dir))
     throw EInOutError(Format("不能建立文件夹%s：%s", dir, std::strerror(errno)));

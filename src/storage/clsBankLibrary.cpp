@@ -354,7 +354,8 @@ std::string TBankLibrary::ChosenFile(std::string& Note) const {
   Note.clear();
   const TRecord record = ReadRecord(LibraryFile());
   if (!record.Fault.empty()) {
-    Note = "题库列表文件 " + LibraryFile() + " 已损坏（" + record.Fault + "），本次打开示例题库；它会被重新建立，原文件改名保留。";
+    Note = "题库列表文件 " + LibraryFile() + " 已损坏（" + record.Fault +
+           "），本次打开示例题库；它会被重新建立，原文件改名保留。";
     return DemoFile();
   }
   const std::string key = record.Data.value("current", std::string());
@@ -442,8 +443,8 @@ std::string TBankLibrary::Create(const std::string& Name_) {
   if (PathExists(target) || !MovePath(part, target)) {
     const int err = errno;
     PlatformRemoveFile(part);
-    throw EBankLibrary("无法建立题库文件 " + target + "（" + (PathExists(target) ? "文件已经存在" : FileErrorText(err)) +
-                       "）。");
+    throw EBankLibrary("无法建立题库文件 " + target + "（" +
+                       (PathExists(target) ? "文件已经存在" : FileErrorText(err)) + "）。");
   }
   PlatformSyncFolder(BanksFolder());
   return target;
@@ -492,7 +493,8 @@ std::string TBankLibrary::Remove(const std::string& FileName) {
   const std::string kept = RemovedFolder() + Stem(FileName) + "-" + Stamp() + kExt;
   if (PathExists(kept)) throw EBankLibrary("题库刚刚删除过一次，请稍等一秒钟再试。");
   if (!BankHeaderLocked(FileName)) LockDbHeader(FileName);
-  if (!MovePath(FileName, kept)) throw EBankLibrary("无法移走题库文件 " + FileName + "（" + FileErrorText(errno) + "）。");
+  if (!MovePath(FileName, kept))
+    throw EBankLibrary("无法移走题库文件 " + FileName + "（" + FileErrorText(errno) + "）。");
   const std::string oldBackups = AutoBackupDir(FileName);
   if (DirectoryExists(oldBackups)) {
     MakeFolder(ExtractFilePath(AutoBackupDir(kept)));
@@ -513,8 +515,8 @@ std::string TBankLibrary::Remove(const std::string& FileName) {
 
 std::string TBankLibrary::Restore(const std::string& RemovedFile) {
   const std::vector<TRemovedBank> removed = Removed();
-  auto it = std::find_if(removed.begin(), removed.end(),
-                         [&](const TRemovedBank& R) { return R.FileName == RemovedFile; });
+  auto it =
+      std::find_if(removed.begin(), removed.end(), [&](const TRemovedBank& R) { return R.FileName == RemovedFile; });
   if (it == removed.end()) throw EBankLibrary("找不到已删除的题库文件 " + RemovedFile + "。");
   if (const std::string fault = NameTakenBy(*this, it->Name, ""); !fault.empty())
     throw EBankLibrary("已经有名为“" + it->Name + "”的题库了，请先给它改名，再恢复这个题库。");
@@ -556,7 +558,8 @@ void OpenLibraryBank(TBankLibrary& Library, const std::string& FileName, std::st
   }
   if (!FileExists(FileName)) throw EBankLibrary("找不到题库文件 " + FileName + "。");
   const std::string place = "题库文件 " + FileName + " 无法使用：";
-  if (const std::string settle = SettleBankJournal(FileName); !settle.empty()) throw EBankLibrary(place + settle + "。");
+  if (const std::string settle = SettleBankJournal(FileName); !settle.empty())
+    throw EBankLibrary(place + settle + "。");
   if (const std::string damage = DescribeBankFileDamage(FileName); !damage.empty())
     throw EBankLibrary(place + damage + "。仍在使用原来的题库。");
   const bool wasLocked = BankHeaderLocked(FileName);
@@ -604,7 +607,8 @@ void OpenLibraryBank(TBankLibrary& Library, const std::string& FileName, std::st
 std::string BackUpBankNotInUse(const std::string& FileName) {
   if (!Globe) throw EBankLibrary("程序还没有启动完成。");
   const bool wasLocked = BankHeaderLocked(FileName);
-  if (!UnlockDbHeader(FileName)) throw EBankLibrary("无法读取题库文件 " + FileName + "（" + FileErrorText(errno) + "）。");
+  if (!UnlockDbHeader(FileName))
+    throw EBankLibrary("无法读取题库文件 " + FileName + "（" + FileErrorText(errno) + "）。");
   struct TRelock {
     std::string File;
     bool Locked;

@@ -145,7 +145,7 @@ void TfrmBankLibrary::RenameSelected(const std::string& NewName) {
 std::string TfrmBankLibrary::DeleteSelected() {
   if (!btnDelete().Enabled) {
     const TBankEntry* s = Selected();
-    ShowInfoAndAbort(!s ? "请先选择要删除的题库。"
+    ShowInfoAndAbort(!s        ? "请先选择要删除的题库。"
                      : s->Demo ? "示例题库不能删除。"
                                : "这个题库正在使用，不能删除；请先打开另一个题库。");
   }

@@ -49,13 +49,12 @@ std::vector<std::string> Names(const std::vector<TBankEntry>& Banks) {
 class BankLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Bank.Exec(
-        "INSERT INTO AppInfo (AppName,AppEName,AppVersion) VALUES ('" + EncodeAppText("示例题库") + "','" +
-        EncodeAppText("LibraryTest") + "','" + EncodeAppText("1") +
-        "');"
-        "INSERT INTO Subject (SbjID,Subject,SortID) VALUES (1,'生理学',1),(2,'病理学',2);"
-        "INSERT INTO History VALUES (1,'第一章',2,1,'2024-03-01 08:00:00','2024-03-01 08:10:00',-1,1,1,3,1,"
-        "'2024-03-01');");
+    Bank.Exec("INSERT INTO AppInfo (AppName,AppEName,AppVersion) VALUES ('" + EncodeAppText("示例题库") + "','" +
+              EncodeAppText("LibraryTest") + "','" + EncodeAppText("1") +
+              "');"
+              "INSERT INTO Subject (SbjID,Subject,SortID) VALUES (1,'生理学',1),(2,'病理学',2);"
+              "INSERT INTO History VALUES (1,'第一章',2,1,'2024-03-01 08:00:00','2024-03-01 08:10:00',-1,1,1,3,1,"
+              "'2024-03-01');");
     Home = Bank.Home();
     Demo = Bank.DbFileName();
     ASSERT_TRUE(InitGlobe(Home, ReadAppInfo));
@@ -91,7 +90,9 @@ TEST(BankNameTest, ANameIsCheckedAsTheLearnerTypesIt) {
       {"a|b", "|"},
       {"a\tb", "控制字符"},
       {"a\nb", "控制字符"},
-      {std::string("a\x7f" "b"), "控制字符"},
+      {std::string("a\x7f"
+                   "b"),
+       "控制字符"},
       {"题库.", "结尾"},
       {".题库", "开头"},
       {"CON", "保留"},
@@ -136,8 +137,7 @@ TEST_F(BankLibraryTest, ANewBankIsEmptyLockedAndListedAfterTheDemoBank) {
   EXPECT_EQ(banks[0].Subjects, (std::vector<std::string>{"生理学", "病理学"}));
   EXPECT_FALSE(banks[1].InUse);
 
-  for (const char* taken : {"内科学", "外科学", "示例题库"})
-    EXPECT_THROW(library.Create(taken), EBankLibrary) << taken;
+  for (const char* taken : {"内科学", "外科学", "示例题库"}) EXPECT_THROW(library.Create(taken), EBankLibrary) << taken;
   EXPECT_THROW(library.Create("a/b"), EBankLibrary);
   EXPECT_FALSE(FileExists(Home + "Data/Banks/a/b.db"));
   for (const auto& e : fs::directory_iterator(PlatformPath(Home + "Data/Banks")))
