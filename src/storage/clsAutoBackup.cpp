@@ -78,7 +78,7 @@ std::string AutoBackupDir(const std::string& DbFileName) {
     const std::string tail = std::string("/") + under;
     if (EndsWith(dir, tail)) {
       std::string sub = under;
-      sub.replace(0, 5, "");  // "Removed/" or ""
+      sub.erase(0, std::strlen("Banks/"));  // "Removed/" or ""
       return dir.substr(0, dir.size() - tail.size() + 1) + "Backups/" + sub + stem;
     }
   }

@@ -113,6 +113,7 @@ struct TRecord {
 
 TRecord ReadRecord(const std::string& File) {
   TRecord r;
+  r.Data["banks"] = json::object();
   if (!PathExists(File)) return r;
   std::string text;
   try {

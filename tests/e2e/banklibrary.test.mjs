@@ -4,7 +4,8 @@
 // the keys of the window; and how it looks on two screen sizes.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { copyFile, mkdir, readdir, stat } from 'node:fs/promises';
+import { copyFile, mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { openProgram } from './harness.mjs';
@@ -19,6 +20,21 @@ function query(db, sql) {
     if (err) reject(new Error(errOut || err.message));
     else resolve(out.trim() ? JSON.parse(out) : []);
   }));
+}
+
+// The same on a bank no program works on (its header locked): on a copy
+// with the standard header, so the file itself is left as it is.
+async function queryAside(db, sql) {
+  const dir = await mkdtemp(path.join(tmpdir(), 'lorvane-aside-'));
+  const copy = path.join(dir, 'bank.db');
+  const bytes = await readFile(db);
+  Buffer.from('SQLite format 3\0', 'latin1').copy(bytes, 0);
+  await writeFile(copy, bytes);
+  try {
+    return await query(copy, sql);
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
 }
 
 function library(app) {
@@ -89,7 +105,9 @@ async function practiseOneQuestion(app) {
   assert.equal((await app.readBox()).text, '是否将本次测试结果保存到历史记录中？');
   await app.answerBox('是');
   await app.page.waitForFunction(() => document.querySelector('.lv-form[data-form="TfrmChapter"] .ch-item[aria-selected="true"]')?.dataset.picture === '4');
-  await win.locator('#btnCancel').click();
+  await win.locator('.lv-close').first().click();
+  assert.equal((await app.readBox()).text, '退出此次题库练习吗？');
+  await app.answerBox('是');
   await win.waitFor({ state: 'detached' });
 }
 
@@ -97,6 +115,7 @@ describe('bank library', () => {
   let app;
   let demo;
   let second;
+  let demoName;  // the demo bank's own name (its AppInfo)
   before(async () => {
     app = await openProgram({
       viewport: Viewport,
@@ -111,13 +130,14 @@ describe('bank library', () => {
   after(() => app.close());
 
   test('the window lists both banks, the one in use marked and selected', async () => {
-    assert.equal(await bankNameOnMainPage(app), '当前：专业题库');
     await app.screenshot('banklibrary-main');
     const win = await openLibrary(app);
+    demoName = await win.locator('.bl-row .bl-title').first().textContent();
+    assert.equal(await bankNameOnMainPage(app), `当前：${demoName}`);
     assert.equal(await win.locator('.lv-caption').first().textContent(), '题库管理');
     const rows = await shownRows(app);
     assert.equal(rows.length, 2);
-    assert.match(rows[0], /^专业题库\|\d+\|当前使用\*$/);
+    assert.equal(rows[0].replace(/\|\d+\|/, '|N|'), `${demoName}|N|当前使用*`);
     assert.match(rows[1], new RegExp(`^${Second}\\|\\d+\\|$`));
     assert.equal(await win.locator('.bl-head .bl-th').allTextContents().then((t) => t.slice(1)).then((t) => t.join(',')), '名称,题目数,科目,最近使用');
     // The bank in use cannot be opened again nor deleted; the demo bank keeps its name.
@@ -150,7 +170,7 @@ describe('bank library', () => {
     const backups = await readdir(path.join(app.program.home, 'Data', 'Backups', Second));
     assert.ok(backups.some((n) => /^auto-\d{8}-\d{6}\.bib$/.test(n)), 'the day\'s backup of the bank just opened');
 
-    await openBank(app, '专业题库');
+    await openBank(app, demoName);
     assert.deepEqual(await query(demo, 'SELECT HistoryID FROM History'), before);
     const [still] = await query(second, 'SELECT COUNT(*) AS n FROM History');
     assert.equal(still.n, 1);
@@ -211,7 +231,7 @@ describe('bank library', () => {
     const rows = await shownRows(app);
     assert.equal(rows.length, 2);
     assert.match(rows[1], /^内科 2026\|\d+\|\*$/);
-    const [history] = await query(second, 'SELECT COUNT(*) AS n FROM History');
+    const [history] = await queryAside(second, 'SELECT COUNT(*) AS n FROM History');
     assert.equal(history.n, 1, 'its learner data came back with it');
     await app.page.keyboard.press('Escape');
     await win.waitFor({ state: 'detached' });
