@@ -27,6 +27,7 @@
 // Command-line options of lorvane.
 struct TAppOptions {
   std::string Home;        // --home DIR: the installation folder (default: the learner's data folder)
+  std::string Bank;        // --bank NAME|FILE: a bank of the library by name, or a bank file used as it is
   bool NoBrowser = false;  // --no-browser: only print the address
   int Port = 0;            // --port N: 0 = a free port
   bool Page = false;       // "page ...": print a test page and end
@@ -41,6 +42,9 @@ static int ParseOptions(int argc, char** argv, TAppOptions& Opt) {
   // A path such as /home/x/bank.db is an argument, never a "/option" switch.
   app.allow_windows_style_options(false);
   app.add_option("--home", Opt.Home, "installation folder (default: the learner's data folder)");
+  app.add_option("--bank", Opt.Bank,
+                 "open this bank: a name from the bank library (题库管理), or a bank file used as it is\n"
+                 "(not added to the library); the library's choice for the next start stays");
   app.add_option("--port", Opt.Port, "port on 127.0.0.1 (default: a free one)")->check(CLI::Range(0, 65535));
   app.add_flag("--no-browser", Opt.NoBrowser, "only print the address, open no window");
   CLI::App* page =
@@ -51,6 +55,7 @@ static int ParseOptions(int argc, char** argv, TAppOptions& Opt) {
   // before or after the word page.
   page->allow_extras();
   page->add_option("--home", Opt.Home, "installation folder (default: the learner's data folder)");
+  page->add_option("--bank", Opt.Bank, "the bank: a name from the bank library, or a bank file");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -106,7 +111,7 @@ int main(int argc, char** argv) {
   TAppOptions opt;
   if (const int status = ParseOptions(args.Count(), args.Values(), opt); status >= 0) return status;
 
-  StartUp(opt.Home);
+  StartUp(opt.Home, opt.Bank);
   const TStartupReport& report = StartupReport();
 
   if (opt.Page) {

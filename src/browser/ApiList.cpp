@@ -4,6 +4,7 @@
 
 #include "browser/apiAnalyse.h"
 #include "browser/apiBackData.h"
+#include "browser/apiBankLibrary.h"
 #include "browser/apiChapter.h"
 #include "browser/apiFavStar.h"
 #include "browser/apiFilterTest.h"
@@ -23,6 +24,7 @@
 void RegisterAllOperations(TApiRegistry& Registry) {
   RegisterMainOperations(Registry);
   RegisterBackDataOperations(Registry);
+  RegisterBankLibraryOperations(Registry);
   RegisterChapterOperations(Registry);
   RegisterAnalyseOperations(Registry);
   RegisterSetHTMLSettingOperations(Registry);

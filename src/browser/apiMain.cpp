@@ -10,6 +10,7 @@
 #include "shell/prg.h"
 #include "shell/ufrmMain.h"
 #include "storage/clsAutoBackup.h"
+#include "storage/clsBankLibrary.h"
 #include "storage/clsStartup.h"
 #include "testbuild/PageURL.h"
 
@@ -38,6 +39,20 @@ json FaultView(const TStartupReport& R) {
     f["kind"] = "ended";
   }
   return f;
+}
+
+// The bank in use as the library names it; a bank opened from elsewhere by
+// its file name.
+std::string CurrentBankName() {
+  if (!Globe) return std::string();
+  TBankLibrary library(Globe->AppPath);
+  if (!library.InLibrary(Globe->DbFileName)) return ExtractFileName(Globe->DbFileName);
+  if (Globe->DbFileName != library.DemoFile()) {
+    std::string name = ExtractFileName(Globe->DbFileName);
+    return name.substr(0, name.size() - 3);
+  }
+  const std::string app = Trim(Globe->AppInfo.AppName);
+  return app.empty() ? std::string("示例题库") : app;
 }
 
 json MainOpen(TApiContext& Ctx) {
@@ -70,6 +85,7 @@ json MainOpen(TApiContext& Ctx) {
   form.LocalPath = GetMenuURL();
   form.TodayReview = MainPageTodayReview();
   form.TodayPlan = MainPageTodayPlan();
+  form.BankName = CurrentBankName();
   try {
     form.FormCreate();
   } catch (const EInOutError& e) {

@@ -61,6 +61,11 @@ class TFormStore {
     return std::dynamic_pointer_cast<T>(it->second.Form);
   }
   void Drop(const std::string& Id) { forms_.erase(Id); }
+  /// Forgets every window but Keep: they show another bank than the one
+  /// now in use, and freeing them closes what they hold open of the old one.
+  void DropAllBut(const std::string& Keep) {
+    for (auto it = forms_.begin(); it != forms_.end();) it = it->first == Keep ? std::next(it) : forms_.erase(it);
+  }
   size_t Count() const { return forms_.size(); }
   /// True when Id was dropped to make room (not closed by its view).
   bool WasDropped(const std::string& Id) const;
@@ -112,6 +117,8 @@ class TApiContext : public TApiArgsHolder, public TApiArgs {
   void CloseForm(const std::string& WindowId);
   /// Forgets a kept window whose view has closed itself.
   void ForgetForm(const std::string& WindowId) { forms_.Drop(WindowId); }
+  /// Forgets every window but WindowId (TFormStore::DropAllBut).
+  void ForgetOtherForms(const std::string& WindowId) { forms_.DropAllBut(WindowId); }
   /// Opens URL in a new browser tab, without a link back to the program.
   void OpenURL(const std::string& URL);
   /// A plain message box (not ShowInfo's "提示": the caption is given).

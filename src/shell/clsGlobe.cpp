@@ -40,6 +40,14 @@ TGlobe::~TGlobe() {
   if (started_) {
     const bool last = folder_ ? LockBankFolder(folder_, TBankFolderLock::Exclusive) : !AlreadyRunning;
     if (last) {
+      // The banks left earlier in the run too: nobody works on them now.
+      for (const std::string& bank : LeftBanks) {
+        if (bank == DbFileName) continue;
+        try {
+          LockDbHeader(bank);  // a bank since moved or removed is simply not found
+        } catch (...) {
+        }
+      }
       try {
         LockDbHeader(DbFileName);  // result ignored: the file then stays openable
       } catch (...) {
@@ -72,10 +80,11 @@ std::string InstanceLockName(const std::string& AppEName, const std::string& App
   return "lorvane-" + name;
 }
 
-bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo) {
+bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo, const std::string& DbFileName) {
   assert(ReadInfo && "start-up needs the reader of AppInfo");
   DoneGlobe();
   Globe = new TGlobe(FindAppPath(HomeOverride));
+  if (!DbFileName.empty()) Globe->DbFileName = DbFileName;
   // A program ending at this moment may be locking the header: it does so
   // under the exclusive lock, so the header is unlocked after it.
   TPlatformLockFile* folder = BankFolderLock(Globe->AppPath + "Data/");
@@ -101,6 +110,20 @@ bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo) {
   const TInstanceTry taken = instance->Take(InstanceLockName(Globe->AppInfo.AppEName, Globe->AppInfo.AppVersion));
   Globe->AlreadyRunning = taken == TInstanceTry::HeldElsewhere;
   if (taken == TInstanceTry::Taken) Globe->instance_ = instance.release();  // held until DoneGlobe
+  return true;
+}
+
+bool TGlobe::WorkAlone(const std::function<void()>& Work) {
+  if (!started_ || !folder_) return false;
+  // A lock that is changed without success is given up on some systems, so
+  // the shared one is always taken again, waiting out a program that is
+  // just starting or ending.
+  struct TShareAgain {
+    TPlatformLockFile* Lock;
+    ~TShareAgain() { Lock->Lock(TLockMode::Shared); }
+  } again{folder_};
+  if (!LockBankFolder(folder_, TBankFolderLock::Exclusive)) return false;
+  Work();
   return true;
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/dtTest.h"
 #include "shell/prg.h"
@@ -29,18 +31,29 @@ class TGlobe {
   TGlobe& operator=(const TGlobe&) = delete;
 
   std::string AppPath;          // installation folder, trailing "/"
-  std::string DbFileName;       // AppPath + "Data/Maindb.db"
+  std::string DbFileName;       // the bank in use: AppPath + "Data/Maindb.db" unless InitGlobe was given another
   std::string MenuPath;         // AppPath + "Menu/"
   TAppInfoRec AppInfo;          // the one row of AppInfo, decoded
   std::string ImagePath;        // MenuPath + "TestImages/"
   std::string HelpFile;         // MenuPath + "help/html/主界面.html"
   bool AlreadyRunning = false;  // another process held the instance lock at start
+  /// Banks this run worked on before DbFileName (another was opened from the
+  /// library): their headers are locked with DbFileName's at the end.
+  std::vector<std::string> LeftBanks;
+
+  /// Runs Work while this program holds the bank folder's lock exclusively,
+  /// i.e. while no other program works in this installation, and takes the
+  /// shared lock again afterwards (also when Work throws). False, without
+  /// running Work, when another program holds the folder or when no lock
+  /// file exists (then nobody can be told apart); always false for a TGlobe
+  /// that InitGlobe did not start.
+  bool WorkAlone(const std::function<void()>& Work);
 
   // The window title: AppInfo.AppName + AppInfo.AppVersion.
   std::string Title() const { return AppInfo.AppName + AppInfo.AppVersion; }
 
  private:
-  friend bool InitGlobe(const std::string&, TAppInfoReader);
+  friend bool InitGlobe(const std::string&, TAppInfoReader, const std::string&);
   bool started_ = false;                       // set by InitGlobe once the header is unlocked
   TPlatformInstanceLock* instance_ = nullptr;  // the instance lock, owned; nullptr when none
   TPlatformLockFile* folder_ = nullptr;        // BankFolderLock of the bank's folder, shared while running
@@ -54,7 +67,9 @@ extern TGlobe* Globe;
 std::string FindAppPath(const std::string& HomeOverride = "");
 
 // Start-up (deletes a previous Globe first):
-// 1. Globe <- new TGlobe(FindAppPath(HomeOverride)).
+// 1. Globe <- new TGlobe(FindAppPath(HomeOverride)); DbFileName <- DbFileName
+//    when that is not empty (a bank of the library, or one named on the
+//    command line), else AppPath + "Data/Maindb.db".
 // 2. The shared lock of the bank's folder (BankFolderLock), waited for while
 //    another program holds it exclusively (re-locking the header as it
 //    ends, or renewing the bank) — at most BankFolderWait(), then
@@ -70,7 +85,7 @@ std::string FindAppPath(const std::string& HomeOverride = "");
 // Returns true on success. Every failure is thrown as EInfoAbort (the caller
 // prints its message, calls DoneGlobe and exits non-zero); database errors
 // propagate as their own exceptions.
-bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo);
+bool InitGlobe(const std::string& HomeOverride, TAppInfoReader ReadInfo, const std::string& DbFileName = "");
 
 // Deletes Globe (re-locking the header as ~TGlobe says) and sets it to nullptr.
 void DoneGlobe();

@@ -21,6 +21,7 @@ const TMainCommand MainCommands[MainCommandCount] = {
     {"[testinfo]", "OpenTestInfo"},
     {"[backdata]", "OpenBackupDialog"},
     {"[restoredata]", "OpenRestoreDialog"},
+    {"[banklibrary]", "OpenBankLibrary"},
     {"[homepage]", "OpenHomePage"},
     {"[usersetting]", "OpenUserSetting"},
     {"[reporttesterror]", "OpenErrorReportList"},
@@ -63,6 +64,18 @@ void TfrmMain::ShowMainPage() {
   page = ReplaceText(page, "[LocalPath]", LocalPath);
   page = ReplaceText(page, "[ReviewDueCaption]", TodayReview);
   page = ReplaceText(page, "[TodayPlanCaption]", TodayPlan);
+  // The learner names his banks: "&" and quotes may be in the name.
+  std::string bank;
+  for (char c : BankName) {
+    switch (c) {
+      case '&': bank += "&amp;"; break;
+      case '<': bank += "&lt;"; break;
+      case '>': bank += "&gt;"; break;
+      case '"': bank += "&quot;"; break;
+      default: bank += c;
+    }
+  }
+  page = ReplaceText(page, "[BankName]", bank);
   LoadHTMLIntoBrowser(page, WebBrowser1);
 }
 

@@ -14,7 +14,7 @@ struct TMainCommand {
   const char* Entry;  // the name of the entry operation
 };
 
-constexpr int MainCommandCount = 19;
+constexpr int MainCommandCount = 20;
 /// In the order in which an address is tested: the first word found anywhere
 /// in the address wins.
 extern const TMainCommand MainCommands[MainCommandCount];
@@ -34,6 +34,7 @@ enum TMainCommandIndex : int {
   mcTestInfo,
   mcBackData,
   mcRestoreData,
+  mcBankLibrary,
   mcHomePage,
   mcUserSetting,
   mcReportTestError,
@@ -75,6 +76,7 @@ class TfrmMain : public TfrmBaseForm {
   void FormCreate();
   /// Loads MenuPath + Model/Main.html, replaces "[SoftName]" by the caption
   /// and then "[LocalPath]" by LocalPath and "[ReviewDueCaption]" by TodayReview and "[TodayPlanCaption]" by TodayPlan
+  /// and "[BankName]" by BankName with &, <, > and " written as entities
   /// (placeholders unlike the command word "[todayreview]", as placeholders are matched ignoring case), and loads it
   /// into WebBrowser1.
   void ShowMainPage();
@@ -94,6 +96,7 @@ class TfrmMain : public TfrmBaseForm {
   std::string LocalPath = "/menu/";      // the URL of Menu/ put into the page
   std::string TodayReview = "今日复习";  // the caption of the review link (the web layer counts the due ones)
   std::string TodayPlan = "今日计划";    // the caption of the plan link (the web layer computes the quota)
+  std::string BankName = "示例题库";     // the bank in use, as the library names it (put in as text)
 
  private:
   std::unique_ptr<TWBContainer> container_;

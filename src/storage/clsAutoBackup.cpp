@@ -68,7 +68,22 @@ void Prune(const std::string& DbFileName, const std::string& Spare) {
 
 }  // namespace
 
-std::string AutoBackupDir(const std::string& DbFileName) { return ExtractFilePath(DbFileName) + "Backups"; }
+std::string AutoBackupDir(const std::string& DbFileName) {
+  const std::string dir = ExtractFilePath(DbFileName);
+  std::string stem = ExtractFileName(DbFileName);
+  if (EndsWith(stem, ".db")) stem.resize(stem.size() - 3);
+  // The banks of the library share one folder; each keeps its backups apart,
+  // under Backups beside the demo bank's, so that they move with the bank.
+  for (const char* under : {"Banks/Removed/", "Banks/"}) {
+    const std::string tail = std::string("/") + under;
+    if (EndsWith(dir, tail)) {
+      std::string sub = under;
+      sub.erase(0, std::strlen("Banks/"));  // "Removed/" or ""
+      return dir.substr(0, dir.size() - tail.size() + 1) + "Backups/" + sub + stem;
+    }
+  }
+  return dir + "Backups";
+}
 
 std::string AutoBackupName(double D) {
   int y, mo, d, h, mi, s, ms;
@@ -131,6 +146,10 @@ bool BackUpFileIntact(const std::string& FileName) {
 std::string MakeAutoBackup(const std::string& DbFileName, const std::string& Spare) {
   assert(Globe && DbFileName == Globe->DbFileName && "clsAutoBackup: the backup path copies Globe's bank");
   const std::string dir = AutoBackupDir(DbFileName);
+  // A library bank's folder lies one or two levels below Backups.
+  for (const std::string& up :
+       {ExtractFilePath(ExtractFilePath(dir).substr(0, ExtractFilePath(dir).size() - 1)), ExtractFilePath(dir)})
+    if (!up.empty() && !DirectoryExists(up)) PlatformMakePrivateFolder(up);
   if (!DirectoryExists(dir) && !PlatformMakePrivateFolder(dir) && !DirectoryExists(dir))
     throw EInOutError(Format("不能建立文件夹%s：%s", dir, std::strerror(errno)));
   RemoveDeadParts(dir);

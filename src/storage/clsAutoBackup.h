@@ -9,8 +9,10 @@
 /// How many automatic backups are kept; older ones are removed.
 inline constexpr size_t AutoBackupKeep = 10;
 
-/// The folder of the automatic backups: <folder of DbFileName>/Backups
-/// (without a trailing "/").
+/// The folder of the automatic backups (without a trailing "/"):
+/// <folder of DbFileName>/Backups, except for a bank of the library
+/// (<Data>/Banks/NAME.db → <Data>/Backups/NAME, a removed one
+/// <Data>/Banks/Removed/NAME.db → <Data>/Backups/Removed/NAME).
 std::string AutoBackupDir(const std::string& DbFileName);
 
 /// One automatic backup on disk.

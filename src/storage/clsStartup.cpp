@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "shell/prg.h"
 #include "storage/clsAutoBackup.h"
 #include "storage/clsBankHealth.h"
+#include "storage/clsBankLibrary.h"
 #include "storage/clsBankSchema.h"
 #include "storage/clsInstallation.h"
 #include "storage/clsLeftoverCopies.h"
@@ -25,6 +27,9 @@ namespace {
 
 std::string g_home;
 std::string g_shipped;
+std::string g_bank;
+// The bank came from the library's choice (not from --bank): it is recorded as used.
+bool g_chosen = false;
 // The check of the bank's contents that start-up began.
 std::future<std::string> g_check;
 
@@ -85,9 +90,10 @@ std::string ChooseHome(const std::string& HomeOverride) {
   return home;
 }
 
-// The shipped bank a damaged one can be rebuilt from: never the damaged file itself.
+// The shipped bank a damaged one can be rebuilt from: never the damaged file
+// itself, and only for the demo bank (a learner's own bank is not shipped).
 std::string ShippedBankFor(const std::string& DbFileName) {
-  if (g_shipped.empty()) return std::string();
+  if (g_shipped.empty() || DbFileName != g_home + "Data/Maindb.db") return std::string();
   const std::string shipped = g_shipped + "Data/Maindb.db";
   const std::string real = PlatformRealPath(shipped);
   if (!real.empty() && real == PlatformRealPath(DbFileName)) return std::string();
@@ -110,12 +116,28 @@ void DamagedBank(const std::string& Db, const std::string& Cause) {
 
 const std::string& StartupHome() { return g_home; }
 
+const std::string& StartupBank() { return g_bank; }
+
+std::string ChooseStartBank(const std::string& Home, const std::string& Bank, std::string& Note) {
+  Note.clear();
+  TBankLibrary library(Home);
+  if (Bank.empty()) return library.ChosenFile(Note);
+  if (const std::string named = library.FileOf(Bank); !named.empty()) return named;
+  const std::string typed = PlatformTypedPath(Bank);
+  std::error_code ec;
+  const std::filesystem::path abs = std::filesystem::absolute(PlatformPath(typed), ec);
+  const std::string file = ec ? typed : PlatformPathText(abs.lexically_normal());
+  if (FileExists(file)) return file;
+  Note = "找不到题库“" + Bank + "”：题库管理中没有这个名称的题库，也没有这个文件（" + file + "）。";
+  return std::string();
+}
+
 bool PagesUsable(const std::string& Home) {
   int err = 0;
   return Readable(Home + "Menu/Model/Main.html", err) && Readable(Home + "Menu/js/host.js", err);
 }
 
-void StartUp(const std::string& HomeOverride) {
+void StartUp(const std::string& HomeOverride, const std::string& Bank) {
   TStartupReport& r = StartupReport();
   // Start-up boxes wait for the window; the terminal hears them at once.
   SetInfoSink([](const std::string& m) {
@@ -139,7 +161,26 @@ void StartUp(const std::string& HomeOverride) {
     return;
   }
 
-  const std::string db = g_home + "Data/Maindb.db";
+  std::string note;
+  std::string db = ChooseStartBank(g_home, Bank, note);
+  if (db.empty()) {
+    Fault(TStartupFault::Other, note, "", "");
+    SetInfoSink(nullptr);
+    return;
+  }
+  g_chosen = Bank.empty();
+  if (!note.empty()) ShowInfo(note);
+  // A bank of the library that cannot be opened leaves the learner the demo
+  // bank, not a window that only says so: the library offers the others.
+  if (g_chosen && db != g_home + "Data/Maindb.db" && FileExists(g_home + "Data/Maindb.db")) {
+    std::string why = SettleBankJournal(db);
+    if (why.empty()) why = DescribeBankFileDamage(db);
+    if (!why.empty()) {
+      ShowInfo("上次使用的题库 " + db + " 无法打开（" + why + "），本次打开示例题库。可以在“题库管理”中查看。");
+      db = g_home + "Data/Maindb.db";
+    }
+  }
+  g_bank = db;
   // Copies of the bank that a killed import left would lie there forever.
   for (const std::string& f : RemoveLeftoverCopies(db).Failed) std::fprintf(stderr, "lorvane: %s\n", f.c_str());
   // What a killed program left half-written is undone first: judged before
@@ -158,7 +199,14 @@ void StartUp(const std::string& HomeOverride) {
     }
   }
   try {
-    InitGlobe(g_home, ReadAppInfo);
+    InitGlobe(g_home, ReadAppInfo, db);
+    if (TBankLibrary library(g_home); library.InLibrary(db)) {
+      try {
+        library.RecordUse(db, g_chosen);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "lorvane: %s\n", e.what());
+      }
+    }
     // Reading every page of a large bank takes a while: it runs beside the
     // browser's own start, and the main window waits for it (AwaitBankCheck).
     // The thread keeps its own copy of the table list: the program may end
@@ -192,7 +240,14 @@ bool AwaitBankCheck() {
   const std::string damage = g_check.get();
   if (damage.empty()) return true;
   DoneGlobe();
-  DamagedBank(g_home + "Data/Maindb.db", damage);
+  DamagedBank(g_bank, damage);
+  // The next start opens the demo bank rather than this one again.
+  if (g_chosen && g_bank != g_home + "Data/Maindb.db") {
+    try {
+      TBankLibrary(g_home).RecordUse(g_home + "Data/Maindb.db");
+    } catch (const std::exception&) {
+    }
+  }
   return false;
 }
 
@@ -200,11 +255,11 @@ TRecoverResult RecoverDamagedBank() {
   TStartupReport& r = StartupReport();
   if (r.Fault != TStartupFault::DamagedBank || r.ShippedDb.empty())
     ShowInfoAndAbort("找不到随软件安装的题库，无法自动恢复。");
-  const std::string db = g_home + "Data/Maindb.db";
+  const std::string db = g_bank;
   std::vector<std::string> backups;
   for (const TAutoBackupInfo& b : ListAutoBackups(db)) backups.push_back(b.FileName);
   const TRecoverResult result = RecoverBank(db, r.ShippedDb, backups);
-  InitGlobe(g_home, ReadAppInfo);
+  InitGlobe(g_home, ReadAppInfo, db);
   r.Fault = TStartupFault::None;
   r.FaultMessage.clear();
   return result;

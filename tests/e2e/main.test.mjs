@@ -72,7 +72,7 @@ describe('main page', () => {
   test('every tile of the menu opens its window or says it is not open yet', async () => {
     const frame = await app.mainFrame();
     const ids = await frame.$$eval('a.mm-tile', (as) => as.map((a) => a.id));
-    assert.equal(ids.length, 13);
+    assert.equal(ids.length, 15);
     for (const id of ids) {
       await app.clickCommand(id);
       const form = app.page.locator('.lv-form');
