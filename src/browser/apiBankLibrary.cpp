@@ -105,14 +105,6 @@ json Restore(TApiContext& Ctx) {
   return {{"state", State(*form)}, {"message", message}};
 }
 
-json New(TApiContext& Ctx) {
-  auto form = Ctx.Form<TfrmBankLibrary>();
-  if (!NewBankHook()) throw EApiBadRequest("新建题库尚未开放");
-  NewBankHook()(Ctx.Str("name"));
-  form->Reload();
-  return State(*form);
-}
-
 }  // namespace
 
 void RegisterBankLibraryOperations(TApiRegistry& Registry) {
@@ -124,5 +116,4 @@ void RegisterBankLibraryOperations(TApiRegistry& Registry) {
   Registry.Add("bankLibrary.delete", Delete);
   Registry.Add("bankLibrary.removed", Removed);
   Registry.Add("bankLibrary.restore", Restore);
-  Registry.Add("bankLibrary.new", New);
 }

@@ -20,5 +20,4 @@
 ///     deleteQuestion first.
 /// bankLibrary.removed {window}         -> {caption, empty, items: [{name, moment}]}.
 /// bankLibrary.restore {window, index}  -> {state, message}.
-/// bankLibrary.new     {window, name}   -> state: hands the name to NewBankHook.
 void RegisterBankLibraryOperations(TApiRegistry& Registry);

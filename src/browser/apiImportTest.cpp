@@ -8,7 +8,7 @@
 #include "browser/apiBackData.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
-#include "storage/clsAutoBackup.h"
+#include "storage/clsBankLibrary.h"
 #include "storage/clsTestStyle.h"
 #include "storage/clsTestSubject.h"
 #include "testbuild/PageURL.h"
@@ -82,11 +82,14 @@ json Preview(const TfrmImportTest& Form) {
 
 json OpenDialog(TApiContext& Ctx) {
   auto form = std::make_shared<TfrmImportTest>();
-  form->LoadBankStems(Globe->DbFileName);
+  form->NewBank = Ctx.Has("target") && Ctx.Str("target") == "new";
+  // A new bank has no question to repeat.
+  if (!form->NewBank) form->LoadBankStems(Globe->DbFileName);
   json types = json::array();
   for (const char* t : ImportTypeNames) types.push_back(t);
   json args = {{"caption", TfrmImportTest::WindowCaption},
-               {"bank", {{"name", Globe->Title()}}},
+               {"bank", {{"name", Globe->AppInfo.AppName.empty() ? Globe->Title() : Globe->AppInfo.AppName}}},
+               {"target", form->NewBank ? "new" : "current"},
                {"subject", form->Subject},
                {"types", std::move(types)}};
   return {{"window", Ctx.OpenForm(form, GetMenuURL() + ViewScript, std::move(args))}};
@@ -157,20 +160,62 @@ json LeaveOut(TApiContext& Ctx) {
   return Preview(*form);
 }
 
+json Target(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmImportTest>();
+  const std::string target = Ctx.Str("target");
+  if (target != "current" && target != "new") Ctx.Refuse("target", "只能是current或new");
+  const bool newBank = target == "new";
+  if (newBank != form->NewBank) {
+    form->NewBank = newBank;
+    // Duplicates are those of the bank the questions go into.
+    if (newBank) {
+      form->BankStems.clear();
+      form->ReadFiles();
+    } else {
+      form->LoadBankStems(Globe->DbFileName);
+    }
+  }
+  return Preview(*form);
+}
+
 json OK(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmImportTest>();
   const std::string target = Ctx.Str("target");
-  if (target != "current") Ctx.Refuse("target", "只能是current");
-  const std::string refusal = form->ImportRefusal();
-  if (!refusal.empty()) ShowInfoAndAbort(refusal);
-  // The learner's data first, so a failure of the import loses nothing of it.
-  MakeAutoBackup(Globe->DbFileName);
-  const std::string message = form->Import(Globe->DbFileName, true);
+  if (target != "current" && target != "new") Ctx.Refuse("target", "只能是current或new");
+  form->NewBank = target == "new";
+  form->NewBankName = Ctx.Has("bankName") ? Ctx.Str("bankName") : std::string();
+  if (form->IntoShippedBank() && !(Ctx.Has("ownDemo") && Ctx.Bool("ownDemo")))
+    return {{"question", TfrmImportTest::ShippedBankQuestion}};
+  TBankLibrary library(Globe->AppPath);
+  std::string newFile;
+  const std::string message = form->ImportToTarget(library, newFile);
   // Subjects and styles may be new: the next window must see them.
   TTestStyle::FreeCache();
   TTestSubject::FreeCache();
   Ctx.ForgetForm(Ctx.Str("window"));
-  return {{"message", message}};
+  json answer = {{"message", message}};
+  if (!newFile.empty()) {
+    const std::string name = Trim(form->NewBankName);
+    answer["newBank"] = name;
+    answer["openQuestion"] = Format(TfrmImportTest::OpenNewBankQuestion, name);
+  }
+  return answer;
+}
+
+// The new bank opened at once, as 题库管理's 打开 does.
+json OpenNewBank(TApiContext& Ctx) {
+  TBankLibrary library(Globe->AppPath);
+  const std::string file = library.FileOf(Ctx.Str("name"));
+  if (file.empty()) ShowInfoAndAbort("找不到题库“" + Ctx.Str("name") + "”。");
+  std::string note;
+  try {
+    OpenLibraryBank(library, file, note);
+  } catch (const EBankLibrary& e) {
+    ShowInfoAndAbort(e.what());
+  }
+  // Windows of the old bank would show its questions and keep it open.
+  Ctx.ForgetOtherForms("");
+  return {{"reload", true}, {"message", note}};
 }
 
 }  // namespace
@@ -182,5 +227,7 @@ void RegisterImportTestOperations(TApiRegistry& Registry) {
   Registry.Add("import.place", Place);
   Registry.Add("import.mend", Mend);
   Registry.Add("import.leaveout", LeaveOut);
+  Registry.Add("import.target", Target);
   Registry.Add("import.ok", OK);
+  Registry.Add("import.opennewbank", OpenNewBank);
 }

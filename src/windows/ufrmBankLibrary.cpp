@@ -40,11 +40,6 @@ TBankLibraryRow BankLibraryRow(const TBankEntry& E) {
   return r;
 }
 
-std::function<void(const std::string&)>& NewBankHook() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
-}
-
 TfrmBankLibrary::TfrmBankLibrary() : library_(Globe ? Globe->AppPath : std::string()) {
   if (!Globe) throw std::logic_error("TfrmBankLibrary: start-up has not run");
   Caption = FormCaption;
@@ -91,10 +86,7 @@ TBankLibraryButton TfrmBankLibrary::btnDelete() const {
 
 TBankLibraryButton TfrmBankLibrary::btnRemoved() const { return {"已删除的题库…", true}; }
 
-TBankLibraryButton TfrmBankLibrary::btnNew() const {
-  const bool hooked = static_cast<bool>(NewBankHook());
-  return {"新建题库…", hooked, hooked};
-}
+TBankLibraryButton TfrmBankLibrary::btnNew() const { return {"新建题库…", true, true}; }
 
 std::string TfrmBankLibrary::DeleteQuestionText() const {
   if (!btnDelete().Enabled) return std::string();

@@ -30,10 +30,6 @@ struct TBankLibraryButton {
   bool Visible = true;
 };
 
-/// Hands a new bank's name over to the window that makes one (the import);
-/// unset (the default) hides 新建题库.
-std::function<void(const std::string&)>& NewBankHook();
-
 class TfrmBankLibrary : public TfrmBaseModalForm {
  public:
   /// Reads the library of Globe's installation; the row of the bank in use
@@ -65,7 +61,7 @@ class TfrmBankLibrary : public TfrmBaseModalForm {
   TBankLibraryButton btnRename() const;   // 重命名: a learner's bank
   TBankLibraryButton btnDelete() const;   // 删除: a learner's bank not in use
   TBankLibraryButton btnRemoved() const;  // 已删除的题库…: always
-  TBankLibraryButton btnNew() const;      // 新建题库: only when NewBankHook is set
+  TBankLibraryButton btnNew() const;      // 新建题库: the import window, aimed at a new bank
 
   /// The question 删除 asks before DeleteSelected ("" when nothing may be deleted).
   std::string DeleteQuestionText() const;

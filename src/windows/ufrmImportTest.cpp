@@ -2,6 +2,7 @@
 #include "windows/ufrmImportTest.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "storage/clsAutoBackup.h"
+#include "storage/clsBankLibrary.h"
 #include "storage/clsLanDb_SQLite.h"
 
 namespace {
@@ -239,5 +241,54 @@ std::string TfrmImportTest::Import(const std::string& Db, bool Into) {
     for (int c : p.Count) n += c;
     report += Format("\n%s / %s%s：%d道", p.Subject, p.Chapter, p.NewChapter ? "（新建）" : "", n);
   }
+  return report;
+}
+
+std::string TfrmImportTest::TargetRefusal(TBankLibrary& Library) const {
+  if (!NewBank) return "";
+  if (const std::string fault = BankNameFault(NewBankName); !fault.empty()) return fault;
+  if (!Library.FileOf(NewBankName).empty()) return "已经有名为“" + Trim(NewBankName) + "”的题库了，请换一个名称。";
+  return "";
+}
+
+bool TfrmImportTest::IntoShippedBank() const {
+  if (NewBank || !Globe) return false;
+  return Globe->DbFileName == Globe->AppPath + "Data/Maindb.db" && FileExists(Globe->AppPath + "Data/Maindb.edition");
+}
+
+std::string TfrmImportTest::ImportToTarget(TBankLibrary& Library, std::string& NewFile) {
+  assert(Globe && "ufrmImportTest: start-up has not run");
+  NewFile.clear();
+  std::string refusal = ImportRefusal();
+  if (refusal.empty()) refusal = TargetRefusal(Library);
+  if (!refusal.empty()) ShowInfoAndAbort(refusal);
+  if (NewBank) {
+    std::string file;
+    try {
+      file = Library.Create(NewBankName);
+    } catch (const EBankLibrary& e) {
+      ShowInfoAndAbort(e.what());
+    }
+    std::string report;
+    try {
+      report = Import(file, true);
+    } catch (...) {
+      // An empty bank the learner never asked for alone would stay in the list.
+      PlatformRemoveFile(file);
+      throw;
+    }
+    Library.RefreshFacts(file);
+    NewFile = file;
+    const size_t firstLine = report.find('\n');
+    return Format(NewBankDoneMessage, Trim(NewBankName), ToImport()) +
+           (firstLine == std::string::npos ? std::string() : report.substr(firstLine));
+  }
+  // The learner's data first, so that 数据还原 finds it as it was.
+  MakeAutoBackup(Globe->DbFileName);
+  const bool shipped = IntoShippedBank();
+  const std::string report = Import(Globe->DbFileName, true);
+  // A new edition would replace the bank and its imported questions with it.
+  if (shipped) PlatformRemoveFile(Globe->AppPath + "Data/Maindb.edition");
+  Library.RefreshFacts(Globe->DbFileName);
   return report;
 }

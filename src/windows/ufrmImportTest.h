@@ -12,6 +12,8 @@
 #include "bank/clsBankImport.h"
 #include "shell/ufrmBaseModalForm.h"
 
+class TBankLibrary;
+
 class TfrmImportTest : public TfrmBaseModalForm {
  public:
   /// Uploaded files are kept in a folder of their own until the window goes.
@@ -35,6 +37,11 @@ class TfrmImportTest : public TfrmBaseModalForm {
   static constexpr const char* UnknownFormatMessage =
       "无法识别文件%s的格式。可以导入的文件：Word（.docx）、Excel（.xlsx）、文本（.txt）、CSV/TSV表格、GIFT和Aiken题目文件。";
   static constexpr const char* DoneMessage = "成功导入%d道题目。";
+  static constexpr const char* NewBankDoneMessage = "已建立新题库“%s”，导入了%d道题目。";
+  static constexpr const char* OpenNewBankQuestion = "是否现在就打开新题库“%s”？以后也可以在“题库管理”中打开它。";
+  static constexpr const char* ShippedBankQuestion =
+      "现在使用的是随软件提供的示例题库，它会随软件的新版本整体更换。导入题目后，它将成为您自己的题库，"
+      "不再随软件更新（已有的学习记录不受影响）。也可以选择“导入到新题库”。是否仍然导入到示例题库？";
   static constexpr int MaxFileMB = 32;
 
   /// One file the learner gave.
@@ -59,6 +66,8 @@ class TfrmImportTest : public TfrmBaseModalForm {
   std::string Subject;                 // where questions of files naming none go
   std::string Chapter;                 // "" : each file's name
   std::vector<std::string> BankStems;  // normalised stems of the bank the questions go into
+  bool NewBank = false;                // into a new bank of the library, else the bank in use
+  std::string NewBankName;
 
   /// Adds a file the browser sent (Name without folders; Bytes as read) and
   /// reads every file again. Refuses (EInfoAbort) a file over MaxFileMB or of
@@ -97,6 +106,22 @@ class TfrmImportTest : public TfrmBaseModalForm {
   /// a failure to write throws std::runtime_error with ImportFailureText,
   /// nothing written.
   std::string Import(const std::string& Db, bool Into);
+
+  /// Why the questions cannot go where they are aimed, "" when they can: a
+  /// new bank's name (BankNameFault, or taken in Library).
+  std::string TargetRefusal(TBankLibrary& Library) const;
+  /// Whether the bank in use is the shipped demo bank that new editions of
+  /// the program replace (its edition file beside it): importing into it
+  /// makes it the learner's own, asked first (ShippedBankQuestion).
+  bool IntoShippedBank() const;
+  /// The import the window's OK asks for, into Globe's bank or a new bank
+  /// of Library: refused (EInfoAbort) by ImportRefusal or TargetRefusal;
+  /// into the bank in use, an automatic backup of the learner's data comes
+  /// first and a shipped demo bank becomes the learner's own (its edition
+  /// file removed); a new bank is made by Library.Create and removed again
+  /// when the import fails. Returns the report; NewFile is the new bank's
+  /// file ("" for the bank in use).
+  std::string ImportToTarget(TBankLibrary& Library, std::string& NewFile);
 
   /// Stems as compared for duplicates: without blanks and line breaks.
   static std::string StemKey(const TImportQuestion& Q);

@@ -142,7 +142,7 @@ describe('bank library', () => {
     assert.equal(await win.locator('.bl-head .bl-th').allTextContents().then((t) => t.slice(1)).then((t) => t.join(',')), '名称,题目数,科目,最近使用');
     // The bank in use cannot be opened again nor deleted; the demo bank keeps its name.
     for (const id of ['btnOpen', 'btnRename', 'btnDelete']) assert.equal(await win.locator(`#${id}`).isDisabled(), true, id);
-    assert.equal(await win.locator('#btnNew').isHidden(), true);
+    assert.equal(await win.locator('#btnNew').isVisible(), true);
     await app.screenshot('banklibrary-1280x800');
     await app.page.setViewportSize({ width: 1024, height: 768 });
     await app.screenshot('banklibrary-1024x768');

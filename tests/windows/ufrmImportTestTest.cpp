@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/prg.h"
+#include "storage/clsBankLibrary.h"
 #include "support/TempBank.h"
 
 namespace {
@@ -129,4 +130,26 @@ TEST(ImportTestFormTest, ImportsIntoTheBankInUse) {
   EXPECT_EQ(form.ToImport(), 0);
   EXPECT_THROW(form.Import(bank.DbFileName(), true), EInfoAbort);
   EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM ATEST"), "2");
+}
+
+TEST(ImportTestFormTest, ImportsIntoANewBankOfTheLibrary) {
+  TTempBank bank;
+  TBankLibrary library(bank.Home());
+  TfrmImportTest form;
+  form.NewBank = true;
+  form.AddFile("x.aiken", TwoGood);
+  std::string file;
+  for (const char* bad : {"", "a/b", "网络:基础"}) {
+    form.NewBankName = bad;
+    EXPECT_THROW(form.ImportToTarget(library, file), EInfoAbort) << bad;
+  }
+  form.NewBankName = " 网络基础 ";
+  const std::string report = form.ImportToTarget(library, file);
+  EXPECT_EQ(file, bank.Home() + "Data/Banks/网络基础.db");
+  EXPECT_NE(report.find(Format(TfrmImportTest::NewBankDoneMessage, "网络基础", 2)), std::string::npos) << report;
+  EXPECT_EQ(ReadBankFacts(file).Questions, 2);
+  EXPECT_EQ(library.FileOf("网络基础"), file);
+  // The bank in use was not touched, and the name is taken now.
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM AllTest"), "0");
+  EXPECT_THROW(form.ImportToTarget(library, file), EInfoAbort);
 }

@@ -1,7 +1,7 @@
 // frmBankLibrary.js: the window "题库管理" — the learner's banks (lvBanks:
 // 名称, 题目数, 科目, 最近使用, the one in use marked 当前使用) and the buttons
 // 打开 (btnOpen), 重命名… (btnRename), 删除 (btnDelete), 已删除的题库…
-// (btnRemoved), 新建题库… (btnNew, shown once the program offers it) and 关闭.
+// (btnRemoved), 新建题库… (btnNew: the import window, aimed at a new bank) and 关闭.
 // Keys: ↑/↓, Home/End choose a bank, Enter opens it, F2 renames, Delete
 // deletes, Esc closes. The program decides every state; the view draws it.
 // Opening another bank reloads the main window, which then shows that bank.
@@ -50,7 +50,6 @@ export default async function render(form, state) {
   const btnRename = el('button', { id: 'btnRename', class: 'lv-btn', type: 'button' });
   const btnDelete = el('button', { id: 'btnDelete', class: 'lv-btn', type: 'button' });
   const btnRemoved = el('button', { id: 'btnRemoved', class: 'lv-btn', type: 'button' });
-  // 新建题库 opens the import window once the program offers it (btnNew.visible).
   const btnNew = el('button', { id: 'btnNew', class: 'lv-btn', type: 'button' });
   const panel = form.el.querySelector('#Panel1');
   panel.classList.add('bl-panel');
@@ -188,18 +187,12 @@ export default async function render(form, state) {
     list.focus();
   }));
 
+  // A new bank is made from the learner's files: the import window takes
+  // over, aimed at a new bank, and this window gives way to it.
   btnNew.addEventListener('click', () => enqueue(async () => {
     if (btnNew.disabled) return;
-    const dlg = await promptDialog({
-      id: 'TfrmBankNew', caption: '新建题库', label: current.renamePrompt.replace('新的', ''), value: '',
-      async onOK(name) {
-        const next = await call('bankLibrary.new', { ...win, name });
-        if (next) apply(next);
-        return next ? '' : ' ';
-      },
-    });
-    await dlg.closed;
-    list.focus();
+    form.close('cancel');
+    await call('OpenImportDialog', { target: 'new' });
   }));
 
   // Enter opens the chosen bank; the dialog itself never closes on it.

@@ -66,8 +66,29 @@ export default async function render(form, args) {
   edtSubject.value = args.subject || '';
   const edtChapter = el('input', { id: 'edtChapter', type: 'text', autocomplete: 'off', spellcheck: 'false',
     placeholder: '不填：用文件名' });
+  const radio = (id, value, text) => {
+    const input = el('input', { id, type: 'radio', name: 'itTarget', value });
+    input.checked = (args.target || 'current') === value;
+    return [input, el('label', { for: id, text })];
+  };
+  const [rbCurrent, lblCurrent] = radio('rbCurrentBank', 'current', `当前题库（${args.bank ? args.bank.name : ''}）`);
+  const [rbNew, lblNew] = radio('rbNewBank', 'new', '新题库，名称');
+  const edtBankName = el('input', { id: 'edtBankName', type: 'text', autocomplete: 'off', spellcheck: 'false',
+    'aria-labelledby': 'rbNewBank', placeholder: '例如 计算机网络' });
+  const target = () => (rbNew.checked ? 'new' : 'current');
+  const syncTarget = () => { edtBankName.disabled = !rbNew.checked; };
+  for (const rb of [rbCurrent, rbNew]) {
+    rb.addEventListener('change', async () => {
+      syncTarget();
+      if (rbNew.checked) edtBankName.focus();
+      const r = await call('import.target', { window: form.id, target: target() });
+      if (r) show(r);
+    });
+  }
+  syncTarget();
   const place = el('div', { class: 'it-place' },
-    el('span', { class: 'it-target', text: `导入到当前题库：${args.bank ? args.bank.name : ''}` }),
+    el('span', { class: 'it-target', text: '导入到' }), rbCurrent, lblCurrent, rbNew, lblNew, edtBankName,
+    el('span', { class: 'it-sep' }),
     el('label', { for: 'edtSubject', text: '科目' }), edtSubject,
     el('label', { for: 'edtChapter', text: '章节' }), edtChapter);
   let placeTimer = 0;
@@ -216,12 +237,29 @@ export default async function render(form, args) {
       if (preview.refusal) await showInfo(preview.refusal);
       return false;
     }
-    if (!(await askYesNo(`${preview.summary}\n导入之前会先自动备份现在的学习数据。是否导入？`))) return false;
-    const r = await call('import.ok', { window: form.id, target: 'current' });
-    if (!r) return false;
+    const intoNew = target() === 'new';
+    const confirm = intoNew ? `${preview.summary}是否导入到新题库？`
+      : `${preview.summary}导入之前会先自动备份现在的学习数据。是否导入？`;
+    if (!(await askYesNo(confirm))) return false;
+    const request = { window: form.id, target: target(), bankName: edtBankName.value };
+    let r = await call('import.ok', request);
+    if (r && r.question) {
+      if (!(await askYesNo(r.question))) return false;
+      r = await call('import.ok', { ...request, ownDemo: true });
+    }
+    if (!r) {
+      if (intoNew) edtBankName.focus();
+      return false;
+    }
     form.close('ok', { silent: true });
     await showInfo(r.message);
+    if (r.openQuestion && (await askYesNo(r.openQuestion))) {
+      const o = await call('import.opennewbank', { name: r.newBank });
+      if (o && o.message) await showInfo(o.message);
+      if (o && o.reload) window.location.reload();
+    }
     return true;
   };
-  btnAddFile.focus();
+  if (target() === 'new') edtBankName.focus();
+  else btnAddFile.focus();
 }
