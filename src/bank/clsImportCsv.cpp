@@ -95,6 +95,10 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
   TBankFaults parse;
   std::vector<TCsvRecord> records = ParseCsv(Text, Delimiter, File, parse);
   for (auto& f : parse) Set.Faults.push_back(f);
+  ReadImportRows(records, File, Set);
+}
+
+void ReadImportRows(const std::vector<TCsvRecord>& records, const std::string& File, TImportSet& Set) {
   if (records.empty()) {
     Set.Faults.push_back({File, 0, "", "no header row (the file is empty)"});
     return;

@@ -73,7 +73,7 @@ TEST(ReadImportFilesTest, GbkCsvIsReadLikeUtf8) {
   EXPECT_EQ(DescribeImports(u), (std::vector<std::string>{"单选题 内科/呼吸 Q:“最常见”的是 A:甲 B:乙 =A"}));
 }
 
-TEST(IsImportFormatTest, TheFourFormats) {
-  for (const char* f : {"csv", "tsv", "gift", "aiken"}) EXPECT_TRUE(IsImportFormat(f)) << f;
-  for (const char* f : {"CSV", "xlsx", ""}) EXPECT_FALSE(IsImportFormat(f)) << f;
+TEST(IsImportFormatTest, TheSixFormats) {
+  for (const char* f : {"csv", "tsv", "gift", "aiken", "docx", "xlsx"}) EXPECT_TRUE(IsImportFormat(f)) << f;
+  for (const char* f : {"CSV", "xls", "doc", ""}) EXPECT_FALSE(IsImportFormat(f)) << f;
 }
