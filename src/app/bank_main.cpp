@@ -61,7 +61,8 @@ static int RunSynth(const std::string& Out, long long Questions, long long Seed,
 static int RunImport(const std::string& Format, std::vector<std::string> Files, const std::string& Into, bool SkipBad,
                      bool Unlocked, const TImportDefaults& Defaults) {
   if (!IsImportFormat(Format)) {
-    std::fprintf(stderr, "lorvane-bank import: unknown format \"%s\" (csv, tsv, gift or aiken)\n", Format.c_str());
+    std::fprintf(stderr, "lorvane-bank import: unknown format \"%s\" (csv, tsv, gift, aiken, xlsx or docx)\n",
+                 Format.c_str());
     return kWrongUsage;
   }
   TImportOptions options;
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
       "import",
       "add questions from CSV/TSV (UTF-8 or GBK), GIFT or Aiken files to a new bank or, with --into, "
       "to an existing one (docs/import-export.md)");
-  import->add_option("FORMAT", format, "csv, tsv, gift or aiken")->required();
+  import->add_option("FORMAT", format, "csv, tsv, gift, aiken, xlsx or docx")->required();
   import->add_option("FILES", files, "FILE... OUT_DB (or FILE... with --into DB)")->required();
   import->add_option("--into", into, "add to this bank instead of writing a new one");
   import->add_flag("--skip-bad", skipBad, "import the sound questions even when others have faults");
