@@ -20,8 +20,9 @@ struct TImportDefaults {
   std::string Subject;
   std::string Chapter;
   // Where the pictures of Word files are saved (the bank's image folder);
-  // empty: they are only named, nothing is written.
-  std::string PictureFolder;
+  // empty: they are only named, nothing is written. Initialised so that
+  // callers giving subject and chapter alone need not name it.
+  std::string PictureFolder = {};
 };
 
 /// Reads each file of Files in Format into Set, in order. A file that cannot
