@@ -4,6 +4,8 @@
 #   sqlite3   static, compiled from the amalgamation of Debian's sources
 #   httplib   the single header, from Debian's sources
 #   libxml2   static, every optional part off
+#   zlib      static, the library alone (what libzip inflates with)
+#   libzip    static, every optional part off (no bzip2, lzma, zstd, crypto)
 #   gtest     GoogleTest/GoogleMock from /usr/src/googletest
 #   nlohmann-json, CLI11   header-only, copied from /usr/include
 # Debian's source packages are fetched once with a private apt configuration
@@ -43,19 +45,29 @@ apt_opts=(-o "Dir::Etc::SourceList=$APT_DIR/sources.list" -o Dir::Etc::SourcePar
 # build tree of root's; the files come signed from the archive either way.
 [[ $(id -u) -eq 0 ]] && apt_opts+=(-o APT::Sandbox::User=root)
 
+# Each package is fetched when its folder is missing, so a build tree fetched
+# before a package joined the list gets just that one.
+SOURCE_PKGS=(sqlite3 cpp-httplib libxml2 zlib libzip)
 fetch_sources() {
-  mkdir -p "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial"
+  local missing=() p
+  for p in "${SOURCE_PKGS[@]}"; do
+    compgen -G "$SRC/pkgs/$p-[0-9]*" >/dev/null || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  echo "windows deps: sources of ${missing[*]}..."
+  mkdir -p "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial" "$SRC/pkgs"
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
     >"$APT_DIR/sources.list"
   apt-get "${apt_opts[@]}" -qq update
-  rm -rf "$SRC/pkgs" && mkdir -p "$SRC/pkgs.tmp"
+  rm -rf "$SRC/pkgs.tmp" && mkdir -p "$SRC/pkgs.tmp"
   # dpkg-source unpacks each package and applies Debian's patches.
-  (cd "$SRC/pkgs.tmp" && apt-get "${apt_opts[@]}" -qq source sqlite3 cpp-httplib libxml2 >/dev/null)
-  mv "$SRC/pkgs.tmp" "$SRC/pkgs"
+  (cd "$SRC/pkgs.tmp" && apt-get "${apt_opts[@]}" -qq source "${missing[@]}" >/dev/null)
+  mv "$SRC/pkgs.tmp"/* "$SRC/pkgs/"
+  rm -rf "$SRC/pkgs.tmp"
 }
-step sources fetch_sources
+fetch_sources
 
-write_pc() { # write_pc NAME VERSION LIBS: a .pc file of the prefix, as the Linux build finds it
+write_pc() { # write_pc NAME VERSION LIBS [CFLAGS]: a .pc file of the prefix, as the Linux build finds it
   local libs=""
   [[ -n $3 ]] && libs="-L\${libdir} $3"
   mkdir -p "$PREFIX/lib/pkgconfig"
@@ -68,7 +80,7 @@ Name: $1
 Description: $1 for Windows, staged by fetch-windows-deps.sh
 Version: $2
 Libs: $libs
-Cflags: -I\${includedir}
+Cflags: -I\${includedir}${4:+ $4}
 PC
 }
 
@@ -133,6 +145,46 @@ build_libxml2() {
   cmake --install "$b" >/dev/null
 }
 step libxml2 build_libxml2
+
+# --- zlib: the library's own sources compiled into a static library, as
+# for SQLite (Debian's source drops zlib's Windows makefiles). ---
+build_zlib() {
+  local s b f
+  s=$(srcdir zlib)
+  b=$SRC/zlib-build
+  rm -rf "$b" && mkdir -p "$b"
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
+    uncompr zutil; do
+    $CC -O2 -Wall -D_LARGEFILE64_SOURCE=1 -c "$s/$f.c" -o "$b/$f.o"
+  done
+  rm -f "$PREFIX/lib/libz.a"
+  $HOST-ar rcs "$PREFIX/lib/libz.a" "$b"/*.o
+  cp "$s/zlib.h" "$s/zconf.h" "$PREFIX/include/"
+  write_pc zlib "$(sed -n 's/^#define ZLIB_VERSION *"\(.*\)"/\1/p' "$s/zlib.h")" "-lz"
+}
+step zlib build_zlib
+
+# --- libzip: static over that zlib, nothing optional (no other compression,
+# no encryption, no tools). ZIP_STATIC keeps its header from declaring DLL
+# imports. ---
+build_libzip() {
+  local s b
+  s=$(srcdir libzip)
+  b=$SRC/libzip-build
+  rm -rf "$b"
+  cmake -S "$s" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
+    -DLORVANE_WIN_DEPS="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DBUILD_SHARED_LIBS=OFF -DZLIB_INCLUDE_DIR="$PREFIX/include" -DZLIB_LIBRARY="$PREFIX/lib/libz.a" \
+    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF \
+    -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF \
+    -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF >/dev/null
+  cmake --build "$b" -j "$JOBS" >/dev/null
+  cmake --install "$b" >/dev/null
+  # Its own package file names no static dependencies; this one does.
+  write_pc libzip "$(sed -n 's/^#define LIBZIP_VERSION *"\(.*\)"/\1/p' "$PREFIX/include/zipconf.h")" "-lzip -lz" \
+    "-DZIP_STATIC"
+}
+step libzip build_libzip
 
 # --- GoogleTest and GoogleMock from Debian's own copy of their sources. ---
 build_gtest() {

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PKGS=(build-essential cmake pkg-config ccache
       libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libfontconfig-dev libcli11-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      libxml2-dev sqlite3 chromium fonts-noto-cjk desktop-file-utils nodejs npm clang-format
+      libxml2-dev libzip-dev sqlite3 chromium fonts-noto-cjk desktop-file-utils nodejs npm clang-format
       g++-mingw-w64-x86-64-posix wine64 nsis zip tcl lintian librsvg2-bin icoutils appstream python3 curl xz-utils)
 # `make fuzz` alone needs clang and its libFuzzer runtime.
 if [[ ${LORVANE_FUZZ:-} == 1 ]]; then PKGS+=(clang libclang-rt-dev); fi

@@ -323,7 +323,8 @@ void TBankChecker::CheckImages(sqlite3* db) {
       for (int c = 2; c < s.Columns(); ++c) {
         if (s.IsNull(c)) continue;
         std::string text = s.Text(c);
-        if (text.find(".gif]") != std::string::npos || text.find(".jpg]") != std::string::npos)
+        if (text.find(".gif]") != std::string::npos || text.find(".jpg]") != std::string::npos ||
+            text.find(".png]") != std::string::npos)
           CheckMarks(s.Int(0), s.Int(1), text);
       }
     }

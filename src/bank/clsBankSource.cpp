@@ -49,7 +49,8 @@ std::vector<TImageMark> FindImageMarks(const std::string& Text) {
   constexpr size_t LookBack = 100;
   std::vector<TImageMark> marks;
   for (size_t p = 0; p + 5 <= Text.size(); ++p) {
-    if (Text.compare(p, 5, ".gif]") != 0 && Text.compare(p, 5, ".jpg]") != 0) continue;
+    if (Text.compare(p, 5, ".gif]") != 0 && Text.compare(p, 5, ".jpg]") != 0 && Text.compare(p, 5, ".png]") != 0)
+      continue;
     TImageMark m;
     size_t stop = p > LookBack ? p - LookBack : 0;
     size_t open = std::string::npos;

@@ -108,13 +108,13 @@ TBankSourceData ReadBankSource(const std::string& SrcDir, const std::string& Ima
 std::string AnswerLetterFault(const std::string& Answer, const std::string Options[], bool Multiple, char Last,
                               bool Shared = false);
 
-/// One image mark found in a text: "[name.gif]" or "[name.jpg]".
+/// One image mark found in a text: "[name.gif]", "[name.jpg]" or "[name.png]".
 struct TImageMark {
   std::string Name;     // the picture's file name (the mark without its brackets)
-  bool Broken = false;  // a ".gif]"/".jpg]" with no "[" in the 100 bytes before it
+  bool Broken = false;  // a ".gif]"/".jpg]"/".png]" with no "[" in the 100 bytes before it
 };
 /// Every image mark of Text, in order, found the way the test pages find
-/// them: each ".gif]" or ".jpg]" (case-sensitive) with the nearest "[" at most
+/// them: each ".gif]", ".jpg]" or ".png]" (case-sensitive) with the nearest "[" at most
 /// 100 bytes before it. A broken mark hides later marks of its kind on the
 /// page, so callers report it.
 std::vector<TImageMark> FindImageMarks(const std::string& Text);

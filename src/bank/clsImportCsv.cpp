@@ -185,6 +185,11 @@ void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& F
   TBankFaults parse;
   std::vector<TCsvRecord> records = ParseCsv(Text, Delimiter, File, parse);
   for (auto& f : parse) Set.Faults.push_back(f);
+  ReadImportRows(records, File, Set, Subject, Chapter);
+}
+
+void ReadImportRows(const std::vector<TCsvRecord>& records, const std::string& File, TImportSet& Set,
+                    const std::string& Subject, const std::string& Chapter) {
   if (records.empty()) {
     Set.Faults.push_back({File, 0, "", "文件是空的，没有标题行"});
     return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bank/clsBankImport.h"
+#include "bank/clsCsvTable.h"
 
 /// The columns of the file, in the order an export writes them.
 enum TCsvColumn : int {
@@ -58,3 +59,11 @@ int CsvColumnOf(const std::string& Header);
 /// group) out.
 void ReadImportCsv(const std::string& Text, char Delimiter, const std::string& File, TImportSet& Set,
                    const std::string& Subject = "", const std::string& Chapter = "");
+
+/// The questions of a spreadsheet's records, however they were read (a CSV
+/// text through ParseCsv, an Excel sheet through ReadXlsxRows): the first
+/// record is the header, the others rows as ReadImportCsv describes, each
+/// fault given with File and the record's Line. No records is one fault
+/// (no header row).
+void ReadImportRows(const std::vector<TCsvRecord>& Records, const std::string& File, TImportSet& Set,
+                    const std::string& Subject = "", const std::string& Chapter = "");

@@ -5,9 +5,11 @@
 
 #include "bank/clsImportAiken.h"
 #include "bank/clsImportCsv.h"
+#include "bank/clsImportDocx.h"
 #include "bank/clsImportGift.h"
 #include "bank/clsImportLayout.h"
 #include "bank/clsImportText.h"
+#include "bank/clsImportXlsx.h"
 #include "shell/clsIniText.h"
 #include "shell/prg.h"
 
@@ -87,6 +89,11 @@ std::string DetectImportFormat(const std::string& File, const std::string& Bytes
   return "text";
 }
 
+void ReadDocxQuestions(const TImportParagraphs& Paragraphs, const std::string& File, const std::string& Subject,
+                       const std::string& Chapter, TImportSet& Set) {
+  ReadImportLayout(Paragraphs, File, Subject, Chapter, Set);
+}
+
 void ReadImportFiles(const std::string& Format, const std::vector<std::string>& Files, const TImportDefaults& Defaults,
                      TImportSet& Set) {
   for (const std::string& file : Files) {
@@ -98,8 +105,24 @@ void ReadImportFiles(const std::string& Format, const std::vector<std::string>& 
       continue;
     }
     const std::string format = Format == "auto" ? DetectImportFormat(file, bytes) : Format;
-    if (format == "docx" || format == "xlsx") {
-      Set.Faults.push_back({file, 0, "", "这个版本还不能读取" + format + "文件，请另存为文本文件再导入"});
+    const std::string subject = Defaults.Subject.empty() ? std::string("导入题目") : Defaults.Subject;
+    // "网络.aiken.txt" names the chapter 网络: the extensions say the format.
+    std::string name = std::filesystem::path(file).filename().string();
+    if (name.find('.') != std::string::npos && name.find('.') > 0) name = name.substr(0, name.find('.'));
+    const std::string chapter = Defaults.Chapter.empty() ? name : Defaults.Chapter;
+    if (format == "xlsx") {
+      const size_t before = Set.Faults.size();
+      std::vector<TCsvRecord> rows = ReadXlsxRows(bytes, file, Set.Faults);
+      // A file that is no workbook has said so; "no header row" would add nothing.
+      if (rows.empty() && Set.Faults.size() > before) continue;
+      ReadImportRows(rows, file, Set, subject, chapter);
+      continue;
+    }
+    if (format == "docx") {
+      const size_t before = Set.Faults.size();
+      TImportParagraphs paragraphs = ReadDocxParagraphs(bytes, file, Defaults.PictureFolder, "word-", Set.Faults);
+      if (paragraphs.empty() && Set.Faults.size() > before) continue;
+      ReadDocxQuestions(paragraphs, file, subject, chapter, Set);
       continue;
     }
     TImportText text = DecodeImportText(bytes);
@@ -107,11 +130,6 @@ void ReadImportFiles(const std::string& Format, const std::vector<std::string>& 
       Set.Faults.push_back({file, text.BadLine, "", "不是UTF-8或GBK编码的文本，请另存为UTF-8后再导入"});
       continue;
     }
-    const std::string subject = Defaults.Subject.empty() ? std::string("导入题目") : Defaults.Subject;
-    // "网络.aiken.txt" names the chapter 网络: the extensions say the format.
-    std::string name = std::filesystem::path(file).filename().string();
-    if (name.find('.') != std::string::npos && name.find('.') > 0) name = name.substr(0, name.find('.'));
-    const std::string chapter = Defaults.Chapter.empty() ? name : Defaults.Chapter;
     if (format == "csv") ReadImportCsv(text.Text, ',', file, Set, subject, chapter);
     else if (format == "tsv")
       ReadImportCsv(text.Text, '\t', file, Set, subject, chapter);

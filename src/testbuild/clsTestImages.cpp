@@ -34,6 +34,7 @@ void ReplaceImageMarks(std::string& Text, const std::string& ImageFolder) {
   for (;;) {
     std::string Mark = FindMark(Text, ".gif]");
     if (Mark.empty()) Mark = FindMark(Text, ".jpg]");
+    if (Mark.empty()) Mark = FindMark(Text, ".png]");
     if (Mark.empty()) return;
     std::string FileName = Mark.substr(1, Mark.size() - 2);
     Text = ReplaceText(Text, Mark, Format("<img src='%s%s'/>", ImageFolder, FileName));

@@ -1,13 +1,15 @@
 // clsTestImages: turns the image marks of bank texts ("[name.gif]",
-// "[name.jpg]") into <img> tags pointing at the question-image folder.
+// "[name.jpg]", "[name.png]") into <img> tags pointing at the question-image
+// folder.
 #pragma once
 
 #include <string>
 
 /// Replaces the image marks of Text in place with "<img src='FOLDERNAME'/>".
-/// Marks are found by their first ".gif]" (then ".jpg]") and the nearest "["
-/// at most 100 bytes before it; a ".gif]" without such a "[" stops the gif
-/// search, so later gif marks stay as text (jpg marks are still replaced).
+/// Marks are found by their first ".gif]" (then ".jpg]", then ".png]") and
+/// the nearest "[" at most 100 bytes before it; a ".gif]" without such a "["
+/// stops the gif search, so later gif marks stay as text (jpg and png marks
+/// are still replaced), and so on for each kind.
 /// The file name is put in as written in the mark.
 void ReplaceImageMarks(std::string& Text, const std::string& ImageFolder);
 

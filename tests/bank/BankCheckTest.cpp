@@ -85,6 +85,8 @@ TEST_F(BankCheckTest, ReportsEachKindOfDamage) {
       {"INSERT INTO TestInfo VALUES ('01','短','')", {"TestInfo 01: InfoID \"01\" is shorter than 3 characters"}},
       {"UPDATE ATEST SET MainTitle='见图[q.jpg]' WHERE ATestID=1",
        {"AllTest 1: image mark [q.jpg] with ImgID 0: the page shows the mark as text"}},
+      {"UPDATE ATEST SET MainTitle='见图[q.png]' WHERE ATestID=1",
+       {"AllTest 1: image mark [q.png] with ImgID 0: the page shows the mark as text"}},
       {"DELETE FROM UserSetting", {"UserSetting: has 0 rows; 1 expected"}},
       {"DROP TABLE XTEST", {"XTEST: missing table"}},
   };

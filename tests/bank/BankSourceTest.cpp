@@ -229,6 +229,8 @@ TEST(BankSourceTest, FindImageMarksAsThePageDoes) {
       {"[" + std::string(99, 'x') + ".gif]", {std::string(99, 'x') + ".gif"}},
       {"[" + std::string(100, 'x') + ".gif]", {"!gif"}},
       {"[a.gif" + std::string(100, 'x') + ".jpg][b.gif]", {"!jpg", "b.gif"}},
+      {"[a.png]与[b.gif]及[c.PNG]", {"a.png", "b.gif"}},
+      {"[" + std::string(100, 'x') + ".png][d.png]", {"!png", "d.png"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> got;

@@ -81,6 +81,14 @@ TEST(ImageMarksTest, GifAndJpgMarksBecomeImages) {
             "<img src='/menu/TestImages/b.jpg'/>");
 }
 
+TEST(ImageMarksTest, PngMarksBecomeImagesBesideTheOthers) {
+  std::string T = "[a.png]见[b.gif]与[c.jpg]及[a.png]，[d.PNG]不算";
+  ReplaceImageMarks(T, "F/");
+  EXPECT_EQ(T,
+            "<img src='F/a.png'/>见<img src='F/b.gif'/>与<img src='F/c.jpg'/>及<img src='F/a.png'/>，"
+            "[d.PNG]不算");
+}
+
 TEST(ImageMarksTest, GifEndingWithoutBracketHidesLaterGifMarks) {
   std::string T = "x.gif] [c.gif] [d.jpg]";
   ReplaceImageMarks(T, "F/");
