@@ -158,6 +158,14 @@ bool AddImportQuestion(TImportSet& Set, TImportQuestion Q) {
   TBankQuestion& q = Q.Q;
   const int line = Q.Line;
   const std::string what = ImportTypeNames[q.Type];
+  // A reader that already told what is wrong with the answer (none found, no
+  // answer line) said more than "缺少答案" would.
+  const bool answerTold = std::any_of(Q.Faults.begin(), Q.Faults.end(), [&](const TBankFault& f) {
+    return f.Line == line && f.Fault.find("答案") != std::string::npos;
+  });
+  auto requireAnswer = [&] {
+    if (!answerTold) c.Require(line, q.Answer, "答案");
+  };
   if (Trim(Q.Subject).empty()) c.Fault(line, "缺少科目");
   if (Trim(Q.Chapter).empty()) c.Fault(line, "缺少章节");
   const bool group = q.Type == A3TEST || q.Type == BTEST;
@@ -168,21 +176,21 @@ bool AddImportQuestion(TImportSet& Set, TImportQuestion Q) {
     case XTEST:
       c.Require(line, q.Q, "题干");
       c.RequireOptions(line, q.Options, 0, 1, "");
-      c.Require(line, q.Answer, "答案");
+      requireAnswer();
       c.Letters_(line, q.Answer, q.Options, q.Type == XTEST, 'F', false);
       break;
     case PDTEST:
       c.Require(line, q.Q, "题干");
       c.RequireOptions(line, q.Options, 0, 1, "");
       c.Unused(line, q.Options, 2, what);
-      c.Require(line, q.Answer, "答案");
+      requireAnswer();
       c.Letters_(line, q.Answer, q.Options, false, 'B', false);
       break;
     case JDTEST:
     case TKTEST:
       c.Require(line, q.Q, "题干");
       c.Unused(line, q.Options, 0, what);
-      c.Require(line, q.Answer, "答案");
+      requireAnswer();
       break;
     case A3TEST:
       c.Require(line, q.Case, "共用题干（案例）");

@@ -58,6 +58,7 @@ json Preview(const TfrmImportTest& Form) {
                     {"answer", q.Answer},
                     {"explain", q.Explain},
                     {"items", std::move(items)},
+                    {"pictures", r.Q.Pictures},
                     {"faults", std::move(faults)},
                     {"duplicate", r.Duplicate},
                     {"leftOut", r.LeftOut},
@@ -110,9 +111,7 @@ json Remove(TApiContext& Ctx) {
 
 json Place(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmImportTest>();
-  form->Subject = Ctx.Str("subject");
-  form->Chapter = Ctx.Str("chapter");
-  form->ReadFiles();
+  form->SetPlace(Ctx.Str("subject"), Ctx.Str("chapter"));
   return Preview(*form);
 }
 

@@ -10,7 +10,7 @@
 ///     base64. A file too large or of no known format: the box, nothing added.
 /// import.remove  {window, index} -> preview (index of the file).
 /// import.place   {window, subject, chapter} -> preview: where questions of
-///     files naming none go (read again: mends are lost).
+///     files naming none go (mends and choices kept).
 /// import.mend    {window, index, question} -> preview; question: {type,
 ///     stem, case, options: [6 texts], answer, explain, items: [{stem,
 ///     options, answer, explain}]} (case and items for groups only).

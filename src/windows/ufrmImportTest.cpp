@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -16,6 +18,7 @@
 #include "shell/prg.h"
 #include "storage/clsAutoBackup.h"
 #include "storage/clsBankLibrary.h"
+#include "storage/clsInstallation.h"
 #include "storage/clsLanDb_SQLite.h"
 
 namespace {
@@ -61,8 +64,9 @@ TfrmImportTest::TfrmImportTest() : Subject(DefaultSubject) {
 }
 
 TfrmImportTest::~TfrmImportTest() {
-  for (const TFile& f : Files) PlatformRemoveFile(f.Path);
-  if (!folder_.empty()) PlatformRemoveFolder(folder_);
+  if (folder_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(PlatformPath(folder_), ec);
 }
 
 void TfrmImportTest::AddFile(const std::string& Name, const std::string& Bytes) {
@@ -105,12 +109,18 @@ void TfrmImportTest::ReadFiles() {
     TImportSet set;
     set.KeepFaulty = true;
     TImportDefaults defaults{Trim(Subject).empty() ? std::string(DefaultSubject) : Trim(Subject),
-                             Trim(Chapter).empty() ? ChapterOfFile(f.Name) : Trim(Chapter)};
+                             Trim(Chapter).empty() ? ChapterOfFile(f.Name) : Trim(Chapter), PicturesFolder()};
     ReadImportFiles(f.Format, {f.Path}, defaults, set);
     auto rename = [&](TBankFault x) {
       if (x.File == f.Path) x.File = f.Name;
       return x;
     };
+    // Faults of the file itself: those that belong to no question.
+    std::set<std::pair<int, std::string>> ofQuestions;
+    for (const TImportQuestion& q : set.Questions)
+      for (const TBankFault& y : q.Faults) ofQuestions.emplace(y.Line, y.Fault);
+    for (const TBankFault& x : set.Faults)
+      if (!ofQuestions.count({x.Line, x.Fault})) FileFaults.push_back(rename(x));
     for (TImportQuestion& q : set.Questions) {
       q.File = f.Name;
       for (TBankFault& x : q.Faults) x = rename(x);
@@ -118,21 +128,46 @@ void TfrmImportTest::ReadFiles() {
       if (Trim(q.Subject).empty()) q.Subject = defaults.Subject;
       if (Trim(q.Chapter).empty()) q.Chapter = defaults.Chapter;
       TRow row;
+      row.FileName = f.Name;
+      row.PlacedBySubject = q.Subject == defaults.Subject;
+      row.PlacedByChapter = q.Chapter == defaults.Chapter;
       row.Q = std::move(q);
       Rows.push_back(std::move(row));
-    }
-    // Faults of the file itself: those that belong to no question.
-    for (const TBankFault& x : set.Faults) {
-      const bool ofQuestion = std::any_of(set.Questions.begin(), set.Questions.end(), [&](const TImportQuestion& q) {
-        return std::any_of(q.Faults.begin(), q.Faults.end(),
-                           [&](const TBankFault& y) { return y.Line == x.Line && y.Fault == x.Fault; });
-      });
-      if (!ofQuestion) FileFaults.push_back(rename(x));
     }
     for (const TBankFault& x : set.Unmapped) NotImported.push_back(rename(x));
     for (const TBankFault& x : set.Notes) Notes.push_back(rename(x));
   }
   MarkDuplicates();
+}
+
+void TfrmImportTest::SetPlace(const std::string& ASubject, const std::string& AChapter) {
+  Subject = ASubject;
+  Chapter = AChapter;
+  const std::string subject = Trim(Subject).empty() ? std::string(DefaultSubject) : Trim(Subject);
+  for (TRow& r : Rows) {
+    if (r.PlacedBySubject) r.Q.Subject = subject;
+    if (r.PlacedByChapter) r.Q.Chapter = Trim(Chapter).empty() ? ChapterOfFile(r.FileName) : Trim(Chapter);
+  }
+}
+
+std::string TfrmImportTest::PicturesFolder() const {
+  if (folder_.empty()) return "";
+  std::error_code ec;
+  std::filesystem::create_directories(PlatformPath(folder_ + "pictures"), ec);
+  return ec ? std::string() : folder_ + "pictures/";
+}
+
+void TfrmImportTest::CopyPictures(const TImportSet& Set) const {
+  if (!Globe || folder_.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(PlatformPath(Globe->ImagePath), ec);
+  for (const TImportQuestion& q : Set.Questions)
+    for (const std::string& name : q.Pictures) {
+      // Named by a hash of their bytes: a picture of that name is this one.
+      if (FileExists(Globe->ImagePath + name)) continue;
+      if (!PlatformCopyFile(folder_ + "pictures/" + name, Globe->ImagePath + name, false))
+        throw EInOutError("不能把图片" + name + "保存到" + Globe->ImagePath + "：" + FileErrorText(errno));
+    }
 }
 
 std::string TfrmImportTest::StemKey(const TImportQuestion& Q) {
@@ -229,6 +264,7 @@ std::string TfrmImportTest::Import(const std::string& Db, bool Into) {
   TImportOptions options;
   options.Into = Into;
   const TImportSet set = ImportSet();
+  CopyPictures(set);
   const TImportResult r = ImportIntoBank(Db, set, options);
   if (!r.Written) {
     std::string why;

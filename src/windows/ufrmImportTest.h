@@ -52,10 +52,13 @@ class TfrmImportTest : public TfrmBaseModalForm {
   };
   /// One question of the preview.
   struct TRow {
-    TImportQuestion Q;      // as it will be stored; Q.Faults: what is wrong with it
-    bool LeftOut = false;   // the learner chose not to import it
-    bool Edited = false;    // mended by the learner
-    std::string Duplicate;  // DuplicateFault / RepeatedFault: left out unless the learner takes it
+    TImportQuestion Q;             // as it will be stored; Q.Faults: what is wrong with it
+    bool LeftOut = false;          // the learner chose not to import it
+    bool Edited = false;           // mended by the learner
+    std::string Duplicate;         // DuplicateFault / RepeatedFault: left out unless the learner takes it
+    std::string FileName;          // the learner's name of its file
+    bool PlacedBySubject = false;  // it went to Subject because its file names none
+    bool PlacedByChapter = false;  // it went to Chapter (or its file's name) because its file names none
   };
 
   std::vector<TFile> Files;
@@ -78,6 +81,9 @@ class TfrmImportTest : public TfrmBaseModalForm {
   /// Reads every file into Rows (mends and choices are lost: the files
   /// changed), marking duplicates of BankStems and of earlier rows.
   void ReadFiles();
+  /// Where questions of files naming none go from now on: the rows that went
+  /// to the old place move, mends and choices kept.
+  void SetPlace(const std::string& ASubject, const std::string& AChapter);
 
   /// The learner's version of row I: checked by the rules of its type, its
   /// faults (if any) replacing the old ones. Out of range: std::out_of_range.
@@ -127,7 +133,12 @@ class TfrmImportTest : public TfrmBaseModalForm {
   static std::string StemKey(const TImportQuestion& Q);
 
  private:
-  std::string folder_;  // where uploads are saved
+  std::string folder_;  // where uploads are saved, and under pictures/ the pictures of Word files
+  // The folder the readers save pictures into ("" when there is none).
+  std::string PicturesFolder() const;
+  // The pictures of Set's questions put into the pages' picture folder
+  // (Globe's TestImages), those already there kept. Throws EInOutError.
+  void CopyPictures(const TImportSet& Set) const;
   // Marks rows whose stem is in BankStems or repeats an earlier row, and
   // leaves them out: importing a file twice must not double the bank.
   void MarkDuplicates();

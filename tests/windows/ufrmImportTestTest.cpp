@@ -153,3 +153,23 @@ TEST(ImportTestFormTest, ImportsIntoANewBankOfTheLibrary) {
   EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM AllTest"), "0");
   EXPECT_THROW(form.ImportToTarget(library, file), EInfoAbort);
 }
+
+TEST(ImportTestFormTest, AnotherPlaceMovesTheQuestionsThatTookTheOldOneAndKeepsMends) {
+  TfrmImportTest form;
+  form.AddFile("网络.aiken", OneFaulty);
+  form.AddFile("b.gift", "$CATEGORY: 计算机/协议\n\nTCP面向连接 {T}\n");
+  ASSERT_EQ(form.Rows.size(), 3u);
+  TImportQuestion q = form.Rows[0].Q;
+  q.Q.Answer = "B";
+  form.Mend(0, q);
+  form.LeaveOut(1, true);
+  form.SetPlace("计算机", "");
+  EXPECT_EQ(form.Rows[0].Q.Subject + "/" + form.Rows[0].Q.Chapter, "计算机/网络");
+  form.SetPlace(" ", "第一章");
+  EXPECT_EQ(form.Rows[0].Q.Subject + "/" + form.Rows[0].Q.Chapter,
+            std::string(TfrmImportTest::DefaultSubject) + "/第一章");
+  // The file's own place stays; the mend and the choice too.
+  EXPECT_EQ(form.Rows[2].Q.Subject + "/" + form.Rows[2].Q.Chapter, "计算机/协议");
+  EXPECT_TRUE(form.Rows[0].Edited && form.Rows[0].Q.Faults.empty());
+  EXPECT_TRUE(form.Rows[1].LeftOut);
+}

@@ -91,13 +91,9 @@ export default async function render(form, args) {
     el('span', { class: 'it-sep' }),
     el('label', { for: 'edtSubject', text: '科目' }), edtSubject,
     el('label', { for: 'edtChapter', text: '章节' }), edtChapter);
-  let placeTimer = 0;
-  const placeChanged = () => {
-    clearTimeout(placeTimer);
-    placeTimer = setTimeout(async () => {
-      const r = await call('import.place', { window: form.id, subject: edtSubject.value, chapter: edtChapter.value });
-      if (r) show(r);
-    }, 300);
+  const placeChanged = async () => {
+    const r = await call('import.place', { window: form.id, subject: edtSubject.value, chapter: edtChapter.value });
+    if (r) show(r);
   };
   edtSubject.addEventListener('change', placeChanged);
   edtChapter.addEventListener('change', placeChanged);
@@ -191,6 +187,9 @@ export default async function render(form, args) {
     }
     if (!Group.has(row.type)) parts.push(...field('edtAnswer', '答案', row.answer));
     parts.push(...field('edtExplain', '解析', row.explain, true));
+    if (row.pictures && row.pictures.length) {
+      parts.push(el('span', { class: 'it-label', text: '图片' }), el('span', { id: 'lblPictures', text: row.pictures.join('、') }));
+    }
     const items = row.items.map((it, k) => {
       const f = [...field(`edtItem${k}Stem`, `第${k + 1}小题`, it.stem), ...field(`edtItem${k}Answer`, '答案', it.answer)];
       if (row.type === 1) Letters.forEach((l, j) => { if (j < 5 || it.options[j]) f.push(...field(`edtItem${k}Option${l}`, `选项${l}`, it.options[j])); });
