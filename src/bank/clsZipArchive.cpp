@@ -46,9 +46,13 @@ TZipArchive::TZipArchive(std::string Bytes, const std::string& Kind, TZipLimits 
   }
   zip_error_fini(&error);
   const zip_int64_t members = zip_get_num_entries(impl_->Zip, 0);
-  if (members > impl_->Limits.MaxMembers)
+  if (members > impl_->Limits.MaxMembers) {
+    // No destructor runs for an object whose constructor throws.
+    zip_discard(impl_->Zip);
+    impl_->Zip = nullptr;
     impl_->Fail(Format("压缩包中有%lld个成员，超过了上限%lld个", static_cast<long long>(members),
                        static_cast<long long>(impl_->Limits.MaxMembers)));
+  }
 }
 
 TZipArchive::~TZipArchive() {
