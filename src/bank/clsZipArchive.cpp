@@ -36,15 +36,23 @@ TZipArchive::TZipArchive(std::string Bytes, const std::string& Kind, TZipLimits 
     const int code = zip_error_code_zip(&error);
     const std::string why = zip_error_strerror(&error);
     zip_error_fini(&error);
-    if (code == ZIP_ER_NOZIP)
-      impl_->Fail("它不是" + Kind + "保存的压缩包格式（.docx、.xlsx），请在" + Kind + "中另存为这种格式后再导入");
+    if (code == ZIP_ER_NOZIP) {
+      // Old .doc and .xls files, and other files renamed, end up here.
+      const std::string ext = Kind == "Word" ? ".docx" : Kind == "Excel" ? ".xlsx" : "";
+      impl_->Fail("它不是" + Kind + "保存的" + ext + "格式（可能是旧的" + (Kind == "Word" ? ".doc" : ".xls") +
+                  "文件或改了扩展名的文件），请在" + Kind + "中另存为" + ext + "文件后再导入");
+    }
     impl_->Fail("文件已损坏（" + why + "）");
   }
   zip_error_fini(&error);
   const zip_int64_t members = zip_get_num_entries(impl_->Zip, 0);
-  if (members > impl_->Limits.MaxMembers)
+  if (members > impl_->Limits.MaxMembers) {
+    // No destructor runs for an object whose constructor throws.
+    zip_discard(impl_->Zip);
+    impl_->Zip = nullptr;
     impl_->Fail(Format("压缩包中有%lld个成员，超过了上限%lld个", static_cast<long long>(members),
                        static_cast<long long>(impl_->Limits.MaxMembers)));
+  }
 }
 
 TZipArchive::~TZipArchive() {

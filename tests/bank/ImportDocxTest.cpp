@@ -265,7 +265,7 @@ TEST(ImportDocxTest, WhatIsNoWordFileIsOneFault) {
     std::string Bytes;
     const char* Fault;
   } cases[] = {
-      {"a text file", "1.下列哪项\nA.甲\n", "题.docx: 不是有效的Word文件：它不是Word保存的压缩包格式"},
+      {"a text file", "1.下列哪项\nA.甲\n", "题.docx: 不是有效的Word文件：它不是Word保存的.docx格式"},
       {"a workbook", MakeZip({{"xl/workbook.xml", xmlHead + "<workbook/>"}}),
        "题.docx: 不是有效的Word文件：其中没有正文（word/document.xml）。"},
       {"a document part that claims 2 GiB", bomb,

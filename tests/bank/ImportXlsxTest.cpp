@@ -98,7 +98,7 @@ TEST(ImportXlsxTest, WhatIsNoWorkbookIsOneFault) {
     std::string Bytes;
     const char* Fault;
   } cases[] = {
-      {"a CSV file", "题型,科目\n", "题.xlsx: 不是有效的Excel文件：它不是Excel保存的压缩包格式"},
+      {"a CSV file", "题型,科目\n", "题.xlsx: 不是有效的Excel文件：它不是Excel保存的.xlsx格式"},
       {"a Word file", MakeDocx("<w:p/>"), "题.xlsx: 不是有效的Excel文件：其中没有工作簿（xl/workbook.xml）。"},
       {"a workbook without sheets", MakeXlsx({}), "题.xlsx: 不是有效的Excel文件：其中没有工作表。"},
   };
