@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"单选题 科目/章节 Q:一 A:甲 B:乙", "单选题 科目/章节 Q:二 A:甲 B:乙"},
              {"q.txt:8: 答案表“1-2 A”中第1～2题的答案与题数（2）对不上，这一行没有用上", "q.txt:1: 第1题: 没有找到答案",
               "q.txt:4: 第2题: 没有找到答案"},
-             true)),
+             false)),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
     Anomalies, ImportLayoutTest,
     ::testing::Values(Case("NoAnswer", "1.题\nA.甲\nB.乙\n2.题\nA.甲\nB.乙\n答案：B\n",
                            {"单选题 科目/章节 Q:题 A:甲 B:乙", "单选题 科目/章节 Q:题 A:甲 B:乙 =B"},
-                           {"q.txt:1: 第1题: 没有找到答案"}, true),
+                           // told once: the rule's own "缺少答案" would say less
+                           {"q.txt:1: 第1题: 没有找到答案"}, false),
                       Case("AnAnswerLetterOutsideTheOptions", "1.题\nA.甲\nB.乙\n答案：E\n",
                            {"单选题 科目/章节 Q:题 A:甲 B:乙 =E"}, {}, true),
                       Case("SeveralLettersUnderASingleChoiceHeading", "单项选择题\n1.题\nA.甲\nB.乙\n答案：AB\n",

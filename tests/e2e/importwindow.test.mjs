@@ -89,6 +89,7 @@ describe('导入题目', () => {
     await app.answerBox('确定');
     assert.match((await app.readBox()).text, /是否现在就打开新题库/);
     await app.answerBox('否');
+    await app.screenshot('ImportWindow-done');
 
     // Opened from 题库管理.
     await app.clickCommand('mnuBankLibrary');
@@ -133,7 +134,12 @@ describe('导入题目', () => {
     await app.answerBox('是');
     await until(() => inNew('SELECT COUNT(*) FROM History') === '1', 'the test saved in the new bank');
     assert.equal(inNew('SELECT RightTestNum FROM History'), '6');
-    await chapterWin.locator('.lv-close').click();
+    await app.page.waitForFunction(() => document.querySelector('.lv-form[data-form="TfrmChapter"] .ch-item[aria-selected="true"]')?.dataset.picture === '4');
+    await app.screenshot('ImportWindow-practised');
+    await chapterWin.locator('.lv-close').first().click();
+    assert.equal((await app.readBox()).text, '退出此次题库练习吗？');
+    await app.answerBox('是');
+    await chapterWin.waitFor({ state: 'detached' });
 
     // Back on the demo bank: its history is as it was.
     await app.clickCommand('mnuBankLibrary');

@@ -28,6 +28,7 @@ export default async function render(form, args) {
   await useStyleSheet('import.css');
   let preview = { files: [], rows: [], fileFaults: [], notImported: [], summary: '', canImport: false };
   let selected = -1;
+  let shownKey = '';
 
   // --- files ---------------------------------------------------------------
   const fileInput = el('input', { id: 'fileImport', type: 'file', multiple: true,
@@ -142,13 +143,26 @@ export default async function render(form, args) {
     for (const item of list.children) item.setAttribute('aria-selected', String(Number(item.dataset.index) === i));
     const row = preview.rows[i];
     if (!row) {
+      shownKey = '';
       detail.replaceChildren(el('div', { class: 'it-empty', text: '选择文件后，这里显示每道题导入后的样子。' }));
       return;
     }
     if (scroll) list.children[i].scrollIntoView({ block: 'nearest' });
     list.setAttribute('aria-activedescendant', `itRow${i}`);
+    // The same question, unchanged but for where it goes or whether it is
+    // taken, keeps its fields: the learner may be typing in them.
+    const { subject, chapter, leftOut, ...content } = row;
+    const key = JSON.stringify(content);
+    if (key === shownKey && detail.querySelector('#btnMend')) {
+      detail.querySelector('.it-place-of').textContent = placeOf(row);
+      detail.querySelector('#chkLeaveOut').checked = leftOut;
+      return;
+    }
+    shownKey = key;
     renderDetail(row);
   }
+
+  const placeOf = (row) => `第${row.index + 1}题　${row.place}　→ ${row.subject} / ${row.chapter}`;
 
   list.addEventListener('keydown', (e) => {
     if (!preview.rows.length) return;
@@ -215,7 +229,7 @@ export default async function render(form, args) {
     });
     detail.replaceChildren(
       el('div', { class: 'it-detail-head' },
-        el('span', { class: 'it-place-of', text: `第${row.index + 1}题　${row.place}　→ ${row.subject} / ${row.chapter}` })),
+        el('span', { class: 'it-place-of', text: placeOf(row) })),
       faults,
       el('div', { class: 'it-fields' }, ...parts),
       ...(items.length ? [el('div', { class: 'it-items' }, ...items)] : []),
