@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "bank/ZipTestHelpers.h"
+#include "platform/clsPlatformFile.h"
+#include "shell/clsGlobe.h"
 #include "shell/prg.h"
 #include "storage/clsBankLibrary.h"
 #include "support/TempBank.h"
@@ -172,4 +175,29 @@ TEST(ImportTestFormTest, AnotherPlaceMovesTheQuestionsThatTookTheOldOneAndKeepsM
   EXPECT_EQ(form.Rows[2].Q.Subject + "/" + form.Rows[2].Q.Chapter, "计算机/协议");
   EXPECT_TRUE(form.Rows[0].Edited && form.Rows[0].Q.Faults.empty());
   EXPECT_TRUE(form.Rows[1].LeftOut);
+}
+
+TEST(ImportTestFormTest, AWordPictureGoesBesideThePagesOnlyWhenImported) {
+  TTempBank bank;
+  const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + "png-body";
+  const auto p = [](const std::string& Inside) { return "<w:p>" + Inside + "</w:p>"; };
+  const auto r = [](const std::string& Text) { return "<w:r><w:t xml:space=\"preserve\">" + Text + "</w:t></w:r>"; };
+  const std::string blip =
+      "<w:r><w:drawing><wp:inline><a:graphic><a:graphicData><a:blip r:embed=\"rPic\"/></a:graphicData>"
+      "</a:graphic></wp:inline></w:drawing></w:r>";
+  const std::string docx = MakeDocx(
+      p(r("1.图中的设备是")) + p(blip) + p(r("A.路由器")) + p(r("B.交换机")) + p(r("答案：A")), "",
+      "<Relationship Id=\"rPic\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+      "Target=\"media/image1.png\"/>",
+      {{"word/media/image1.png", png}});
+  TfrmImportTest form;
+  form.AddFile("设备.docx", docx);
+  ASSERT_EQ(form.Rows.size(), 1u);
+  ASSERT_EQ(form.Rows[0].Q.Pictures.size(), 1u);
+  const std::string name = form.Rows[0].Q.Pictures[0];
+  EXPECT_NE(form.Rows[0].Q.Q.Q.find("[" + name + "]"), std::string::npos) << form.Rows[0].Q.Q.Q;
+  EXPECT_TRUE(form.Rows[0].Q.Faults.empty());
+  EXPECT_FALSE(FileExists(Globe->ImagePath + name));  // a preview writes nothing beside the pages
+  form.Import(bank.DbFileName(), true);
+  EXPECT_EQ(LoadFileBytes(Globe->ImagePath + name), png);
 }
