@@ -215,7 +215,7 @@ describe('lorvane-bank import and export on the command line', () => {
     assert.ok(text.startsWith('\ufeff题型,题型名称,来源,科目,章节,组号,共用题干,题干,'));
     assert.match(text, /\r\n单选题,单选题,自编题目,内科,呼吸,,,好题,甲,乙,,,,,A,,\r\n$/);
 
-    assert.equal((await status(['import', 'xlsx', csv, db])).code, 2);
+    assert.equal((await status(['import', 'pdf', csv, db])).code, 2);
     assert.equal((await status(['import', 'csv', db])).code, 2);
   });
 });
