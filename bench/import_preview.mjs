@@ -11,6 +11,7 @@ import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { deflateRawSync } from 'node:zlib';
 import { openProgram } from '../tests/e2e/harness.mjs';
 
@@ -61,7 +62,7 @@ function zip(members) {
 
 // QUESTIONS single choices in the usual layout: "1." numbering, "A." options,
 // 【正确答案】 and 【解析】 lines, a heading every 500 questions.
-function wordFile() {
+export function wordFile() {
   const p = (t) => `<w:p><w:r><w:t xml:space="preserve">${t}</w:t></w:r></w:p>`;
   const body = [];
   for (let i = 1; i <= QUESTIONS; i += 1) {
@@ -137,7 +138,9 @@ async function main() {
   console.log(`  bare import (new bank)   ${median(bare).toFixed(0)} ms (${(median(bare) / m).toFixed(2)}x the preview)`);
 }
 
-main().catch((e) => {
-  console.error(`import_preview: ${e.message}`);
-  process.exitCode = 0;
-});
+if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
+  main().catch((e) => {
+    console.error(`import_preview: ${e.message}`);
+    process.exitCode = 0;
+  });
+}

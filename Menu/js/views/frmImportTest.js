@@ -18,6 +18,9 @@ function bytesToBase64(buffer) {
   return btoa(text);
 }
 
+const HtmlEscapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => HtmlEscapes[c]);
+
 // One line of a question for the list: its stem (or case) without breaks.
 function headline(row) {
   const text = (row.type === 1 ? row.case : row.stem) || (row.items[0] && row.items[0].stem) || '';
@@ -118,18 +121,14 @@ export default async function render(form, args) {
     summary.textContent = r.summary || (r.files.length ? '' : '还没有选择文件。');
     notes.replaceChildren(...[...r.fileFaults, ...r.notImported, ...(r.notes || [])]
       .map((t) => el('div', { class: 'it-note', text: t })));
-    list.replaceChildren(...r.rows.map((row) => {
+    // One string for thousands of rows: far quicker than an element at a time.
+    list.innerHTML = r.rows.map((row) => {
       const state = row.leftOut ? '不导入' : row.faults.length ? '有问题' : row.duplicate ? '重复' : row.edited ? '已修改' : '';
-      const item = el('div', { class: 'it-row', role: 'option', id: `itRow${row.index}`, dataset: { index: row.index },
-        'aria-selected': String(row.index === selected) },
-        el('span', { class: 'it-no', text: String(row.index + 1) }),
-        el('span', { class: 'it-type', text: row.typeName }),
-        el('span', { class: 'it-stem', text: headline(row) }),
-        el('span', { class: `it-state${row.faults.length && !row.leftOut ? ' it-bad' : ''}`, text: state }));
-      item.classList.toggle('it-left-out', row.leftOut);
-      item.addEventListener('click', () => select(row.index));
-      return item;
-    }));
+      return `<div class="it-row${row.leftOut ? ' it-left-out' : ''}" role="option" id="itRow${row.index}" data-index="${row.index}"`
+        + ` aria-selected="${row.index === selected}"><span class="it-no">${row.index + 1}</span>`
+        + `<span class="it-type">${escapeHtml(row.typeName)}</span><span class="it-stem">${escapeHtml(headline(row))}</span>`
+        + `<span class="it-state${row.faults.length && !row.leftOut ? ' it-bad' : ''}">${state}</span></div>`;
+    }).join('');
     if (selected >= r.rows.length) selected = r.rows.length - 1;
     if (selected < 0 && r.rows.length) selected = r.rows.findIndex((x) => x.faults.length && !x.leftOut);
     if (selected < 0 && r.rows.length) selected = 0;
@@ -140,7 +139,8 @@ export default async function render(form, args) {
 
   function select(i, scroll = true) {
     selected = i;
-    for (const item of list.children) item.setAttribute('aria-selected', String(Number(item.dataset.index) === i));
+    for (const item of list.querySelectorAll('.it-row[aria-selected="true"]')) item.setAttribute('aria-selected', 'false');
+    if (list.children[i]) list.children[i].setAttribute('aria-selected', 'true');
     const row = preview.rows[i];
     if (!row) {
       shownKey = '';
@@ -163,6 +163,11 @@ export default async function render(form, args) {
   }
 
   const placeOf = (row) => `第${row.index + 1}题　${row.place}　→ ${row.subject} / ${row.chapter}`;
+
+  list.addEventListener('click', (e) => {
+    const item = e.target.closest('.it-row');
+    if (item) select(Number(item.dataset.index));
+  });
 
   list.addEventListener('keydown', (e) => {
     if (!preview.rows.length) return;
