@@ -1,6 +1,7 @@
 // clsLanBs_DbBackUp: copying the learner's data (history, reply log, notes,
 // error reports, settings, the marks on questions and chapters, the points
-// per style) into a separate .bib file and back into the main database.
+// per style) into a separate .bib file and back into the main database; for
+// the backup before an import, also a snapshot of the bank's questions.
 #pragma once
 
 #include <functional>
