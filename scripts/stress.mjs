@@ -118,7 +118,7 @@ async function intact(home) {
   const files = [db];
   const dir = path.join(home, 'Data', 'Backups');
   try {
-    for (const f of readdirSync(dir)) if (/^auto-\d{8}-\d{6}\.bib$/.test(f)) files.push(path.join(dir, f));
+    for (const f of readdirSync(dir)) if (/^auto-\d{8}-\d{6}(-import)?\.bib$/.test(f)) files.push(path.join(dir, f));
   } catch { /* no backups yet */ }
   for (const f of files) {
     const r = await sql(f, 'PRAGMA integrity_check;').catch((e) => e.message);

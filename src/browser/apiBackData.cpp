@@ -31,9 +31,10 @@ json OpenDialog(TApiContext& Ctx, TBackDataMode Mode) {
     json list = json::array();
     for (const TAutoBackupInfo& b : form->AutoBackups)
       list.push_back({{"name", ExtractFileName(b.FileName)},
-                      {"moment", b.Moment},
+                      {"moment", TfrmBackData::AutoBackupLine(b)},
+                      {"beforeImport", b.BeforeImport},
                       {"size", b.Size},
-                      {"question", Format(TfrmBackData::RestoreAutoQuestion, b.Moment)}});
+                      {"question", TfrmBackData::AutoBackupQuestion(b)}});
     args["autoBackups"] = {{"caption", TfrmBackData::AutoBackupsCaption},
                            {"empty", TfrmBackData::NoAutoBackupsText},
                            {"items", std::move(list)}};

@@ -22,6 +22,8 @@ namespace {
 
 const char* const NamePrefix = "auto-";
 const char* const NameSuffix = ".bib";
+// Before NameSuffix in the name of a backup made before an import.
+const char* const ImportMark = "-import";
 // A backup being written: ".auto-<pid>.part". A file of this form whose
 // process is gone is what a killed run left; nobody will finish it.
 const char* const PartPrefix = ".auto-";
@@ -85,14 +87,23 @@ std::string AutoBackupDir(const std::string& DbFileName) {
   return dir + "Backups";
 }
 
-std::string AutoBackupName(double D) {
+std::string AutoBackupName(double D, bool BeforeImport) {
   int y, mo, d, h, mi, s, ms;
   DecodeDateTime(D, y, mo, d, h, mi, s, ms);
-  return Format("%s%04d%02d%02d-%02d%02d%02d%s", NamePrefix, y, mo, d, h, mi, s, NameSuffix);
+  return Format("%s%04d%02d%02d-%02d%02d%02d%s%s", NamePrefix, y, mo, d, h, mi, s, BeforeImport ? ImportMark : "",
+                NameSuffix);
 }
 
-std::string AutoBackupMoment(const std::string& Name) {
-  // auto-YYYYMMDD-HHMMSS.bib: 5 + 8 + 1 + 6 + 4 bytes.
+bool AutoBackupBeforeImport(const std::string& Name) {
+  return EndsWith(Name, std::string(ImportMark) + NameSuffix) && !AutoBackupMoment(Name).empty();
+}
+
+std::string AutoBackupMoment(const std::string& Plain) {
+  // auto-YYYYMMDD-HHMMSS.bib: 5 + 8 + 1 + 6 + 4 bytes; the mark of a backup
+  // before an import may stand before ".bib".
+  std::string Name = Plain;
+  const std::string marked = std::string(ImportMark) + NameSuffix;
+  if (EndsWith(Name, marked)) Name = Name.substr(0, Name.size() - marked.size()) + NameSuffix;
   if (Name.size() != 24 || Name.rfind(NamePrefix, 0) != 0 || !EndsWith(Name, NameSuffix) || Name[13] != '-') return "";
   const std::string date = Name.substr(5, 8), time = Name.substr(14, 6);
   for (char c : date + time)
@@ -115,7 +126,7 @@ std::vector<TAutoBackupInfo> ListAutoBackups(const std::string& DbFileName) {
     const std::string file = dir + "/" + name;
     const TPlatformFileFacts facts = PlatformFileFacts(file);
     if (!facts.Regular) continue;
-    list.push_back({file, moment, facts.Size});
+    list.push_back({file, moment, facts.Size, AutoBackupBeforeImport(name)});
   }
   // The moment is fixed-width, so text order is time order.
   std::sort(list.begin(), list.end(),
@@ -143,7 +154,7 @@ bool BackUpFileIntact(const std::string& FileName) {
   }
 }
 
-std::string MakeAutoBackup(const std::string& DbFileName, const std::string& Spare) {
+std::string MakeAutoBackup(const std::string& DbFileName, const std::string& Spare, TAutoBackupKind Kind) {
   assert(Globe && DbFileName == Globe->DbFileName && "clsAutoBackup: the backup path copies Globe's bank");
   const std::string dir = AutoBackupDir(DbFileName);
   // A library bank's folder lies one or two levels below Backups.
@@ -157,17 +168,24 @@ std::string MakeAutoBackup(const std::string& DbFileName, const std::string& Spa
   const std::string part = dir + "/" + PartName(PlatformProcessId());
   RemovePart(part);
   try {
-    BackUpLearnerData(part);
+    BackUpLearnerData(part, Kind != TAutoBackupKind::LearnerData);
     if (!BackUpFileIntact(part)) throw ESQLiteException(Format("备份文件%s没有通过完整性检查", part));
     if (!PlatformSyncFile(part)) throw EInOutError(Format("不能把备份文件%s写入磁盘：%s", part, std::strerror(errno)));
 
+    const bool beforeImport = Kind == TAutoBackupKind::BeforeImport;
     TDateTime moment = Now();
-    std::string file = dir + "/" + AutoBackupName(moment);
+    std::string file = dir + "/" + AutoBackupName(moment, beforeImport);
     // Two backups in one second (a restore right after the start) must not
     // replace each other: the older one may hold the only copy of the data.
-    for (int i = 0; i < 120 && FileExists(file); ++i) {
+    // Nor may two share a moment under the two name forms: the list orders
+    // them by it.
+    auto taken = [&] {
+      return FileExists(dir + "/" + AutoBackupName(moment, false)) ||
+             FileExists(dir + "/" + AutoBackupName(moment, true));
+    };
+    for (int i = 0; i < 120 && taken(); ++i) {
       moment += EncodeTime(0, 0, 1);
-      file = dir + "/" + AutoBackupName(moment);
+      file = dir + "/" + AutoBackupName(moment, beforeImport);
     }
     if (FileExists(file)) throw EInOutError(Format("文件%s已经存在", file));
     if (!PlatformReplaceFile(part, file))

@@ -152,6 +152,10 @@ std::string ExamPlanTableSQL(const std::string& Schema) {
          "[TargetRate] INTEGER DEFAULT 60 NOT NULL);";
 }
 
+std::string KeywordIndexTableSQL(const std::string& Schema) {
+  return "CREATE TABLE " + Schema + "[KeywordIndex] ([AllTestID] INTEGER NOT NULL PRIMARY KEY,[Body] BLOB NOT NULL)";
+}
+
 std::string TTableDef::CreateSQL(const std::vector<std::string>& Skip) const {
   std::string S = "CREATE TABLE [" + Name + "] (";
   bool First = true;

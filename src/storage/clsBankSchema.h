@@ -51,6 +51,14 @@ std::string ExamPlanTableSQL(const std::string& Schema = "");
 /// Its name.
 inline constexpr const char* ExamPlanTableName = "ExamPlan";
 
+/// The keyword index's table (clsKeywordIndex fills it from the questions;
+/// a bank without it is searched by the plain query). Named here, with the
+/// other tables, because a backup holding the bank's questions carries it
+/// too: [AllTestID] INTEGER PRIMARY KEY, [Body] BLOB.
+inline constexpr const char* KeywordIndexTableName = "KeywordIndex";
+/// Its CREATE TABLE statement, the table prefixed with Schema as above.
+std::string KeywordIndexTableSQL(const std::string& Schema = "");
+
 /// The table by name (letter case ignored); throws std::out_of_range.
 const TTableDef& BankTable(const std::string& Name);
 /// The CREATE INDEX statements of the program's queries.

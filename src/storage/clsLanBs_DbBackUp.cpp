@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <climits>
@@ -19,6 +20,7 @@
 #include "storage/clsLanDataSet.h"
 #include "storage/clsLearnerDataVersion.h"
 #include "storage/clsTestStyle.h"
+#include "storage/clsTestSubject.h"
 #include "storage/clsTestUserSetting.h"
 
 const std::vector<std::string>& BackUpTableSQL() {
@@ -53,7 +55,19 @@ const std::vector<std::string>& BackUpTableNames() {
   return names;
 }
 
+const std::vector<std::string>& BankSnapshotTables() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const TTableDef& t : BankTables())
+      if (!t.Learner && !SameText(t.Name, "AppInfo") && !SameText(t.Name, "TestInfo")) out.push_back(t.Name);
+    return out;
+  }();
+  return names;
+}
+
 namespace {
+
+std::string SnapshotName(const std::string& Table) { return BankSnapshotPrefix + Table; }
 
 // Tables copied whole in both directions, by the names of the columns both
 // sides have: a backup of an older version lacks a column that came later
@@ -104,7 +118,88 @@ std::string TLanBs_DbBackUp::SharedColumns(const std::string& Table, const std::
   return list;
 }
 
-void TLanBs_DbBackUp::BackUp() {
+std::string TLanBs_DbBackUp::SharedColumnsOf(const std::string& FromTable, const std::string& From,
+                                             const std::string& ToTable, const std::string& To) {
+  const std::vector<std::string> from = ColumnsOf(FromTable, From);
+  std::string list;
+  for (const std::string& c : ColumnsOf(ToTable, To)) {
+    bool shared = false;
+    for (const std::string& f : from) shared = shared || SameText(f, c);
+    if (shared) list += (list.empty() ? "[" : ",[") + c + "]";
+  }
+  return list;
+}
+
+std::string TLanBs_DbBackUp::CreateLikeSQL(const std::string& FromTable, const std::string& From,
+                                           const std::string& ToTable, const std::string& To) {
+  auto cols = GetDataSetParams(
+      "SELECT name, type, \"notnull\", CASE WHEN dflt_value IS NULL THEN '' ELSE ' DEFAULT ' || dflt_value END, pk "
+      "FROM pragma_table_info(?,?) ORDER BY cid",
+      {FromTable, From});
+  std::vector<std::pair<int, std::string>> keys;
+  for (cols->First(); !cols->Eof(); cols->Next())
+    if (cols->Fields(4).AsInteger() > 0) keys.emplace_back(cols->Fields(4).AsInteger(), cols->Fields(0).AsString());
+  std::sort(keys.begin(), keys.end());
+  std::string defs;
+  for (cols->First(); !cols->Eof(); cols->Next()) {
+    // A single key column keeps its PRIMARY KEY on the column: an INTEGER
+    // one stays the rowid, so the copy's rows keep their numbers.
+    defs += (defs.empty() ? "[" : ",[") + cols->Fields(0).AsString() + "] " + cols->Fields(1).AsString() +
+            (cols->Fields(2).AsInteger() != 0 ? " NOT NULL" : "") + cols->Fields(3).AsString() +
+            (keys.size() == 1 && cols->Fields(4).AsInteger() == 1 ? " PRIMARY KEY" : "");
+  }
+  if (defs.empty()) throw ESQLiteException("no such table: " + From + "." + FromTable);
+  if (keys.size() > 1) {
+    std::string list;
+    for (const auto& k : keys) list += (list.empty() ? "[" : ",[") + k.second + "]";
+    defs += ",PRIMARY KEY(" + list + ")";
+  }
+  return "CREATE TABLE " + To + ".[" + ToTable + "] (" + defs + ")";
+}
+
+void TLanBs_DbBackUp::BackUpBankSnapshot() {
+  // Each table as the bank defines it, so that every value is stored as the
+  // bank stores it and comes back unchanged, columns unknown to this
+  // version included.
+  std::vector<std::string> tables = BankSnapshotTables();
+  if (HasTable(KeywordIndexTableName, "MainDb")) tables.push_back(KeywordIndexTableName);
+  for (const std::string& table : tables) {
+    ExecSQL(CreateLikeSQL(table, "MainDb", SnapshotName(table), "main"));
+    const std::string cols = SharedColumnsOf(table, "MainDb", SnapshotName(table), "main");
+    ExecSQL(Format("INSERT INTO main.[%s] (%s) SELECT %s FROM MainDb.[%s]", SnapshotName(table), cols, cols, table));
+  }
+}
+
+void TLanBs_DbBackUp::RestoreBankSnapshot() {
+  // Rows, not tables, are replaced: the bank keeps its own definitions and
+  // the indexes of the program's queries. A column the bank has and the
+  // snapshot lacks takes its default.
+  for (const std::string& table : BankSnapshotTables()) {
+    ExecSQL(Format("DELETE FROM MainDb.[%s]", table));
+    const std::string cols = SharedColumnsOf(SnapshotName(table), "main", table, "MainDb");
+    ExecSQL(Format("INSERT INTO MainDb.[%s] (%s) SELECT %s FROM main.[%s]", table, cols, cols, SnapshotName(table)));
+  }
+  // The index describes the questions it was built from: the bank's own
+  // would find imported questions that are gone and miss restored ones.
+  ExecSQL(Format("DROP TABLE IF EXISTS MainDb.[%s]", KeywordIndexTableName));
+  const std::string index = SnapshotName(KeywordIndexTableName);
+  if (HasTable(index, "main")) {
+    ExecSQL(CreateLikeSQL(index, "main", KeywordIndexTableName, "MainDb"));
+    const std::string cols = SharedColumnsOf(index, "main", KeywordIndexTableName, "MainDb");
+    ExecSQL(Format("INSERT INTO MainDb.[%s] (%s) SELECT %s FROM main.[%s]", KeywordIndexTableName, cols, cols, index));
+  }
+}
+
+bool TLanBs_DbBackUp::HoldsBankSnapshot() {
+  // Files of the formats before 3 restore as they always did, whatever
+  // tables someone added to them.
+  if (FileFormat() < 3) return false;
+  for (const std::string& table : BankSnapshotTables())
+    if (HasTable(SnapshotName(table), "main")) return true;
+  return false;
+}
+
+void TLanBs_DbBackUp::BackUp(bool WithBankSnapshot) {
   AttachMainDb();
   // One transaction: a backup that fails halfway must not leave a file that
   // looks complete and would restore as empty tables.
@@ -141,7 +236,8 @@ void TLanBs_DbBackUp::BackUp() {
       ExecSQL(Format("INSERT INTO main.[%s] (%s) SELECT %s FROM MainDb.[%s]", ExamPlanTableName, cols, cols,
                      ExamPlanTableName));
     }
-    ExecSQL(Format("PRAGMA main.user_version = %d", BackUpFormatVersion));
+    if (WithBankSnapshot) BackUpBankSnapshot();
+    ExecSQL(Format("PRAGMA main.user_version = %d", WithBankSnapshot ? BackUpFormatVersion : BackUpFormatLearnerOnly));
     Commit();
   } catch (...) {
     Rollback();
@@ -204,42 +300,63 @@ struct TTableRules {
   std::vector<TColumnRule> Columns;
 };
 
-// The tables a restore copies, each with the program's own definition: the
-// bank's for the tables copied whole, the file's for the marks, the
-// notebook's and the plan's. Read back from an in-memory database built from
-// those very statements, so the rules cannot drift from the schema.
+// One table whose rules are read back: the name the rules go by in the file,
+// the name the statement creates, and the statement.
+struct TRulesSource {
+  std::string RulesName, Table, CreateSQL;
+};
+
+// The rules of the tables, read back from an in-memory database built from
+// the program's own statements, so that they cannot drift from the schema.
+std::vector<TTableRules> RulesOf(const std::vector<TRulesSource>& Defs) {
+  TLanDb_SQLite db(":memory:");
+  std::vector<TTableRules> out;
+  for (const TRulesSource& def : Defs) {
+    db.ExecSQL(def.CreateSQL);
+    TTableRules table{def.RulesName, {}};
+    auto cols = db.GetDataSetParams(
+        "SELECT name, type, \"notnull\", IFNULL(dflt_value,'') FROM pragma_table_info(?) ORDER BY cid", {def.Table});
+    for (cols->First(); !cols->Eof(); cols->Next()) {
+      if (SameText(def.RulesName, "UserSetting") && KeptOnRestore(cols->Fields(0).AsString())) continue;
+      table.Columns.push_back({cols->Fields(0).AsString(), KindOfType(cols->Fields(1).AsString()),
+                               cols->Fields(2).AsInteger() != 0, cols->Fields(3).AsString() == "''"});
+    }
+    out.push_back(std::move(table));
+  }
+  return out;
+}
+
+// The learner's tables a restore copies, each with the program's own
+// definition: the bank's for the tables copied whole, the file's for the
+// marks, the notebook's and the plan's.
 const std::vector<TTableRules>& RestoredTableRules() {
   static const std::vector<TTableRules> rules = [] {
-    std::vector<std::pair<std::string, std::string>> defs;
-    for (const char* t : WholeTables) defs.emplace_back(t, BankTable(t).CreateSQL());
+    std::vector<TRulesSource> defs;
+    for (const char* t : WholeTables) defs.push_back({t, t, BankTable(t).CreateSQL()});
     for (size_t i = 0; i < BackUpTableNames().size(); ++i) {
       const std::string& t = BackUpTableNames()[i];
-      if (t == "AllTest" || t == "Chapter" || t == "Style") defs.emplace_back(t, BackUpTableSQL()[i]);
+      if (t == "AllTest" || t == "Chapter" || t == "Style") defs.push_back({t, t, BackUpTableSQL()[i]});
     }
     for (size_t i = 0; i < NotebookTableNames().size(); ++i)
-      defs.emplace_back(NotebookTableNames()[i], NotebookTableSQL()[i]);
-    defs.emplace_back(ExamPlanTableName, ExamPlanTableSQL());
-
-    TLanDb_SQLite db(":memory:");
-    std::vector<TTableRules> out;
-    for (const auto& [name, sql] : defs) {
-      db.ExecSQL(sql);
-      TTableRules table{name, {}};
-      auto cols = db.GetDataSetParams(
-          "SELECT name, type, \"notnull\", IFNULL(dflt_value,'') FROM pragma_table_info(?) ORDER BY cid", {name});
-      for (cols->First(); !cols->Eof(); cols->Next()) {
-        if (SameText(name, "UserSetting") && KeptOnRestore(cols->Fields(0).AsString())) continue;
-        table.Columns.push_back({cols->Fields(0).AsString(), KindOfType(cols->Fields(1).AsString()),
-                                 cols->Fields(2).AsInteger() != 0, cols->Fields(3).AsString() == "''"});
-      }
-      out.push_back(std::move(table));
-    }
-    return out;
+      defs.push_back({NotebookTableNames()[i], NotebookTableNames()[i], NotebookTableSQL()[i]});
+    defs.push_back({ExamPlanTableName, ExamPlanTableName, ExamPlanTableSQL()});
+    return RulesOf(defs);
   }();
   return rules;
 }
 
-enum class TFaultKind { Null, Integer, Number, Boolean, Date, NoHistory };
+// The snapshot's tables, each judged by the bank's definition of its table.
+const std::vector<TTableRules>& SnapshotTableRules() {
+  static const std::vector<TTableRules> rules = [] {
+    std::vector<TRulesSource> defs;
+    for (const std::string& t : BankSnapshotTables()) defs.push_back({SnapshotName(t), t, BankTable(t).CreateSQL()});
+    defs.push_back({SnapshotName(KeywordIndexTableName), KeywordIndexTableName, KeywordIndexTableSQL()});
+    return RulesOf(defs);
+  }();
+  return rules;
+}
+
+enum class TFaultKind { Null, Integer, Number, Boolean, Date, NoParent };
 
 // The first faulty value of a table: its rowid, column and text.
 struct TValueFault {
@@ -247,6 +364,7 @@ struct TValueFault {
   std::string Column;
   TFaultKind Kind = TFaultKind::Null;
   std::string Value;
+  std::string Parent;  // NoParent: the table that lacks the row
   bool Found() const { return RowId != LLONG_MAX; }
 };
 
@@ -313,7 +431,7 @@ TValueFault FirstFault(TLanDb_SQLite& Db, const std::string& Table, const TColum
                                 " IN ('TRUE','FALSE')) ORDER BY rowid");
       for (rows->First(); !rows->Eof(); rows->Next())
         if (!ReadsAsBoolean(rows->Fields(1).AsString())) {
-          Consider(fault, {rows->Fields(0).AsLargeInt(), C.Name, TFaultKind::Boolean, rows->Fields(1).AsString()});
+          Consider(fault, {rows->Fields(0).AsLargeInt(), C.Name, TFaultKind::Boolean, rows->Fields(1).AsString(), {}});
           break;
         }
       break;
@@ -324,7 +442,7 @@ TValueFault FirstFault(TLanDb_SQLite& Db, const std::string& Table, const TColum
       for (rows->First(); !rows->Eof(); rows->Next()) {
         const std::string text = rows->Fields(1).AsString();
         if ((C.MayBeEmpty && Trim(text).empty()) || ReadsAsDate(text)) continue;
-        Consider(fault, {rows->Fields(0).AsLargeInt(), C.Name, TFaultKind::Date, text});
+        Consider(fault, {rows->Fields(0).AsLargeInt(), C.Name, TFaultKind::Date, text, {}});
         break;
       }
       break;
@@ -333,15 +451,32 @@ TValueFault FirstFault(TLanDb_SQLite& Db, const std::string& Table, const TColum
   return fault;
 }
 
-// A reply whose test the file does not hold: the history window and the
-// notebook would look for a test that is not there.
-TValueFault FirstReplyWithoutTest(TLanDb_SQLite& Db) {
-  auto rows = Db.GetDataSet(
-      "SELECT rowid, CAST([HistoryID] AS TEXT) FROM main.[ReplyLog] WHERE [HistoryID] NOT IN "
-      "(SELECT [HistoryID] FROM main.[History]) ORDER BY rowid LIMIT 1");
+// A row of the file that refers to a row of another table of the file.
+struct TReference {
+  const char* Table;
+  const char* Column;
+  const char* Parent;
+  const char* ParentKey;
+};
+
+// References a restore relies on: a reply whose test the file does not hold
+// (the history window and the notebook would look for a test that is not
+// there); a question of the snapshot whose style or chapter it lacks (the
+// question could be neither shown nor found).
+const TReference References[] = {
+    {"ReplyLog", "HistoryID", "History", "HistoryID"},
+    {"Bank_AllTest", "StyleID", "Bank_Style", "StyleID"},
+    {"Bank_AllTest", "CptID", "Bank_Chapter", "CptID"},
+};
+
+TValueFault FirstOrphan(TLanDb_SQLite& Db, const TReference& R) {
+  auto rows = Db.GetDataSet(Format(
+      "SELECT rowid, CAST([%s] AS TEXT) FROM main.[%s] WHERE [%s] NOT IN (SELECT [%s] FROM main.[%s]) ORDER BY rowid "
+      "LIMIT 1",
+      R.Column, R.Table, R.Column, R.ParentKey, R.Parent));
   if (rows->RecordCount() == 0) return {};
   rows->First();
-  return {rows->Fields(0).AsLargeInt(), "HistoryID", TFaultKind::NoHistory, rows->Fields(1).AsString()};
+  return {rows->Fields(0).AsLargeInt(), R.Column, TFaultKind::NoParent, rows->Fields(1).AsString(), R.Parent};
 }
 
 std::string DescribeFault(const std::string& Table, long long Row, const TValueFault& F) {
@@ -353,17 +488,24 @@ std::string DescribeFault(const std::string& Table, long long Row, const TValueF
     case TFaultKind::Number: what = Format("不是有效的数字（%s）", v); break;
     case TFaultKind::Boolean: what = Format("不是有效的逻辑值（%s），只能是TRUE或FALSE", v); break;
     case TFaultKind::Date: what = Format("不是有效的日期（%s）", v); break;
-    case TFaultKind::NoHistory: what = Format("（%s）在History表中没有对应的记录", v); break;
+    case TFaultKind::NoParent: what = Format("（%s）在%s表中没有对应的记录", v, F.Parent); break;
   }
   return Format("备份文件中%s表第%s行的%s%s，无法还原。", Table, std::to_string(Row), F.Column, what);
 }
 
 }  // namespace
 
-void TLanBs_DbBackUp::CheckValues() {
-  for (const TTableRules& table : RestoredTableRules()) {
-    // The eight tables are there (CheckBackUpTables); the notebook's and the
-    // plan's may not be. A column the file lacks takes its default.
+void TLanBs_DbBackUp::CheckValues(bool Snapshot) {
+  std::vector<const TTableRules*> tables;
+  for (const TTableRules& table : RestoredTableRules()) tables.push_back(&table);
+  if (Snapshot)
+    for (const TTableRules& table : SnapshotTableRules()) tables.push_back(&table);
+  for (const TTableRules* rules : tables) {
+    const TTableRules& table = *rules;
+    // The eight tables are there (CheckBackUpTables), and so are the
+    // snapshot's but its keyword index (CheckBankSnapshotTables); the
+    // notebook's and the plan's may not be. A column the file lacks takes
+    // its default.
     if (!HasTable(table.Name, "main")) continue;
     const std::vector<std::string> have = ColumnsOf(table.Name, "main");
     TValueFault first;
@@ -372,7 +514,8 @@ void TLanBs_DbBackUp::CheckValues() {
       for (const std::string& h : have) present = present || SameText(h, c.Name);
       if (present) Consider(first, FirstFault(*this, table.Name, c));
     }
-    if (SameText(table.Name, "ReplyLog")) Consider(first, FirstReplyWithoutTest(*this));
+    for (const TReference& r : References)
+      if (SameText(table.Name, r.Table)) Consider(first, FirstOrphan(*this, r));
     if (!first.Found()) continue;
     auto row =
         GetDataSet(Format("SELECT COUNT(*) FROM main.[%s] WHERE rowid <= %s", table.Name, std::to_string(first.RowId)));
@@ -381,7 +524,22 @@ void TLanBs_DbBackUp::CheckValues() {
   }
 }
 
-void TLanBs_DbBackUp::CheckWritten() {
+void TLanBs_DbBackUp::CheckBankSnapshotTables() {
+  for (const std::string& t : BankSnapshotTables()) {
+    const std::string name = SnapshotName(t);
+    if (!HasTable(name, "main"))
+      throw EBackUpRefused(Format("备份文件中没有%s表，其中保存的题库不完整，无法还原。", name));
+    const std::vector<std::string> have = ColumnsOf(name, "main");
+    for (const TColumnDef& c : BankTable(t).Columns) {
+      bool present = false;
+      for (const std::string& h : have) present = present || SameText(h, c.Name);
+      if (!present)
+        throw EBackUpRefused(Format("备份文件中%s表没有%s列，其中保存的题库不完整，无法还原。", name, c.Name));
+    }
+  }
+}
+
+void TLanBs_DbBackUp::CheckWritten(bool WithBankSnapshot) {
   auto rows = GetDataSet("PRAGMA integrity_check");
   rows->First();
   if (rows->RecordCount() != 1 || rows->Fields(0).AsString() != "ok")
@@ -389,9 +547,14 @@ void TLanBs_DbBackUp::CheckWritten() {
                                   rows->Eof() ? std::string() : rows->Fields(0).AsString()),
                            SQLITE_CORRUPT);
   CheckBackUpTables();
-  if (FileFormat() != BackUpFormatVersion)
-    throw ESQLiteException(Format("备份文件%s的格式编号是%d，不是%d", DbFileName(), FileFormat(), BackUpFormatVersion),
+  const int expected = WithBankSnapshot ? BackUpFormatVersion : BackUpFormatLearnerOnly;
+  if (FileFormat() != expected)
+    throw ESQLiteException(Format("备份文件%s的格式编号是%d，不是%d", DbFileName(), FileFormat(), expected),
                            SQLITE_CORRUPT);
+  if (WithBankSnapshot)
+    for (const std::string& t : BankSnapshotTables())
+      if (!HasTable(SnapshotName(t), "main"))
+        throw ESQLiteException(Format("备份文件%s中没有%s表", DbFileName(), SnapshotName(t)), SQLITE_CORRUPT);
 }
 
 int TLanBs_DbBackUp::FileFormat() {
@@ -418,14 +581,20 @@ void TLanBs_DbBackUp::CheckRestorable() {
   if (format > BackUpFormatVersion)
     throw ESQLiteException(Format("backup format %d is newer than %d", format, BackUpFormatVersion));
   CheckBackUpTables();
-  CheckValues();
+  const bool snapshot = HoldsBankSnapshot();
+  if (snapshot) CheckBankSnapshotTables();
+  CheckValues(snapshot);
 }
 
 void TLanBs_DbBackUp::Restore() {
   CheckRestorable();
+  const bool snapshot = HoldsBankSnapshot();
   AttachMainDb();
   BeginTransaction();
   try {
+    // The questions first: the marks below are then set on the questions
+    // and chapters of the snapshot, those of the same moment.
+    if (snapshot) RestoreBankSnapshot();
     for (const char* table : WholeTables) {
       if (SameText(table, "UserSetting")) continue;
       const std::string cols = SharedColumns(table, "main", "MainDb", true);
@@ -501,11 +670,11 @@ void TLanBs_DbBackUp::Restore() {
   }
 }
 
-void BackUpLearnerData(const std::string& FileName) {
+void BackUpLearnerData(const std::string& FileName, bool WithBankSnapshot) {
   const bool existed = FileExists(FileName);
   try {
     TLanBs_DbBackUp backup(FileName);
-    backup.BackUp();
+    backup.BackUp(WithBankSnapshot);
   } catch (...) {
     // Only a file this run created is removed; the connection is closed by now.
     if (!existed) PlatformRemoveFile(FileName);
@@ -521,13 +690,26 @@ void RestoreLearnerData(const std::string& FileName) {
     TLanBs_DbBackUp backup(FileName);
     backup.Restore();
   }
+  // Scores, and with a snapshot the styles and subjects themselves, may
+  // differ now.
   TTestStyle::FreeCache();
+  TTestSubject::FreeCache();
 }
 
 void CheckBackUpFile(const std::string& FileName) {
   if (!FileExists(FileName)) throw ESQLiteException("Failed to open database \"" + FileName + "\" : file not found");
   TLanBs_DbBackUp backup(FileName);
   backup.CheckRestorable();
+}
+
+bool BackUpHoldsQuestions(const std::string& FileName) {
+  if (!FileExists(FileName)) return false;
+  try {
+    TLanBs_DbBackUp backup(FileName);
+    return backup.HoldsBankSnapshot();
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 namespace {

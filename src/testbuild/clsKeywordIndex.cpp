@@ -114,7 +114,7 @@ bool HasKeywordIndex(sqlite3* Db) {
 
 void BuildKeywordIndex(sqlite3* Db) {
   Run(Db, "DROP TABLE IF EXISTS [KeywordIndex]");
-  Run(Db, "CREATE TABLE [KeywordIndex] ([AllTestID] INTEGER NOT NULL PRIMARY KEY,[Body] BLOB NOT NULL)");
+  Run(Db, KeywordIndexTableSQL());
   std::vector<std::pair<int, int>> Styles;  // StyleID, type
   {
     TStmt S(Db, "SELECT [StyleID],[Type] FROM [Style] ORDER BY [StyleID]");

@@ -8,10 +8,12 @@
 
 #include <string>
 
+#include "storage/clsBankSchema.h"
+
 struct sqlite3;
 
 /// The table: [AllTestID] INTEGER PRIMARY KEY, [Body] BLOB.
-inline constexpr const char* KeywordIndexTable = "KeywordIndex";
+inline constexpr const char* KeywordIndexTable = KeywordIndexTableName;
 
 /// The folded form of a text as the index keeps it: ASCII letters in lower
 /// case, every other byte as it is (LIKE ignores case for ASCII letters only).

@@ -13,6 +13,7 @@
 #include "platform/clsPlatformFolders.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
+#include "storage/clsBankLibrary.h"
 #include "storage/clsLanBs_DbBackUp.h"
 #include "storage/clsLanDb_SQLite.h"
 
@@ -166,6 +167,15 @@ void TfrmBackData::ClearUploadedFile() {
 
 std::string TfrmBackData::FileName() const { return HasUpload() ? uploadFile_ : edtFileName; }
 
+std::string TfrmBackData::AutoBackupLine(const TAutoBackupInfo& Backup) {
+  return Backup.Moment + (Backup.BeforeImport ? BeforeImportMark : "");
+}
+
+std::string TfrmBackData::AutoBackupQuestion(const TAutoBackupInfo& Backup) {
+  if (Backup.BeforeImport) return Format(RestoreImportQuestion, Backup.Moment);
+  return Format(RestoreAutoQuestion, Backup.Moment);
+}
+
 std::string TfrmBackData::AutoBackupFile(const std::string& Name) const {
   // Looked up afresh: the list the dialog showed may have been thinned out
   // by a restore since, and a name from the browser is never a path.
@@ -289,9 +299,12 @@ std::string RunBackDataCommand(TBackDataMode Mode, const std::string& FileName, 
       ThrowRestoreFault(e);
     }
     // A wrong file chosen must never cost the learner the data of today:
-    // they go into an automatic backup first, which the dialog offers back.
+    // they go into an automatic backup first, which the dialog offers back;
+    // with the questions, when the restore is going to replace them.
+    const bool questions = BackUpHoldsQuestions(FileName);
     try {
-      MakeAutoBackup(Globe->DbFileName, FileName);
+      MakeAutoBackup(Globe->DbFileName, FileName,
+                     questions ? TAutoBackupKind::WithQuestions : TAutoBackupKind::LearnerData);
     } catch (const std::exception& e) {
       throw EBackDataError(Format(PreRestoreBackUpFailed, BackUpFaultReason(e, AutoBackupDir(Globe->DbFileName))) +
                            (IsAscii(e.what()) ? Format("\n（%s）", e.what()) : std::string()));
@@ -301,7 +314,14 @@ std::string RunBackDataCommand(TBackDataMode Mode, const std::string& FileName, 
     } catch (const ESQLiteException& e) {
       ThrowRestoreFault(e);
     }
-    return TfrmBackData::RestoreDoneMessage;
+    if (!questions) return TfrmBackData::RestoreDoneMessage;
+    // 题库管理 shows the bank's question count; the restore is done either
+    // way, and the list reads the facts again when the file changes.
+    try {
+      TBankLibrary(Globe->AppPath).RefreshFacts(Globe->DbFileName);
+    } catch (const std::exception&) {
+    }
+    return TfrmBackData::RestoreQuestionsDoneMessage;
   }
   try {
     WriteBackUpFile(FileName);

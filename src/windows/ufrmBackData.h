@@ -56,11 +56,23 @@ class TfrmBackData : public TfrmBaseModalForm {
   static constexpr const char* BadBackUpFileMessage = "请填写正确的数据备份文件";
   static constexpr const char* BackUpDoneMessage = "数据成功备份在[%s]文件中，将保存好此文件。";
   static constexpr const char* RestoreDoneMessage = "数据还原成功。";
-  static constexpr const char* AutoBackupsCaption = "自动备份（每天第一次启动和每次还原之前）";
+  static constexpr const char* RestoreQuestionsDoneMessage = "数据还原成功，题库中的题目也回到了备份时的样子。";
+  static constexpr const char* AutoBackupsCaption = "自动备份（每天第一次启动、每次还原和导入题目之前）";
   static constexpr const char* NoAutoBackupsText = "还没有自动备份。";
   static constexpr const char* RestoreAutoQuestion =
       "是否用%s的自动备份还原数据？还原之前会先把现在的数据自动备份一份。";
+  static constexpr const char* RestoreImportQuestion =
+      "是否用%s导入题目之前的自动备份还原？题库中的题目会回到导入之前的样子，这次导入的题目将被去掉，学习数据也回到那"
+      "时。还原之前会先把现在的题目和数据自动备份一份。";
+  static constexpr const char* BeforeImportMark = "（导入题目之前）";
   static constexpr const char* AutoBackupGoneMessage = "自动备份%s已经不存在了。";
+
+  /// The line of the list for an automatic backup: its moment, followed by
+  /// BeforeImportMark for one made before an import.
+  static std::string AutoBackupLine(const TAutoBackupInfo& Backup);
+  /// The question asked before restoring it: RestoreImportQuestion for one
+  /// made before an import, else RestoreAutoQuestion.
+  static std::string AutoBackupQuestion(const TAutoBackupInfo& Backup);
 
   /// "...": takes the typed path as the file chosen in a file dialog.
   /// Restore: an existing file stays in edtFileName; otherwise
@@ -126,8 +138,11 @@ class TfrmBackData : public TfrmBaseModalForm {
 /// into it or restores from it, and returns the message to show. ShownName:
 /// the name to report for a backup ("" FileName). A restore first checks the
 /// file (CheckBackUpFile), then makes an automatic backup of the present
-/// data; when that fails nothing is restored (EBackDataError
-/// PreRestoreBackUpFailed). A restore that fails or is refused throws
+/// data (with the bank's questions when the file holds them, so that this
+/// restore can be undone too); when that fails nothing is restored
+/// (EBackDataError PreRestoreBackUpFailed). A restore that put the file's
+/// questions into the bank answers RestoreQuestionsDoneMessage and reads
+/// the bank's facts for 题库管理 again. A restore that fails or is refused throws
 /// EBackDataError with RestoreFailedMessage() or RestoreRefusedMessage(); the
 /// learner's data are then as they were. A backup goes through
 /// WriteBackUpFile (an existing file is replaced only by a complete, checked

@@ -319,8 +319,9 @@ std::string TfrmImportTest::ImportToTarget(TBankLibrary& Library, std::string& N
     return Format(NewBankDoneMessage, Trim(NewBankName), ToImport()) +
            (firstLine == std::string::npos ? std::string() : report.substr(firstLine));
   }
-  // The learner's data first, so that 数据还原 finds it as it was.
-  MakeAutoBackup(Globe->DbFileName);
+  // The learner's data and the bank's questions first, so that 数据还原
+  // undoes the import: the backup marked as made before it puts both back.
+  MakeAutoBackup(Globe->DbFileName, "", TAutoBackupKind::BeforeImport);
   const bool shipped = IntoShippedBank();
   const std::string report = Import(Globe->DbFileName, true);
   // A new edition would replace the bank and its imported questions with it.

@@ -122,8 +122,10 @@ class TfrmImportTest : public TfrmBaseModalForm {
   bool IntoShippedBank() const;
   /// The import the window's OK asks for, into Globe's bank or a new bank
   /// of Library: refused (EInfoAbort) by ImportRefusal or TargetRefusal;
-  /// into the bank in use, an automatic backup of the learner's data comes
-  /// first and a shipped demo bank becomes the learner's own (its edition
+  /// into the bank in use, an automatic backup of the learner's data and the
+  /// bank's questions comes first (TAutoBackupKind::BeforeImport: restoring
+  /// it undoes the import; when it fails, nothing is imported and its error
+  /// is thrown) and a shipped demo bank becomes the learner's own (its edition
   /// file removed); a new bank is made by Library.Create and removed again
   /// when the import fails. Returns the report; NewFile is the new bank's
   /// file ("" for the bank in use).

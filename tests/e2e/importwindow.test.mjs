@@ -2,7 +2,8 @@
 // that has no answer, that question mended with the keyboard; imported into a
 // new bank that is opened from 题库管理 and practised, the first bank's
 // history untouched when it is opened again; and imported into the bank in
-// use, the shipped demo bank, which then becomes the learner's own.
+// use, the shipped demo bank, which then becomes the learner's own, and that
+// import undone by 数据还原 with the automatic backup made before it.
 import assert from 'node:assert/strict';
 import { access, readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -189,5 +190,22 @@ describe('导入题目', () => {
     assert.match(await win.locator('#lblSummary').textContent(), /将导入0道/);
     assert.equal(await win.locator('#btnOK').isDisabled(), true);
     await win.locator('#btnCancel').click();
+
+    // 数据还原 undoes the import: the automatic backup made before it puts
+    // the bank's questions back as they were.
+    await app.clickCommand('mnuRestoreData');
+    const restore = app.page.locator('.lv-form[data-form="TfrmBackData"]');
+    const marked = restore.locator('#lvAutoBackups .bd-auto-row', { hasText: '（导入题目之前）' });
+    await marked.waitFor();
+    assert.equal(await marked.count(), 1);
+    assert.match(await marked.locator('.bd-auto-moment').textContent(),
+      /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}（导入题目之前）$/);
+    await marked.click();
+    assert.match((await app.readBox()).text, /导入题目之前的自动备份还原.*这次导入的题目将被去掉/);
+    await app.answerBox('是');
+    assert.match((await app.readBox()).text, /数据还原成功，题库中的题目也回到了备份时的样子/);
+    await app.answerBox('确定');
+    assert.equal(Number(sql(app, 'SELECT COUNT(*) FROM AllTest')), before);
+    assert.equal(sql(app, "SELECT COUNT(*) FROM Chapter WHERE Chapter='网络基础'"), '0');
   });
 });

@@ -45,10 +45,18 @@ class AutoBackupTest : public ::testing::Test {
 TEST(AutoBackupNameTest, NamesAndMomentsGoBothWays) {
   EXPECT_EQ(AutoBackupDir("/home/学生/题库/Data/Maindb.db"), "/home/学生/题库/Data/Backups");
   EXPECT_EQ(AutoBackupName(EncodeDateTime(2026, 12, 3, 7, 8, 9, 999)), "auto-20261203-070809.bib");
+  EXPECT_EQ(AutoBackupName(EncodeDateTime(2026, 12, 3, 7, 8, 9, 0), true), "auto-20261203-070809-import.bib");
   const struct {
     const char* Name;
     const char* Moment;
+    bool BeforeImport = false;
   } Cases[] = {
+      {"auto-20261214-071000-import.bib", "2026-12-14 07:10:00", true},
+      {"auto-20230229-120000-import.bib", ""},
+      {"auto-20261214-071000-Import.bib", ""},
+      {"auto-20261214-071000import.bib", ""},
+      {"auto-20261214-071000-import.bib.part", ""},
+      {"auto-20261214-071000-import-import.bib", ""},
       {"auto-20261203-070809.bib", "2026-12-03 07:08:09"},
       {"auto-20240229-235959.bib", "2024-02-29 23:59:59"},
       {"auto-20230229-120000.bib", ""},  // no such day
@@ -61,7 +69,10 @@ TEST(AutoBackupNameTest, NamesAndMomentsGoBothWays) {
       {"auto-20261203-070809.BIB", ""},
       {"2026年12月03日数据备份.bib", ""},
   };
-  for (const auto& c : Cases) EXPECT_EQ(AutoBackupMoment(c.Name), c.Moment) << c.Name;
+  for (const auto& c : Cases) {
+    EXPECT_EQ(AutoBackupMoment(c.Name), c.Moment) << c.Name;
+    EXPECT_EQ(AutoBackupBeforeImport(c.Name), c.BeforeImport) << c.Name;
+  }
 }
 
 TEST_F(AutoBackupTest, MakesACheckedBackupOfTheLearnersDataInBackups) {
@@ -115,6 +126,37 @@ TEST_F(AutoBackupTest, KeepsTheNewestTenAndSparesTheFileAboutToBeRestored) {
   EXPECT_EQ(names.back(), "auto-20200104-120000.bib");
   EXPECT_TRUE(FileExists(Dir() + "/我的备份.bib"));
   EXPECT_TRUE(FileExists(Dir() + "/auto-2020.bib"));
+}
+
+// The backup before an import also holds the bank's questions and says so in
+// its name; the list marks it, and it is kept and thinned out like any other.
+TEST_F(AutoBackupTest, ABackupBeforeAnImportHoldsTheQuestionsAndIsListedMarked) {
+  const std::string import = MakeAutoBackup(Bank.DbFileName(), "", TAutoBackupKind::BeforeImport);
+  const std::string plain = MakeAutoBackup(Bank.DbFileName());
+  const std::string questions = MakeAutoBackup(Bank.DbFileName(), "", TAutoBackupKind::WithQuestions);
+  EXPECT_TRUE(AutoBackupBeforeImport(ExtractFileName(import))) << import;
+  EXPECT_TRUE(BackUpHoldsQuestions(import));
+  EXPECT_FALSE(BackUpHoldsQuestions(plain));
+  EXPECT_TRUE(BackUpHoldsQuestions(questions));
+  EXPECT_FALSE(AutoBackupBeforeImport(ExtractFileName(questions)));
+
+  // Made within a second or two, yet each has a moment of its own.
+  const auto list = ListAutoBackups(Bank.DbFileName());
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[2].FileName, import);
+  EXPECT_TRUE(list[2].BeforeImport);
+  EXPECT_FALSE(list[0].BeforeImport || list[1].BeforeImport);
+  EXPECT_LT(list[2].Moment, list[1].Moment);
+  EXPECT_LT(list[1].Moment, list[0].Moment);
+
+  for (int day = 1; day <= 9; ++day)
+    Touch(Dir() + "/" + AutoBackupName(EncodeDateTime(2020, 1, day, 12, 0, 0), day % 2 == 1));
+  MakeAutoBackup(Bank.DbFileName());
+  const auto names = Names(ListAutoBackups(Bank.DbFileName()));
+  ASSERT_EQ(names.size(), AutoBackupKeep);
+  EXPECT_EQ(names[3], ExtractFileName(import));
+  EXPECT_EQ(names.back(), "auto-20200104-120000.bib");
+  EXPECT_FALSE(FileExists(Dir() + "/auto-20200103-120000-import.bib"));
 }
 
 TEST_F(AutoBackupTest, TwoBackupsInOneSecondBothStay) {

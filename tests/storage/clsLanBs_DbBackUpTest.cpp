@@ -253,7 +253,7 @@ void AddNotebook(const TTempBank& Bank) {
 TEST_F(DbBackUpTest, NotebookTravelsAndAnOlderFileLeavesItToBeDerivedAgain) {
   AddNotebook(Bank);
   BackUpLearnerData(BibFile());
-  EXPECT_EQ(ValueOn(BibFile(), "PRAGMA user_version"), IntToStr(BackUpFormatVersion));
+  EXPECT_EQ(ValueOn(BibFile(), "PRAGMA user_version"), IntToStr(BackUpFormatLearnerOnly));
   EXPECT_EQ(ValueOn(BibFile(), "SELECT AllTestID||'/'||WrongNum||'/'||DueDate FROM WrongBook"), "2/3/2024-03-05");
 
   Bank.Exec("DELETE FROM WrongBook; UPDATE WrongBookSetting SET MasteryCount=5;");
@@ -517,8 +517,10 @@ TEST_F(DbBackUpTest, EverySpellingTheProgramReadsIsRestored) {
 // Files as each format's program wrote them, built from that format's own
 // statements: the eight tables with the values they held (booleans of an
 // unquoted DEFAULT FALSE as 0), then the notebook's tables, then the plan.
+// A file of format 3 without the snapshot of the questions restores as one
+// of 2; a table named like the snapshot's in an older file is not one.
 TEST(DbBackUpFormatsTest, FilesOfEveryEarlierFormatStillRestore) {
-  for (int format : {0, 1, 2}) {
+  for (int format : {0, 1, 2, 3}) {
     SCOPED_TRACE(format);
     TTempBank bank;
     Seed(bank);
@@ -548,9 +550,15 @@ TEST(DbBackUpFormatsTest, FilesOfEveryEarlierFormatStillRestore) {
         db.ExecSQL(ExamPlanTableSQL());
         db.ExecSQL("INSERT INTO ExamPlan VALUES (1,'2026-06-07',80)");
       }
+      if (format == 2) {
+        db.ExecSQL("CREATE TABLE Bank_AllTest (AllTestID INTEGER, StyleID TEXT)");
+        db.ExecSQL("INSERT INTO Bank_AllTest VALUES (9,'x')");
+      }
       db.ExecSQL(Format("PRAGMA user_version=%d", format));
     }
+    const std::string questions = bank.Value("SELECT group_concat(AllTestID||':'||CptID) FROM AllTest");
     ASSERT_NO_THROW(RestoreLearnerData(file));
+    EXPECT_EQ(bank.Value("SELECT group_concat(AllTestID||':'||CptID) FROM AllTest"), questions);
     EXPECT_EQ(bank.Value("SELECT group_concat(HistoryID||Caption) FROM History"), "5旧的测试");
     EXPECT_EQ(bank.Value("SELECT IsRight FROM ReplyLog"), "FALSE");
     EXPECT_EQ(bank.Value("SELECT TestedNum||IsFav||Star||UserNoteID||IsRight FROM AllTest WHERE AllTestID=1"),
@@ -645,6 +653,166 @@ TEST_F(DbBackUpTest, ReplacingABackUpKeepsTheOldOneUntilTheNewOneIsWhole) {
   WriteBackUpFile(target);
   EXPECT_EQ(ValueOn(target, "SELECT COUNT(*) FROM History"), "0");
   EXPECT_EQ(Leftovers(Dir.Path(), {"我的备份.bib"}), std::vector<std::string>{});
+}
+
+// The questions and their catalogue, every column of every table a snapshot
+// holds and of the keyword index, row by row: what a restore of a backup
+// with the snapshot must bring back exactly.
+std::string QuestionDump(const TTempBank& Bank) {
+  std::vector<std::string> tables = BankSnapshotTables();
+  if (Bank.Value("SELECT COUNT(*) FROM sqlite_master WHERE name='KeywordIndex'") == "1")
+    tables.push_back(KeywordIndexTableName);
+  std::string out;
+  for (const std::string& t : tables) {
+    std::string cols;
+    auto names = Bank.Query("SELECT name FROM pragma_table_info('" + t + "')");
+    for (names->First(); !names->Eof(); names->Next())
+      cols += (cols.empty() ? "" : "||','||") + std::string("quote([") + names->Fields(0).AsString() + "])";
+    auto rows = Bank.Query("SELECT " + cols + " FROM [" + t + "] ORDER BY rowid");
+    out += t + ":\n";
+    for (rows->First(); !rows->Eof(); rows->Next()) out += "  " + rows->Fields(0).AsString() + "\n";
+  }
+  return out;
+}
+
+// The bank of Seed with what the catalogue and the question tables hold
+// besides, and its keyword index.
+void SeedQuestions(const TTempBank& Bank) {
+  Bank.Exec(
+      "INSERT INTO Subject (SbjID,Subject,SortID,Enabled) VALUES (1,'基础知识',1,'TRUE');"
+      "INSERT INTO Source (SrcID,Source,Sortid) VALUES (1,'护理学',1);"
+      "INSERT INTO Explain VALUES (1,'见教材第3页'),(2,NULL);"
+      "INSERT INTO ATEST (ATestID,MainTitle,A,B,Answer,ItemNum) VALUES (1,'成人呼吸频率是？','12～20次','30次','A',2);"
+      "INSERT INTO XTEST (XTestID,MainTitle,A,B,C,Answer,ItemNum) VALUES (1,'哪些是生命体征？','体温','脉搏','身高',"
+      "'AB',3);"
+      "INSERT INTO PDTEST VALUES (1,'it''s [true]','对','错','A');"
+      "UPDATE AllTest SET EplID=1 WHERE AllTestID=1;" +
+      KeywordIndexTableSQL() +
+      ";INSERT INTO KeywordIndex VALUES (1,X'e68890e4babae591bce590b8'),(2,X'00'),(3,X'697427');");
+}
+
+// 导入题目 into the bank in use: a new style, subject and chapter, questions
+// in it with their rows and index, and a practice on one of them afterwards.
+void ImportLikeChange(const TTempBank& Bank) {
+  Bank.Exec(
+      "INSERT INTO Style (StyleID,Style,Type,Sortid) VALUES (4,'简答题','JDTEST',4);"
+      "INSERT INTO Subject (SbjID,Subject,SortID) VALUES (2,'网络',2);"
+      "INSERT INTO Chapter (CptID,SrcID,SbjID,Chapter) VALUES (3,1,2,'网络基础');"
+      "INSERT INTO ATEST (ATestID,MainTitle,A,B,Answer) VALUES (2,'私有IP地址是？','10.0.0.1','8.8.8.8','A');"
+      "INSERT INTO JDTEST VALUES (1,'什么是子网掩码？','划分网络的位');"
+      "INSERT INTO AllTest (AllTestID,StyleID,TableID,SrcID,SbjID,CptID,OrderID) VALUES (4,1,2,1,2,3,1),"
+      "(5,4,1,1,2,3,2);"
+      "INSERT INTO KeywordIndex VALUES (4,X'3130'),(5,X'6d61736b');"
+      "UPDATE ATEST SET MainTitle='改过的题干' WHERE ATestID=1;"
+      "INSERT INTO History VALUES (3,'网络基础',1,1,'2024-03-03 08:00:00','2024-03-03 08:01:00',-1,3,1,1,1,"
+      "'2024-03-03');"
+      "UPDATE AllTest SET TestedNum=1,IsFav='TRUE' WHERE AllTestID=4; UPDATE Chapter SET TestedNum=1 WHERE CptID=3;");
+}
+
+class DbBackUpSnapshotTest : public DbBackUpTest {
+ protected:
+  void SetUp() override {
+    DbBackUpTest::SetUp();
+    SeedQuestions(Bank);
+  }
+};
+
+TEST_F(DbBackUpSnapshotTest, ABackUpWithTheQuestionsUndoesAnImport) {
+  const std::string questions = QuestionDump(Bank), learner = LearnerDump(Bank);
+  BackUpLearnerData(BibFile(), true);
+  EXPECT_EQ(ValueOn(BibFile(), "PRAGMA user_version"), IntToStr(BackUpFormatVersion));
+  EXPECT_EQ(ValueOn(BibFile(), "SELECT COUNT(*) FROM Bank_AllTest"), "3");
+  EXPECT_EQ(ValueOn(BibFile(), "SELECT COUNT(*) FROM Bank_KeywordIndex"), "3");
+  EXPECT_EQ(ValueOn(BibFile(),
+                    "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('Bank_AppInfo','Bank_TestInfo',"
+                    "'Bank_History','Bank_UserSetting')"),
+            "0");
+  {
+    TLanBs_DbBackUp written(BibFile());
+    EXPECT_NO_THROW(written.CheckWritten(true));
+    EXPECT_THROW(written.CheckWritten(false), ESQLiteException) << "the format says what the file holds";
+  }
+  EXPECT_TRUE(BackUpHoldsQuestions(BibFile()));
+
+  ImportLikeChange(Bank);
+  ASSERT_NE(QuestionDump(Bank), questions);
+  RestoreLearnerData(BibFile());
+  EXPECT_EQ(QuestionDump(Bank), questions);
+  EXPECT_EQ(LearnerDump(Bank), learner);
+  // The program's queries keep their indexes.
+  EXPECT_EQ(Bank.Value("SELECT COUNT(*) FROM sqlite_master WHERE name='IX_AllTest_Cpt'"), "1");
+
+  // An ordinary backup of the same bank stays as older programs read it,
+  // and its restore leaves the questions alone.
+  const std::string plain = BibFile("普通.bib");
+  BackUpLearnerData(plain);
+  EXPECT_EQ(ValueOn(plain, "PRAGMA user_version"), IntToStr(BackUpFormatLearnerOnly));
+  EXPECT_FALSE(BackUpHoldsQuestions(plain));
+  ImportLikeChange(Bank);
+  const std::string imported = QuestionDump(Bank);
+  RestoreLearnerData(plain);
+  EXPECT_EQ(QuestionDump(Bank), imported);
+}
+
+// A bank without the keyword index is searched by the plain query: after
+// the restore the index of the imported questions must not stay behind.
+TEST_F(DbBackUpSnapshotTest, ASnapshotWithoutTheKeywordIndexDropsTheBanksOne) {
+  Bank.Exec("DROP TABLE KeywordIndex");
+  BackUpLearnerData(BibFile(), true);
+  Bank.Exec(KeywordIndexTableSQL() + ";INSERT INTO KeywordIndex VALUES (1,X'31')");
+  RestoreLearnerData(BibFile());
+  EXPECT_EQ(Bank.Value("SELECT COUNT(*) FROM sqlite_master WHERE name='KeywordIndex'"), "0");
+}
+
+// A damaged snapshot is refused before anything is written, naming what is
+// wrong and where, as the learner's tables are.
+TEST_F(DbBackUpSnapshotTest, ADamagedSnapshotIsRefusedWithItsPlaceAndNothingChanges) {
+  const struct {
+    const char* SQL;
+    std::string Reason;
+  } Cases[] = {
+      {"DROP TABLE Bank_Style", "备份文件中没有Bank_Style表，其中保存的题库不完整，无法还原。"},
+      {"ALTER TABLE Bank_AllTest DROP COLUMN CptID",
+       "备份文件中Bank_AllTest表没有CptID列，其中保存的题库不完整，无法还原。"},
+      {"UPDATE Bank_AllTest SET StyleID='x' WHERE AllTestID=2",
+       "备份文件中Bank_AllTest表第2行的StyleID不是有效的整数（x），无法还原。"},
+      {"UPDATE Bank_AllTest SET CptID=9 WHERE AllTestID=3",
+       "备份文件中Bank_AllTest表第3行的CptID（9）在Bank_Chapter表中没有对应的记录，无法还原。"},
+      {"DELETE FROM Bank_Style WHERE StyleID=2",
+       "备份文件中Bank_AllTest表第2行的StyleID（2）在Bank_Style表中没有对应的记录，无法还原。"},
+      {"UPDATE Bank_Subject SET Enabled='ja'",
+       "备份文件中Bank_Subject表第1行的Enabled不是有效的逻辑值（ja），只能是TRUE或FALSE，无法还原。"},
+      {"UPDATE Bank_Chapter SET Sortid=2.5 WHERE CptID=2",
+       "备份文件中Bank_Chapter表第2行的Sortid不是有效的整数（2.5），无法还原。"},
+      {"ALTER TABLE Bank_ATEST RENAME COLUMN ATestID TO ID",
+       "备份文件中Bank_ATEST表没有ATestID列，其中保存的题库不完整，无法还原。"},
+      {"DROP TABLE Bank_KeywordIndex; CREATE TABLE Bank_KeywordIndex (AllTestID INTEGER, Body BLOB);"
+       "INSERT INTO Bank_KeywordIndex VALUES (1,NULL)",
+       "备份文件中Bank_KeywordIndex表第1行的Body是空的，无法还原。"},
+  };
+  AddNotebook(Bank);
+  TExamPlan().Write({EncodeDate(2027, 5, 22), 75});
+  const std::string sound = BibFile("导入之前.bib");
+  BackUpLearnerData(sound, true);
+  ImportLikeChange(Bank);
+  const std::string questions = QuestionDump(Bank), learner = FullDump(Bank);
+  int n = 0;
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.SQL);
+    const std::string file = BibFile("快照" + std::to_string(++n) + ".bib");
+    std::filesystem::copy_file(PlatformPath(sound), PlatformPath(file));
+    ExecOn(file, c.SQL);
+    for (bool checkOnly : {true, false}) {
+      try {
+        checkOnly ? CheckBackUpFile(file) : RestoreLearnerData(file);
+        ADD_FAILURE() << "accepted";
+      } catch (const EBackUpRefused& e) {
+        EXPECT_EQ(std::string(e.what()), c.Reason);
+      }
+    }
+    EXPECT_EQ(QuestionDump(Bank), questions);
+    EXPECT_EQ(FullDump(Bank), learner);
+  }
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include "platform/clsPlatformFile.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
+#include "storage/clsAutoBackup.h"
 #include "storage/clsBankLibrary.h"
+#include "storage/clsLanBs_DbBackUp.h"
 #include "support/TempBank.h"
+#include "windows/ufrmBackData.h"
 
 namespace {
 
@@ -133,6 +136,48 @@ TEST(ImportTestFormTest, ImportsIntoTheBankInUse) {
   EXPECT_EQ(form.ToImport(), 0);
   EXPECT_THROW(form.Import(bank.DbFileName(), true), EInfoAbort);
   EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM ATEST"), "2");
+}
+
+// 导入题目 into the bank in use first makes the automatic backup that
+// 数据还原 offers as the one before the import, and restoring it takes the
+// questions and the new chapter out again; the restore keeps the imported
+// questions in a backup of its own, so it can be undone in turn.
+TEST(ImportTestFormTest, TheBackupBeforeAnImportIntoTheBankInUseUndoesIt) {
+  TTempBank bank;
+  bank.AddStyle(1, "单选题", "ATEST");
+  bank.Exec("INSERT INTO UserNote VALUES (1,'导入之前的笔记')");
+  TBankLibrary library(bank.Home());
+  TfrmImportTest form;
+  form.Subject = "计算机";
+  form.Chapter = "网络基础";
+  form.AddFile("x.aiken", TwoGood);
+  form.LoadBankStems(bank.DbFileName());
+  std::string file;
+  form.ImportToTarget(library, file);
+  EXPECT_EQ(file, "");
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM AllTest"), "2");
+
+  auto backups = ListAutoBackups(bank.DbFileName());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_TRUE(backups[0].BeforeImport);
+  EXPECT_TRUE(BackUpHoldsQuestions(backups[0].FileName));
+  EXPECT_EQ(TfrmBackData::AutoBackupLine(backups[0]), backups[0].Moment + "（导入题目之前）");
+  EXPECT_NE(TfrmBackData::AutoBackupQuestion(backups[0]).find("导入题目之前"), std::string::npos);
+
+  bank.Exec("DELETE FROM UserNote");
+  EXPECT_EQ(RunBackDataCommand(bdRestore, backups[0].FileName), TfrmBackData::RestoreQuestionsDoneMessage);
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM AllTest"), "0");
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM ATEST"), "0");
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM Chapter WHERE Chapter='网络基础'"), "0");
+  EXPECT_EQ(bank.Value("SELECT UserNote FROM UserNote"), "导入之前的笔记");
+
+  backups = ListAutoBackups(bank.DbFileName());
+  ASSERT_EQ(backups.size(), 2u);
+  EXPECT_FALSE(backups[0].BeforeImport);
+  EXPECT_EQ(TfrmBackData::AutoBackupLine(backups[0]), backups[0].Moment);
+  EXPECT_TRUE(BackUpHoldsQuestions(backups[0].FileName));
+  RunBackDataCommand(bdRestore, backups[0].FileName);
+  EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM AllTest"), "2");
 }
 
 TEST(ImportTestFormTest, ImportsIntoANewBankOfTheLibrary) {

@@ -257,7 +257,7 @@ export default async function render(form, args) {
     }
     const intoNew = target() === 'new';
     const confirm = intoNew ? `${preview.summary}是否导入到新题库？`
-      : `${preview.summary}导入之前会先自动备份现在的学习数据。是否导入？`;
+      : `${preview.summary}导入之前会先自动备份现在的题目和学习数据，用“数据还原”可以撤销这次导入。是否导入？`;
     if (!(await askYesNo(confirm))) return false;
     const request = { window: form.id, target: target(), bankName: edtBankName.value };
     let r = await call('import.ok', request);
