@@ -149,6 +149,9 @@ int main(int argc, char** argv) {
   import->add_flag("--skip-bad", skipBad, "import the sound questions even when others have faults");
   import->add_option("--subject", subject, "GIFT/Aiken/text: the subject (default 导入题目)");
   import->add_option("--chapter", chapter, "GIFT/Aiken/text: the chapter (default: the file's name)");
+  import->add_option("--images", images,
+                     "Word: the folder the pictures are saved in (Menu/TestImages of the installation); "
+                     "without it they are only named");
   import->add_flag("--unlocked", unlocked, "a new bank gets the standard SQLite header");
 
   CLI::App* exportCmd = app.add_subcommand("export", "write every question of a bank as CSV (UTF-8 with BOM)");
@@ -165,7 +168,7 @@ int main(int argc, char** argv) {
   try {
     if (build->parsed()) return RunBuild(src, out, images, unlocked);
     if (check->parsed()) return RunCheck(db, images);
-    if (import->parsed()) return RunImport(format, files, into, skipBad, unlocked, {subject, chapter});
+    if (import->parsed()) return RunImport(format, files, into, skipBad, unlocked, {subject, chapter, images});
     if (exportCmd->parsed()) return RunExport(format, db, out);
     return RunSynth(out, questions, seed, unlocked);
   } catch (const std::exception& e) {
