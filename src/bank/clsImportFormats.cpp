@@ -1,8 +1,6 @@
 // clsImportFormats: reading the files of an import.
 #include "bank/clsImportFormats.h"
 
-#include <filesystem>
-
 #include "bank/clsImportAiken.h"
 #include "bank/clsImportCsv.h"
 #include "bank/clsImportDocx.h"
@@ -10,6 +8,7 @@
 #include "bank/clsImportLayout.h"
 #include "bank/clsImportText.h"
 #include "bank/clsImportXlsx.h"
+#include "platform/clsPlatformFile.h"
 #include "shell/clsIniText.h"
 #include "shell/prg.h"
 
@@ -67,7 +66,10 @@ bool HasAikenAnswer(const std::vector<std::string>& Lines) {
 }  // namespace
 
 std::string DetectImportFormat(const std::string& File, const std::string& Bytes) {
-  const std::string ext = LowerCase(std::filesystem::path(File).extension().string());
+  // Names are UTF-8: never read in the system's 8-bit code page.
+  const std::string base = PlatformPathText(PlatformPath(File).filename());
+  const size_t dot = base.rfind('.');
+  const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : LowerCase(base.substr(dot));
   if (Bytes.compare(0, 4, "PK\x03\x04") == 0) {
     if (ext == ".docx" || ext == ".xlsx") return ext.substr(1);
     // The parts of a Word file are stored under word/, a workbook's under xl/.
@@ -107,7 +109,7 @@ void ReadImportFiles(const std::string& Format, const std::vector<std::string>& 
     const std::string format = Format == "auto" ? DetectImportFormat(file, bytes) : Format;
     const std::string subject = Defaults.Subject.empty() ? std::string("导入题目") : Defaults.Subject;
     // "网络.aiken.txt" names the chapter 网络: the extensions say the format.
-    std::string name = std::filesystem::path(file).filename().string();
+    std::string name = PlatformPathText(PlatformPath(file).filename());
     if (name.find('.') != std::string::npos && name.find('.') > 0) name = name.substr(0, name.find('.'));
     const std::string chapter = Defaults.Chapter.empty() ? name : Defaults.Chapter;
     if (format == "xlsx") {
