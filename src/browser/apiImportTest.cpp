@@ -88,10 +88,14 @@ json OpenDialog(TApiContext& Ctx) {
   if (!form->NewBank) form->LoadBankStems(Globe->DbFileName);
   json types = json::array();
   for (const char* t : ImportTypeNames) types.push_back(t);
+  std::vector<std::string> subjects, chapters;
+  TfrmImportTest::BankPlaces(Globe->DbFileName, subjects, chapters);
   json args = {{"caption", TfrmImportTest::WindowCaption},
                {"bank", {{"name", Globe->AppInfo.AppName.empty() ? Globe->Title() : Globe->AppInfo.AppName}}},
                {"target", form->NewBank ? "new" : "current"},
                {"subject", form->Subject},
+               {"subjects", subjects},
+               {"chapters", chapters},
                {"types", std::move(types)}};
   return {{"window", Ctx.OpenForm(form, GetMenuURL() + ViewScript, std::move(args))}};
 }

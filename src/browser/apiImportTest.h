@@ -5,7 +5,8 @@
 
 /// OpenImportDialog {target?} -> the entry of "[importtest]" (and of 题库管理's
 ///     新建题库…, target "new"): opens the window. Its args: {caption, bank:
-///     {name}, target: "current"|"new", subject, types: [the seven type names]}.
+///     {name}, target: "current"|"new", subject, subjects and chapters: [the
+///     bank in use's, to choose from], types: [the seven type names]}.
 /// import.add     {window, name, data} -> preview; data: the file's bytes in
 ///     base64. A file too large or of no known format: the box, nothing added.
 /// import.remove  {window, index} -> preview (index of the file).

@@ -179,6 +179,18 @@ std::string TfrmImportTest::StemKey(const TImportQuestion& Q) {
   return key;
 }
 
+void TfrmImportTest::BankPlaces(const std::string& Db, std::vector<std::string>& Subjects,
+                                std::vector<std::string>& Chapters) {
+  Subjects.clear();
+  Chapters.clear();
+  TLanDb_SQLite db(Db);
+  for (auto ds = db.GetDataSet("SELECT Subject FROM Subject ORDER BY SortID, SbjID"); !ds->Eof(); ds->Next())
+    Subjects.push_back(ds->Fields(0).AsString());
+  std::set<std::string> seen;
+  for (auto ds = db.GetDataSet("SELECT Chapter FROM Chapter ORDER BY SbjID, Sortid, CptID"); !ds->Eof(); ds->Next())
+    if (seen.insert(ds->Fields(0).AsString()).second) Chapters.push_back(ds->Fields(0).AsString());
+}
+
 void TfrmImportTest::LoadBankStems(const std::string& Db) {
   BankStems.clear();
   TLanDb_SQLite db(Db);

@@ -101,6 +101,11 @@ class TfrmImportTest : public TfrmBaseModalForm {
   /// files named none.
   TImportSet ImportSet() const;
 
+  /// The subjects and chapter names of the bank Db, in its order, to choose
+  /// from (Chinese banks name their chapters alike across subjects, so the
+  /// chapters are each name once). Throws as the bank's reading does.
+  static void BankPlaces(const std::string& Db, std::vector<std::string>& Subjects, std::vector<std::string>& Chapters);
+
   /// Reads the stems of the bank Db (locked or not: read through a private
   /// copy) into BankStems and marks the rows again. Throws as the bank's
   /// reading does (ESQLiteException, std::runtime_error).

@@ -130,6 +130,11 @@ TEST(ImportTestFormTest, ImportsIntoTheBankInUse) {
   EXPECT_NE(report.find(Format(TfrmImportTest::DoneMessage, 2)), std::string::npos) << report;
   EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM ATEST"), "2");
   EXPECT_EQ(bank.Value("SELECT Chapter FROM Chapter WHERE Chapter='网络基础'"), "网络基础");
+  // Offered to choose from in the next import.
+  std::vector<std::string> subjects, chapters;
+  TfrmImportTest::BankPlaces(bank.DbFileName(), subjects, chapters);
+  EXPECT_EQ(subjects, std::vector<std::string>{"计算机"});
+  EXPECT_EQ(chapters, std::vector<std::string>{"网络基础"});
 
   // Read again against the bank: both are now duplicates.
   form.LoadBankStems(bank.DbFileName());

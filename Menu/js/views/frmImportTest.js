@@ -66,10 +66,13 @@ export default async function render(form, args) {
   });
 
   // --- where the questions go -------------------------------------------------
-  const edtSubject = el('input', { id: 'edtSubject', type: 'text', autocomplete: 'off', spellcheck: 'false' });
+  // The bank's own subjects and chapters are offered; any other name makes a new one.
+  const lstSubjects = el('datalist', { id: 'lstSubjects' }, ...(args.subjects || []).map((s) => el('option', { value: s })));
+  const lstChapters = el('datalist', { id: 'lstChapters' }, ...(args.chapters || []).map((s) => el('option', { value: s })));
+  const edtSubject = el('input', { id: 'edtSubject', type: 'text', autocomplete: 'off', spellcheck: 'false', list: 'lstSubjects' });
   edtSubject.value = args.subject || '';
   const edtChapter = el('input', { id: 'edtChapter', type: 'text', autocomplete: 'off', spellcheck: 'false',
-    placeholder: '不填：用文件名' });
+    placeholder: '不填：用文件名', list: 'lstChapters' });
   const radio = (id, value, text) => {
     const input = el('input', { id, type: 'radio', name: 'itTarget', value });
     input.checked = (args.target || 'current') === value;
@@ -94,7 +97,7 @@ export default async function render(form, args) {
     el('span', { class: 'it-target', text: '导入到' }), rbCurrent, lblCurrent, rbNew, lblNew, edtBankName,
     el('span', { class: 'it-sep' }),
     el('label', { for: 'edtSubject', text: '科目' }), edtSubject,
-    el('label', { for: 'edtChapter', text: '章节' }), edtChapter);
+    el('label', { for: 'edtChapter', text: '章节' }), edtChapter, lstSubjects, lstChapters);
   const placeChanged = async () => {
     const r = await call('import.place', { window: form.id, subject: edtSubject.value, chapter: edtChapter.value });
     if (r) show(r);
