@@ -3,15 +3,8 @@
 // a file: a download of the backup, or an upload of a backup to restore.
 // The program checks every name and does the work.
 import { askYesNo, call, el, showInfo } from '../host.js';
+import { bytesToBase64 } from './common/bytes.js';
 import { useStyleSheet } from './common/stylesheet.js';
-
-function bytesToBase64(buffer) {
-  const bytes = new Uint8Array(buffer);
-  let text = '';
-  const chunk = 0x8000;
-  for (let i = 0; i < bytes.length; i += chunk) text += String.fromCharCode(...bytes.subarray(i, i + chunk));
-  return btoa(text);
-}
 
 function base64ToBlob(data) {
   const text = atob(data);

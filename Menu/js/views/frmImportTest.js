@@ -3,20 +3,13 @@
 // question as it will be stored, what is wrong with it, mended or left out
 // here. The program reads, checks and writes; this view only shows it.
 import { askYesNo, call, el, showInfo } from '../host.js';
+import { bytesToBase64 } from './common/bytes.js';
 import { useStyleSheet } from './common/stylesheet.js';
 
 const Letters = ['A', 'B', 'C', 'D', 'E', 'F'];
 // Types by their number: 单选 案例 配伍 多选 简答 填空 判断.
 const Choice = new Set([0, 3, 6]);
 const Group = new Set([1, 2]);
-
-function bytesToBase64(buffer) {
-  const bytes = new Uint8Array(buffer);
-  let text = '';
-  const chunk = 0x8000;
-  for (let i = 0; i < bytes.length; i += chunk) text += String.fromCharCode(...bytes.subarray(i, i + chunk));
-  return btoa(text);
-}
 
 const HtmlEscapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => HtmlEscapes[c]);
