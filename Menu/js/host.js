@@ -605,6 +605,11 @@ class TForm {
     this.onCancel = null;
     this.onClose = null;
     this.closed = new Promise((resolve) => { this.resolveClosed = resolve; });
+    // Settled once the view has built the window (openForm). A window shown
+    // while a slow view still builds it may be clicked already: its OK and
+    // Cancel wait for the view's own handlers (a question to save, to leave)
+    // instead of closing without them.
+    this.ready = new Promise((resolve) => { this.resolveReady = resolve; });
 
     const { bar, cap } = titleBar(desc.caption || '', () => this.cancel());
     this.captionEl = cap;
@@ -644,6 +649,8 @@ class TForm {
 
   /// btnOK: the view's onOK decides (returning false keeps the dialog open).
   async ok() {
+    await this.ready;
+    if (!forms.has(this.id)) return;
     if (this.onOK) {
       const keep = (await this.onOK()) === false;
       if (keep) return;
@@ -652,6 +659,8 @@ class TForm {
   }
 
   async cancel() {
+    await this.ready;
+    if (!forms.has(this.id)) return;
     if (this.onCancel && (await this.onCancel()) === false) return;
     this.close('cancel');
   }
@@ -680,6 +689,7 @@ const BuildingTime = 400;
 
 export async function openForm(desc) {
   const form = new TForm(desc);
+  if (!desc.script) form.resolveReady();
   if (desc.script) {
     // The window shows and takes clicks once its view has built it, styles
     // and all: a window that grows and moves its buttons while it appears
@@ -697,6 +707,7 @@ export async function openForm(desc) {
     try {
       const mod = await import(desc.script);
       await mod.default(form, desc.args || {});
+      form.resolveReady();
       clearTimeout(late);
       show();
       // Keys go to the new window at once, as to a window that opens.
@@ -710,6 +721,7 @@ export async function openForm(desc) {
       }
     } catch (e) {
       clearTimeout(late);
+      form.resolveReady();
       form.close('cancel');
       await showError(`窗口 ${desc.form} 无法打开：${e.message}`);
     }
