@@ -128,6 +128,9 @@ export async function openProgram({ viewport, prepare, args } = {}) {
   const browser = await launchBrowser({ viewport });
   const page = browser.context.pages()[0] || (await browser.context.newPage());
   const app = new App(program, browser, page);
+  // What went wrong in the page, told when a wait for the window fails.
+  page.on('pageerror', (e) => app.remember(`pageerror: ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'error') app.remember(`console: ${m.text()}`); });
   await page.goto(program.url);
   await app.mainFrame();
   return app;
@@ -138,6 +141,35 @@ export class App {
     this.program = program;
     this.browser = browser;
     this.page = page;
+    this.troubles = [];
+  }
+
+  remember(line) {
+    this.troubles.push(line);
+    if (this.troubles.length > 20) this.troubles.shift();
+  }
+
+  /// The windows and boxes on screen and the page's last errors: what a
+  /// failed wait reports, so that a failure seen once can be read afterwards.
+  async screenState() {
+    const shown = await this.page.evaluate(() => ({
+      forms: [...document.querySelectorAll('.lv-form')].map((f) => `${f.dataset.form}#${f.id}${f.closest('.lv-backdrop')?.style.opacity === '0' ? '(unseen)' : ''}`),
+      boxes: [...document.querySelectorAll('.lv-box .lv-box-text')].map((b) => b.textContent),
+      busy: !document.querySelector('.lv-busy')?.hidden,
+    })).catch((e) => ({ unreadable: e.message }));
+    return JSON.stringify({ ...shown, troubles: this.troubles });
+  }
+
+  /// The topmost box, waited for; a wait that fails says what was shown.
+  async topBox() {
+    const box = this.page.locator('.lv-box').last();
+    try {
+      await box.waitFor();
+    } catch (e) {
+      e.message += `\non screen: ${await this.screenState()}`;
+      throw e;
+    }
+    return box;
   }
 
   /// The frame WebBrowser1 once the main page is in it.
@@ -172,8 +204,7 @@ export class App {
 
   /// The topmost message box, waiting for it: { kind, caption, text }.
   async readBox() {
-    const box = this.page.locator('.lv-box').last();
-    await box.waitFor();
+    const box = await this.topBox();
     return {
       kind: await box.getAttribute('data-box'),
       caption: await box.locator('.lv-caption').textContent(),
@@ -183,7 +214,7 @@ export class App {
 
   /// Clicks the button with that caption in the topmost box.
   async answerBox(caption) {
-    const box = this.page.locator('.lv-box').last();
+    const box = await this.topBox();
     const handle = await box.elementHandle();
     await box.locator('.lv-btn', { hasText: caption }).click();
     // On a heavily loaded machine a click was seen, rarely, not to reach the
