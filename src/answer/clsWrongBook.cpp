@@ -282,6 +282,17 @@ std::vector<std::string> OptionsOf(TLanDataSet& Data, int First, int Count) {
   return out;
 }
 
+// The replies of State's question in the latest test counted, by the
+// ChildTableID of the item they answer (NoChildTable for a single question).
+std::map<int, std::string> LatestReplies(TLanBs_Base& Db, const TWrongBookState& State) {
+  std::map<int, std::string> out;
+  auto rows = Db.GetDataSet(Format(
+      "SELECT [ChildTableID],[Reply] FROM [ReplyLog] WHERE [HistoryID]=%d AND [AllTestID]=%d ORDER BY [ReplyLogID]",
+      State.LastHistoryID, State.AllTestID));
+  for (rows->First(); !rows->Eof(); rows->Next()) out.emplace(rows->Fields(0).AsInteger(), rows->Fields(1).AsString());
+  return out;
+}
+
 }  // namespace
 
 TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Removed, TDateTime Today, bool Details) {
@@ -309,6 +320,7 @@ TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Re
   for (rows->First(); !rows->Eof(); rows->Next()) {
     TWrongBookEntry e;
     e.State = ReadStateRow(*rows, 0);
+    e.MasteryCount = mastery;
     e.Status = WrongBookStatusOf(e.State, mastery);
     const bool wanted = Removed ? (e.Status == wbMastered || e.Status == wbRemoved) : e.Status == wbOpen;
     if (!wanted) continue;
@@ -321,6 +333,7 @@ TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Re
     e.Chapter = Trim(rows->Fields(14).AsString());
     e.Style = styles.GetStyleName(e.StyleID);
     const ATestStyleType type = styles.GetStyleType(e.StyleID);
+    e.Type = type;
     e.Title = Trim(titles.GetTestTitle(tableID, type));
     if (type == A3TEST || type == BTEST) {
       // The items of the group, and which of them were wrong in the test of
@@ -340,6 +353,7 @@ TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Re
                  e.State.LastWrongHistoryID, e.State.AllTestID));
       for (logs->First(); !logs->Eof(); logs->Next())
         wrong[logs->Fields(0).AsInteger()] = logs->Fields(2).AsFloat() < logs->Fields(1).AsFloat();
+      const std::map<int, std::string> replies = Details ? LatestReplies(*this, e.State) : std::map<int, std::string>();
       auto items = GetDataSet(itemSQL);
       for (items->First(); !items->Eof(); items->Next()) {
         const auto w = wrong.find(items->Fields(0).AsInteger());
@@ -349,6 +363,8 @@ TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Re
         if (Details) {
           item.Answer = Trim(items->Fields(2).AsString());
           if (type == A3TEST) item.Options = OptionsOf(*items, 3, 6);
+          const auto r = replies.find(items->Fields(0).AsInteger());
+          if (r != replies.end()) item.Reply = r->second;
         }
         e.Items.push_back(std::move(item));
       }
@@ -373,7 +389,7 @@ TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Re
         case JDTEST: sql = "SELECT [Answer] FROM [JDTEST] WHERE [JDTestID]=%d"; break;
         case TKTEST: sql = "SELECT [Answer] FROM [TKTEST] WHERE [TKTestID]=%d"; break;
         case BTEST:
-          sql = "SELECT [A],[B],[C],[D],[E],[F],'' FROM [BTEST] WHERE [BTestID]=%d";
+          sql = "SELECT [A],[B],[C],[D],[E],[F],'',[MainTitle] FROM [BTEST] WHERE [BTestID]=%d";
           options = 6;
           break;
         default: break;
@@ -384,7 +400,12 @@ TWrongBookEntryArr TWrongBook::ListEntries(const TWrongBookScope& Scope, bool Re
           row->First();
           e.Options = OptionsOf(*row, 0, options);
           e.Answer = Trim(row->Fields(options).AsString());
+          if (type == BTEST) e.Heading = Trim(row->Fields(options + 1).AsString());
         }
+      }
+      if (e.Items.empty()) {
+        const std::map<int, std::string> replies = LatestReplies(*this, e.State);
+        if (!replies.empty()) e.Reply = replies.begin()->second;
       }
     }
     out.push_back(std::move(e));

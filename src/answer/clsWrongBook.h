@@ -109,6 +109,7 @@ struct TWrongBookItem {
   bool Wrong = false;                // answered wrong in the test of the last mistake
   std::vector<std::string> Options;  // with details: "A．text" per option
   std::string Answer;                // with details
+  std::string Reply;                 // with details: the reply in the latest test counted, as stored
 };
 
 /// One listed entry.
@@ -118,15 +119,21 @@ struct TWrongBookEntry {
   int SbjID = 0;
   int CptID = 0;
   int StyleID = 0;
+  ATestStyleType Type = ATEST;  // its style's type
   std::string Subject;
   std::string Chapter;
   std::string Style;
-  std::string Title;                  // the stem (a group's case text; "B型题" for BTEST)
-  std::vector<TWrongBookItem> Items;  // a group's items in order; empty otherwise
-  // With details only (the printable page): the question's options ("A．text";
-  // a B group's shared ones) and its answer (single-stem questions).
+  std::string Title;                       // the stem (a group's case text; "B型题" for BTEST)
+  std::vector<TWrongBookItem> Items;       // a group's items in order; empty otherwise
+  int MasteryCount = DefaultMasteryCount;  // the count the entry's status was judged by
+  // With details only (the printable page, the CSV): the question's options
+  // ("A．text"; a B group's shared ones), its answer and the learner's reply
+  // in the latest test counted (single-stem questions; a group's are its
+  // items'), and a B group's heading over its shared options.
   std::vector<std::string> Options;
   std::string Answer;
+  std::string Reply;
+  std::string Heading;
 };
 using TWrongBookEntryArr = std::vector<TWrongBookEntry>;
 
@@ -158,7 +165,8 @@ class TWrongBook : public TLanBs_Main {
   /// The entries of Scope (wsHistory: the questions of that test that are in
   /// the notebook) with status wbOpen, or with Removed the ones mastered or
   /// removed by hand; by subject, chapter, style and question order. With
-  /// Details also the options and answers.
+  /// Details also the options, answers and the replies of the latest test
+  /// counted (a reply that test does not hold reads "").
   TWrongBookEntryArr ListEntries(const TWrongBookScope& Scope, bool Removed, TDateTime Today, bool Details = false);
   /// Open entries due on Today or before whose question the bank holds.
   int CountDue(TDateTime Today);

@@ -36,6 +36,8 @@ json State(const TfrmWrongBook& Form) {
                 {"items", t.Items},
                 {"style", t.Style},
                 {"wrong", t.WrongNum},
+                {"progress", t.Progress},
+                {"progressHint", t.ProgressHint},
                 {"last", t.LastWrong},
                 {"due", t.Due}};
     // A heading row before the first entry of each subject and chapter.
@@ -48,8 +50,9 @@ json State(const TfrmWrongBook& Form) {
           {"cboSubject", {{"items", Choices(Form.Subjects)}, {"index", Form.SubjectIndex}}},
           {"cboChapter", {{"items", Choices(Form.Chapters)}, {"index", Form.ChapterIndex}}},
           {"chkRemoved", {{"caption", TfrmWrongBook::chkRemovedCaption}, {"checked", Form.ShowRemoved}}},
-          {"columns", {"序号", "试题", "题型", "答错", "最后答错", "下次复习"}},
+          {"columns", {"序号", "试题", "题型", "答错", "进度", "最后答错", "下次复习"}},
           {"lvWrongBook", {{"rows", rows}, {"itemIndex", Form.ItemIndex}}},
+          {"progressNote", ProgressNote(Form.MasteryCount)},
           {"empty", Form.ShowRemoved ? TfrmWrongBook::EmptyRemovedText : TfrmWrongBook::EmptyText},
           {"btnToggle",
            {{"caption", Form.ShowRemoved ? TfrmWrongBook::btnRestoreCaption : TfrmWrongBook::btnRemoveCaption},
@@ -135,7 +138,9 @@ json Mastery(TApiContext& Ctx) {
 
 json ExportCSV(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmWrongBook>();
-  return {{"name", "错题本-" + FormatDateText(Date()) + ".csv"}, {"text", WrongBookCSV(form->Rows, form->Today)}};
+  // The whole questions of the listed entries, read again with their details.
+  return {{"name", "错题本-" + FormatDateText(Date()) + ".csv"},
+          {"text", WrongBookCSV(form->PrintRows(), form->Today)}};
 }
 
 json PrintPage(TApiContext& Ctx) {

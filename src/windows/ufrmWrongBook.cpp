@@ -1,8 +1,11 @@
 // ufrmWrongBook: the notebook window, its list rules and its exports.
 #include "windows/ufrmWrongBook.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "answer/clsDealTest.h"
 #include "shell/clsCsvCell.h"
 #include "shell/prg.h"
 #include "testbuild/clsCreateTest.h"
@@ -29,7 +32,32 @@ TWrongBookRowTexts WrongBookRowTexts(const TWrongBookEntry& Entry, TDateTime Tod
     t.Due = "今天";
   else
     t.Due = FormatDateText(Entry.State.DueDate);
+  t.Progress = MasteryProgressText(Entry.State.RightStreak, Entry.MasteryCount);
+  t.ProgressHint = MasteryProgressHint(Entry.State.RightStreak, Entry.MasteryCount);
   return t;
+}
+
+std::string MasteryProgressText(int RightStreak, int MasteryCount) {
+  const int need = std::max(MasteryCount, 1);
+  return Format("%d/%d", std::clamp(RightStreak, 0, need), need);
+}
+
+std::string MasteryProgressHint(int RightStreak, int MasteryCount) {
+  const int need = std::max(MasteryCount, 1);
+  const int streak = std::clamp(RightStreak, 0, need);
+  if (streak >= need) return Format("已连续答对 %d 次，已掌握", need);
+  if (streak == 0) return Format("答错后还没有答对过，连续答对 %d 次即掌握", need);
+  return Format("连续答对 %d 次，再答对 %d 次即掌握", streak, need - streak);
+}
+
+std::string ProgressNote(int MasteryCount) {
+  return Format("进度：最近一次答错后连续答对的次数/需要的次数。连续答对 %d 次即掌握，移出错题本。",
+                std::max(MasteryCount, 1));
+}
+
+std::string ReplyText(const std::string& Reply) {
+  const std::string text = Trim(Reply);
+  return IsAnsweredReply(Reply) && !text.empty() ? text : "（未作答）";
 }
 
 std::vector<TWrongBookChoice> SubjectChoices(const TWrongBookEntryArr& Entries) {
@@ -82,15 +110,73 @@ std::string ParseMasteryCount(const std::string& Text, int& Count) {
   return "";
 }
 
-std::string WrongBookCSV(const TWrongBookEntryArr& Entries, TDateTime Today) {
-  std::string out = "\xEF\xBB\xBF科目,章节,题型,试题,错误次数,最后答错,下次复习\r\n";
+namespace {
+
+// Options "A．text" (as the entries hold them) in the columns of their
+// letters, First being A's; text of any other form goes to the first empty
+// column left, so that nothing read is dropped.
+void PutOptions(std::vector<std::string>& Record, size_t First, const std::vector<std::string>& Options) {
+  const std::string mark = "．";
+  for (const std::string& option : Options) {
+    const bool lettered = option.size() > mark.size() && option[0] >= 'A' && option[0] <= 'F' &&
+                          option.compare(1, mark.size(), mark) == 0;
+    if (lettered) {
+      Record[First + static_cast<size_t>(option[0] - 'A')] = option.substr(1 + mark.size());
+      continue;
+    }
+    for (size_t c = First; c < First + 6; ++c)
+      if (Record[c].empty()) {
+        Record[c] = option;
+        break;
+      }
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> WrongBookCSVRecords(const TWrongBookEntryArr& Entries, TDateTime Today) {
+  constexpr size_t options = 5, answer = 11, reply = 12;
+  std::vector<std::vector<std::string>> out{
+      std::vector<std::string>(std::begin(WrongBookCSVColumns), std::end(WrongBookCSVColumns))};
   for (const TWrongBookEntry& e : Entries) {
     const TWrongBookRowTexts t = WrongBookRowTexts(e, Today);
-    std::string title = t.Title;
-    for (const std::string& item : t.Items) title += "\n" + item;
-    out += CsvField(e.Subject, ',') + "," + CsvField(e.Chapter, ',') + "," + CsvField(t.Style, ',') + "," +
-           CsvField(title, ',') + "," + IntToStr(e.State.WrongNum) + "," + FormatDateText(e.State.LastWrong) + "," +
-           CsvField(t.Due, ',') + "\r\n";
+    const std::vector<std::string> common = {e.Subject, e.Chapter, t.Style};
+    const std::vector<std::string> state = {IntToStr(e.State.WrongNum), t.ProgressHint, t.LastWrong, t.Due};
+    const auto record = [&](const std::string& Shared, const std::string& Stem) {
+      std::vector<std::string> r = common;
+      r.push_back(Shared);
+      r.push_back(Stem);
+      r.resize(options + 6 + 2);
+      r.insert(r.end(), state.begin(), state.end());
+      return r;
+    };
+    if (e.Items.empty()) {
+      std::vector<std::string> r = record("", e.Title);
+      PutOptions(r, options, e.Options);
+      r[answer] = e.Answer;
+      r[reply] = ReplyText(e.Reply);
+      out.push_back(std::move(r));
+      continue;
+    }
+    // A group: its shared text on every item, so that each record reads whole
+    // when a spreadsheet sorts or filters them.
+    const std::string& shared = e.Type == BTEST ? e.Heading : e.Title;
+    for (const TWrongBookItem& item : e.Items) {
+      std::vector<std::string> r = record(shared, item.Title);
+      PutOptions(r, options, item.Options.empty() ? e.Options : item.Options);
+      r[answer] = item.Answer;
+      r[reply] = ReplyText(item.Reply);
+      out.push_back(std::move(r));
+    }
+  }
+  return out;
+}
+
+std::string WrongBookCSV(const TWrongBookEntryArr& Entries, TDateTime Today) {
+  std::string out = "\xEF\xBB\xBF";
+  for (const std::vector<std::string>& record : WrongBookCSVRecords(Entries, Today)) {
+    for (size_t i = 0; i < record.size(); ++i) out += (i ? "," : "") + CsvField(record[i], ',');
+    out += "\r\n";
   }
   return out;
 }

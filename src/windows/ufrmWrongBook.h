@@ -22,11 +22,29 @@ struct TWrongBookRowTexts {
   std::string Title;  // the stem; a group's items follow as "（1）item" lines in Items
   std::vector<std::string> Items;
   std::string Style;
-  std::string WrongNum;   // "错3次"
-  std::string LastWrong;  // "2026-01-10"
-  std::string Due;        // "今天" / "已到期" / "2026-01-12"; removed: "已移出"; mastered: "已掌握"
+  std::string WrongNum;      // "错3次"
+  std::string LastWrong;     // "2026-01-10"
+  std::string Due;           // "今天" / "已到期" / "2026-01-12"; removed: "已移出"; mastered: "已掌握"
+  std::string Progress;      // "1/2" (MasteryProgressText)
+  std::string ProgressHint;  // "连续答对 1 次，再答对 1 次即掌握" (MasteryProgressHint)
 };
 TWrongBookRowTexts WrongBookRowTexts(const TWrongBookEntry& Entry, TDateTime Today);
+
+/// How far an entry has got toward leaving the notebook: "S/M", S the right
+/// answers in separate tests since its last mistake and M the mastery count
+/// (below 1 counts as 1). A streak beyond M (the count was lowered since)
+/// shows as M.
+std::string MasteryProgressText(int RightStreak, int MasteryCount);
+/// The same in words: "连续答对 1 次，再答对 1 次即掌握"; with no right answer
+/// since the mistake "答错后还没有答对过，连续答对 2 次即掌握"; at M
+/// "已连续答对 2 次，已掌握".
+std::string MasteryProgressHint(int RightStreak, int MasteryCount);
+/// The line under the list that says what the progress column counts:
+/// "进度：最近一次答错后连续答对的次数/需要的次数。连续答对 2 次即掌握，移出错题本。"
+std::string ProgressNote(int MasteryCount);
+/// A stored reply as the learner reads it: blank or unanswered (IsAnsweredReply)
+/// gives "（未作答）", any other is trimmed.
+std::string ReplyText(const std::string& Reply);
 
 /// One choice of the subject or chapter filter.
 struct TWrongBookChoice {
@@ -52,12 +70,25 @@ std::string TodayReviewText(int Count);
 /// message to show.
 std::string ParseMasteryCount(const std::string& Text, int& Count);
 
-/// The entries as CSV for spreadsheet programs: UTF-8 with its byte order
-/// mark, CRLF line ends, a heading row "科目,章节,题型,试题,错误次数,最后答错,
-/// 下次复习"; every text field written by CsvField (shell/clsCsvCell): text
-/// that starts like a formula carries the spreadsheet's text mark "'", and a
-/// field holding a comma, a quote, a line break or blanks at either end is
-/// quoted; a group's items follow its stem on lines of their own.
+/// The records of the CSV, unquoted: first the heading (WrongBookCSVColumns),
+/// then one record per single-stem entry and one per item of a group. A
+/// record holds the whole question as the entries read with details give it:
+/// subject, chapter, style, the shared stem (a group's case text, a B
+/// group's heading; else empty), the stem (an item's), the options A..F in
+/// their columns (a B group's shared ones on every item), the right answer,
+/// the learner's reply in the latest test counted (ReplyText), the wrong
+/// count, the progress in words (MasteryProgressHint: "1/2" would be taken
+/// for a date by a spreadsheet), the last mistake and the next review.
+std::vector<std::vector<std::string>> WrongBookCSVRecords(const TWrongBookEntryArr& Entries, TDateTime Today);
+inline constexpr const char* WrongBookCSVColumns[] = {
+    "科目",  "章节",  "题型", "共用题干", "题干",     "选项A",    "选项B",    "选项C",   "选项D",
+    "选项E", "选项F", "答案", "我的答案", "答错次数", "掌握进度", "最后答错", "下次复习"};
+/// The records as a file for spreadsheet programs: UTF-8 with its byte order
+/// mark (a spreadsheet then reads the Chinese), CRLF line ends, every field
+/// written by CsvField (shell/clsCsvCell): text that starts like a formula
+/// (= + - @) carries the spreadsheet's text mark "'", and a field holding a
+/// comma, a quote, a line break or blanks at either end is quoted with its
+/// quotes doubled, as RFC 4180 has it.
 std::string WrongBookCSV(const TWrongBookEntryArr& Entries, TDateTime Today);
 /// A printable page of the entries (HTML, texts escaped), by subject and
 /// chapter: stem, options, a group's items with theirs, the answers, and
@@ -106,8 +137,8 @@ class TfrmWrongBook : public TfrmBaseModalForm {
   void btnRetakeClick();
   /// Today's due entries as a test "今日复习"; aborts with NothingDueMessage.
   void btnReviewClick();
-  /// The listed entries read again with their options and answers, for the
-  /// printable page.
+  /// The listed entries read again with their options, answers and replies,
+  /// for the printable page and the CSV.
   TWrongBookEntryArr PrintRows();
   /// Stores the mastery count of the edit (aborts with the range message),
   /// then reads the notebook again.

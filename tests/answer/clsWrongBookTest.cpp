@@ -216,10 +216,27 @@ TEST(WrongBookStore, SavedTestsFillAndEmptyTheNotebook) {
     EXPECT_EQ(detailed[2].Items[1].Options, (std::vector<std::string>{"A．甲", "B．乙"}));
     EXPECT_EQ(detailed[2].Items[1].Answer, "B");
     EXPECT_TRUE(open[0].Options.empty()) << "the list reads no more than it shows";
+    // And the learner's replies in the latest test counted, for the CSV.
+    EXPECT_EQ(detailed[0].Reply, "B");
+    EXPECT_EQ(detailed[2].Items[0].Reply, "A");
+    EXPECT_EQ(detailed[2].Items[1].Reply, "A");
+    EXPECT_EQ(detailed[0].Type, ATEST);
+    EXPECT_EQ(detailed[2].Type, A3TEST);
+    EXPECT_EQ(detailed[0].MasteryCount, DefaultMasteryCount);
+    EXPECT_TRUE(open[0].Reply.empty());
   }
   // Two more tests, each right on 1 and the group: they leave; 4 stays.
   const uint64_t version = LearnerDataVersion();
   Save(1, {Single(1, "A"), Item(1, "A", "A"), Item(2, "B", "B")});
+  {
+    // Halfway: one right answer since the mistake, and the latest replies.
+    const TWrongBookEntryArr detailed = TWrongBook().ListEntries(all, false, Day0 + 1, true);
+    ASSERT_EQ(Listed(detailed), "1,4,5");
+    EXPECT_EQ(detailed[0].State.RightStreak, 1);
+    EXPECT_EQ(detailed[0].Reply, "A");
+    EXPECT_EQ(detailed[1].Reply, "B") << "4 was not in that test: its reply is the one before";
+    EXPECT_EQ(detailed[2].Items[1].Reply, "B");
+  }
   Save(3, {Single(1, "A"), Single(4, "B"), Item(1, "A", "A"), Item(2, "B", "B")});
   EXPECT_EQ(LearnerDataVersion(), version + 2) << "each saved test counts as a change";
   {

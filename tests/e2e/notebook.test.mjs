@@ -2,7 +2,8 @@
 // — a chapter answered half wrong, the notebook listing exactly the wrong
 // questions (a shared-stem group as one entry), re-taking them, answering
 // them right in two separate tests, and their leaving the notebook; on the
-// way "今日复习" of the main page and taking an entry out and back by hand.
+// way "今日复习" of the main page, taking an entry out and back by hand, each
+// entry's progress toward mastery, and the CSV of whole questions.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -55,6 +56,36 @@ async function markSaveAndLeave(app, win) {
   assert.equal(box.text, '退出此次考试吗？');
   await app.answerBox('是');
   await win.waitFor({ state: 'detached' });
+}
+
+// The records of a CSV text (RFC 4180: quoted fields with doubled quotes and
+// line breaks inside).
+function csvRecords(text) {
+  const records = [];
+  let record = [];
+  let field = '';
+  let quoted = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (quoted) {
+      if (c === '"' && text[i + 1] === '"') { field += '"'; i++; } else if (c === '"') quoted = false;
+      else field += c;
+    } else if (c === '"' && field === '') quoted = true;
+    else if (c === ',') { record.push(field); field = ''; } else if (c === '\r' && text[i + 1] === '\n') {
+      record.push(field);
+      records.push(record);
+      record = [];
+      field = '';
+      i++;
+    } else field += c;
+  }
+  if (field !== '' || record.length) records.push([...record, field]);
+  return records;
+}
+
+// Progress badge and hint of every listed entry.
+async function progress(app) {
+  return bookWindow(app).locator('.wb-row .wb-progress').evaluateAll((cells) => cells.map((c) => `${c.textContent}|${c.title}`));
 }
 
 async function listed(app) {
@@ -134,6 +165,15 @@ test('a chapter half wrong fills the notebook; two right re-takes empty it', asy
     assert.equal(await book.locator('#btnReview').textContent(), '今日复习 0 题');
     assert.ok(await book.locator('#btnReview').isDisabled());
 
+    // Each entry's progress toward mastery: a badge with its meaning as the
+    // hint; by keys, the line under the list says it for the selected entry.
+    assert.deepEqual(await book.locator('.wb-th').allTextContents(), ['序号', '试题', '题型', '答错', '进度', '最后答错', '下次复习']);
+    assert.deepEqual(await progress(app), first.wrong.map(() => '0/2|答错后还没有答对过，连续答对 2 次即掌握'));
+    assert.equal(await book.locator('#lblProgress').textContent(), '进度：最近一次答错后连续答对的次数/需要的次数。连续答对 2 次即掌握，移出错题本。');
+    await book.locator('#lvWrongBook').focus();
+    await app.page.keyboard.press('ArrowDown');
+    await until(async () => (await book.locator('#lblProgress').textContent()) === '第1题：答错后还没有答对过，连续答对 2 次即掌握', 'the selected entry\'s progress');
+
     for (const size of [{ width: 1366, height: 768 }, { width: 1024, height: 640 }]) {
       await app.page.setViewportSize(size);
       await app.screenshot(`notebook-${size.width}x${size.height}`);
@@ -145,9 +185,28 @@ test('a chapter half wrong fills the notebook; two right re-takes empty it', asy
     await book.locator('#btnExport').click();
     const csv = await readFile(await (await download).path());
     assert.deepEqual([...csv.subarray(0, 3)], [0xEF, 0xBB, 0xBF]);
-    const lines = csv.toString('utf8').slice(1).split('\r\n');
-    assert.equal(lines[0], '科目,章节,题型,试题,错误次数,最后答错,下次复习');
-    assert.equal(lines.filter((l) => /^计算机系统基础,/.test(l)).length, first.wrong.length);
+    const records = csvRecords(csv.toString('utf8').slice(1));
+    assert.deepEqual(records[0], ['科目', '章节', '题型', '共用题干', '题干', '选项A', '选项B', '选项C', '选项D', '选项E', '选项F',
+      '答案', '我的答案', '答错次数', '掌握进度', '最后答错', '下次复习']);
+    const rows = records.slice(1);
+    assert.ok(rows.every((r) => r.length === 17 && r[0] === '计算机系统基础' && r[11] !== '' && r[14] === '答错后还没有答对过，连续答对 2 次即掌握'), JSON.stringify(rows[0]));
+    // A single question: its stem, options and the learner's wrong reply, as the bank holds them.
+    const typeOf = (id) => sql(app, `SELECT Type FROM Style WHERE StyleID=(SELECT StyleID FROM AllTest WHERE AllTestID=${id})`);
+    const single = first.wrong.find((id) => typeOf(id) === 'ATEST');
+    const [stem, optionA, answer] = sql(app, `SELECT B.MainTitle, B.A, B.Answer FROM AllTest A JOIN ATEST B ON B.ATestID=A.TableID WHERE A.AllTestID=${single}`).split('|');
+    const record = rows.find((r) => r[4] === stem.trim());
+    assert.ok(record, `the record of question ${single}`);
+    // A text a spreadsheet would run as a formula carries the text mark "'".
+    const asText = (t) => (/^'*[=+\-@\t\r]/.test(t) && !/^-\d+(\.\d+)?$/.test(t) ? `'${t}` : t);
+    assert.deepEqual([record[3], record[5], record[11]], ['', asText(optionA.trim()), asText(answer.trim())]);
+    assert.ok(record[12] !== '' && record[12] !== record[11], `a wrong reply: ${record[12]}`);
+    // A group: one record per item, each with the group's case text (a B
+    // group's heading).
+    const wrongGroup = first.wrong.find((id) => ['A3TEST', 'BTEST'].includes(typeOf(id)));
+    const [shared, itemCount] = sql(app, typeOf(wrongGroup) === 'A3TEST'
+      ? `SELECT B.FrontTitle,(SELECT COUNT(*) FROM A3TestItem I WHERE I.A3TestID=B.A3TestID) FROM AllTest A JOIN A3Test B ON B.A3TestID=A.TableID WHERE A.AllTestID=${wrongGroup}`
+      : `SELECT B.MainTitle,(SELECT COUNT(*) FROM BTESTItem I WHERE I.BTESTID=B.BTestID) FROM AllTest A JOIN BTEST B ON B.BTestID=A.TableID WHERE A.AllTestID=${wrongGroup}`).split('|');
+    assert.equal(rows.filter((r) => r[3] === shared.trim()).length, Number(itemCount), `the items of group ${wrongGroup}`);
     const popup = app.browser.context.waitForEvent('page');
     await book.locator('#btnPrint').click();
     const printable = await popup;
@@ -183,7 +242,10 @@ test('a chapter half wrong fills the notebook; two right re-takes empty it', asy
       assert.deepEqual(retake.answered, first.wrong, 'the re-take holds the wrong questions, groups whole');
       await markSaveAndLeave(app, win);
       assert.equal(sql(app, `SELECT TestKind||'|'||Caption FROM History WHERE HistoryID=${round + 1}`), '7|错题重做');
-      if (round === 1) await until(async () => (await listed(app)).join() === first.wrong.join(), 'still listed after one right answer');
+      if (round === 1) {
+        await until(async () => (await listed(app)).join() === first.wrong.join(), 'still listed after one right answer');
+        await until(async () => (await progress(app)).join() === first.wrong.map(() => '1/2|连续答对 1 次，再答对 1 次即掌握').join(), 'halfway to mastery');
+      }
     }
     await until(async () => (await listed(app)).length === 0, 'mastered entries leave');
     assert.equal(await book.locator('.wb-empty').textContent(), '错题本中还没有试题。答错的试题会自动记到这里。');

@@ -1,9 +1,11 @@
-// Tests of the notebook window's rules: what a row shows, the filters, the
-// re-take caption, the mastery count's check and the CSV export (formula
-// texts written as text).
+// Tests of the notebook window's rules: what a row shows (its progress toward
+// mastery included), the filters, the re-take caption, the mastery count's
+// check and the CSV export (whole questions, quoted, formula texts written as
+// text).
 #include <gtest/gtest.h>
 
 #include "answer/clsDealTest.h"
+#include "bank/clsCsvTable.h"
 #include "shell/clsCsvCell.h"
 #include "shell/prg.h"
 #include "support/FixtureBank.h"
@@ -112,15 +114,160 @@ TEST(WrongBookWindow, MasteryCountIsAWholeNumberFromOneToNine) {
   }
 }
 
-TEST(WrongBookWindow, CSVIsUtf8WithItsMarkAndQuotesWhereNeeded) {
+TEST(WrongBookWindow, ProgressTowardMastery) {
+  const struct {
+    int Streak, Mastery;
+    const char* Text;
+    const char* Hint;
+  } cases[] = {
+      {0, 2, "0/2", "答错后还没有答对过，连续答对 2 次即掌握"},
+      {1, 2, "1/2", "连续答对 1 次，再答对 1 次即掌握"},
+      {2, 5, "2/5", "连续答对 2 次，再答对 3 次即掌握"},
+      {2, 2, "2/2", "已连续答对 2 次，已掌握"},
+      // The count was lowered after the right answers: mastered at the new count.
+      {4, 3, "3/3", "已连续答对 3 次，已掌握"},
+      {0, 0, "0/1", "答错后还没有答对过，连续答对 1 次即掌握"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MasteryProgressText(c.Streak, c.Mastery), c.Text) << c.Streak << "/" << c.Mastery;
+    EXPECT_EQ(MasteryProgressHint(c.Streak, c.Mastery), c.Hint) << c.Streak << "/" << c.Mastery;
+  }
+  TWrongBookEntry e = Entry(1, 1, "科目", 1, "章", "题干");
+  e.State.RightStreak = 1;
+  e.MasteryCount = 3;
+  const TWrongBookRowTexts t = WrongBookRowTexts(e, Today);
+  EXPECT_EQ(t.Progress, "1/3");
+  EXPECT_EQ(t.ProgressHint, "连续答对 1 次，再答对 2 次即掌握");
+  EXPECT_EQ(ProgressNote(3), "进度：最近一次答错后连续答对的次数/需要的次数。连续答对 3 次即掌握，移出错题本。");
+
+  EXPECT_EQ(ReplyText(" AC "), "AC");
+  EXPECT_EQ(ReplyText(""), "（未作答）");
+  EXPECT_EQ(ReplyText(std::string(1, '\0')), "（未作答）");
+}
+
+namespace {
+
+TWrongBookItem Item(const char* Title, std::vector<std::string> Options, const char* Answer, const char* Reply) {
+  TWrongBookItem i = Item(Title, false);
+  i.Options = std::move(Options);
+  i.Answer = Answer;
+  i.Reply = Reply;
+  return i;
+}
+
+const std::vector<std::string> Heading = {"科目",     "章节",     "题型",     "共用题干", "题干",    "选项A",
+                                          "选项B",    "选项C",    "选项D",    "选项E",    "选项F",   "答案",
+                                          "我的答案", "答错次数", "掌握进度", "最后答错", "下次复习"};
+
+}  // namespace
+
+// Each question is written whole: a single one on one record, a group's items
+// on one record each with the group's shared text.
+TEST(WrongBookWindow, CSVRecordsHoldTheWholeQuestion) {
+  TWrongBookEntry single = Entry(1, 1, "甲科", 1, "一章", "成人呼吸频率为每分钟");
+  single.Options = {"A．8次", "B．16次", "E．30次"};
+  single.Answer = "B";
+  single.Reply = "A";
+  single.State.RightStreak = 1;
+
+  TWrongBookEntry fill = Entry(2, 1, "甲科", 1, "一章", "潮气量约为＿＿毫升");
+  fill.Style = "填空题";
+  fill.Type = TKTEST;
+  fill.Answer = "500";
+
+  TWrongBookEntry a3 = Entry(3, 1, "甲科", 2, "二章", "患者，男，65岁");
+  a3.Style = "A3型题";
+  a3.Type = A3TEST;
+  a3.Items = {Item("诊断是", {"A．哮喘", "B．慢阻肺"}, "B", "A"), Item("检查是", {"A．肺功能"}, "A", "")};
+
+  TWrongBookEntry b = Entry(4, 1, "甲科", 2, "二章", "B型题");
+  b.Style = "B型题";
+  b.Type = BTEST;
+  b.Heading = "共用备选答案";
+  b.Options = {"A．房颤", "B．早搏"};
+  b.Items = {Item("脉搏短绌见于", {}, "A", "B")};
+
+  using TRecords = std::vector<std::vector<std::string>>;
+  const struct {
+    const char* What;
+    TWrongBookEntry Entry;
+    TRecords Records;
+  } cases[] = {
+      {"single, options in their letters' columns",
+       single,
+       {{"甲科", "一章", "单选题", "", "成人呼吸频率为每分钟", "8次", "16次", "", "", "30次", "", "B", "A", "2",
+         "连续答对 1 次，再答对 1 次即掌握", "2026-03-08", "2026-03-12"}}},
+      {"no options, never answered in the latest test",
+       fill,
+       {{"甲科", "一章", "填空题", "", "潮气量约为＿＿毫升", "", "", "", "", "", "", "500", "（未作答）", "2",
+         "答错后还没有答对过，连续答对 2 次即掌握", "2026-03-08", "2026-03-12"}}},
+      {"A3: the case on every item, each item's own options",
+       a3,
+       {{"甲科", "二章", "A3型题", "患者，男，65岁", "诊断是", "哮喘", "慢阻肺", "", "", "", "", "B", "A", "2",
+         "答错后还没有答对过，连续答对 2 次即掌握", "2026-03-08", "2026-03-12"},
+        {"甲科", "二章", "A3型题", "患者，男，65岁", "检查是", "肺功能", "", "", "", "", "", "A", "（未作答）", "2",
+         "答错后还没有答对过，连续答对 2 次即掌握", "2026-03-08", "2026-03-12"}}},
+      {"B: the heading and the shared options on every item",
+       b,
+       {{"甲科", "二章", "B型题", "共用备选答案", "脉搏短绌见于", "房颤", "早搏", "", "", "", "", "A", "B", "2",
+         "答错后还没有答对过，连续答对 2 次即掌握", "2026-03-08", "2026-03-12"}}},
+  };
+  for (const auto& c : cases) {
+    const TRecords records = WrongBookCSVRecords({c.Entry}, Today);
+    ASSERT_EQ(records.size(), c.Records.size() + 1) << c.What;
+    EXPECT_EQ(records[0], Heading) << c.What;
+    for (size_t i = 0; i < c.Records.size(); ++i) EXPECT_EQ(records[i + 1], c.Records[i]) << c.What << " #" << i;
+  }
+}
+
+// The file: UTF-8 with its byte order mark, CRLF, a field quoted (RFC 4180)
+// when it holds a comma, a quote or a line break, and text a spreadsheet
+// would run as a formula marked as text. Read back by the program's own CSV
+// reader, every field is the very text written.
+TEST(WrongBookWindow, CSVQuotesFieldsAndWritesFormulaTextsAsText) {
+  const struct {
+    const char* Stem;
+    const char* Written;
+  } cases[] = {
+      {"题干", "题干"},
+      {"他说\"对,错\"", "\"他说\"\"对,错\"\"\""},
+      {"第一行\r\n第二行", "\"第一行\r\n第二行\""},
+      {"=HYPERLINK(\"http://x\",\"看\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"看\"\")\""},
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+      {"+1+2", "'+1+2"},
+      {"-x", "'-x"},
+      {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+      {"'=自带标记", "''=自带标记"},
+      {"-1", "-1"},
+  };
+  for (const auto& c : cases) {
+    TWrongBookEntry e = Entry(1, 1, "甲科", 1, "一章", c.Stem);
+    e.Answer = "@A";
+    const std::string csv = WrongBookCSV({e}, Today);
+    const std::string head =
+        "\xEF\xBB\xBF科目,章节,题型,共用题干,题干,选项A,选项B,选项C,选项D,选项E,选项F,答案,我的答案,"
+        "答错次数,掌握进度,最后答错,下次复习\r\n";
+    ASSERT_EQ(csv.substr(0, head.size()), head) << c.Stem;
+    EXPECT_EQ(csv.substr(head.size()), std::string("甲科,一章,单选题,,") + c.Written +
+                                           ",,,,,,,'@A,（未作答）,2,答错后还没有答对过，连续答对 2 次即掌握,"
+                                           "2026-03-08,2026-03-12\r\n")
+        << c.Stem;
+
+    TBankFaults faults;
+    const std::vector<TCsvRecord> read = ParseCsv(csv.substr(3), ',', "错题本.csv", faults);
+    EXPECT_TRUE(faults.empty()) << c.Stem;
+    ASSERT_EQ(read.size(), 2u) << c.Stem;
+    const std::vector<std::vector<std::string>> written = WrongBookCSVRecords({e}, Today);
+    std::vector<std::string> back;
+    for (const std::string& field : read[1].Fields) back.push_back(CsvFieldText(field));
+    EXPECT_EQ(back, written[1]) << c.Stem;
+  }
+}
+
+TEST(WrongBookWindow, PrintPageHoldsOptionsAndAnswers) {
   TWrongBookEntry plain = Entry(1, 1, "甲科", 1, "一章", "题干");
   TWrongBookEntry quoted = Entry(2, 1, "甲科", 1, "一章", "他说\"对,错\"");
   quoted.Items = {Item("小题", true)};
-  const std::string csv = WrongBookCSV({plain, quoted}, Today);
-  EXPECT_EQ(csv,
-            "\xEF\xBB\xBF科目,章节,题型,试题,错误次数,最后答错,下次复习\r\n"
-            "甲科,一章,单选题,题干,2,2026-03-08,2026-03-12\r\n"
-            "甲科,一章,单选题,\"他说\"\"对,错\"\"\n（1）小题　✗\",2,2026-03-08,2026-03-12\r\n");
   plain.Options = {"A．甲", "B．乙"};
   plain.Answer = "B";
   quoted.Items[0].Answer = "C";
@@ -130,25 +277,6 @@ TEST(WrongBookWindow, CSVIsUtf8WithItsMarkAndQuotesWhereNeeded) {
   EXPECT_NE(page.find("答案：（1）C"), std::string::npos);
   EXPECT_NE(page.find("<h2>甲科</h2>"), std::string::npos);
   EXPECT_NE(page.find("他说&quot;对,错&quot;"), std::string::npos) << "bank texts are escaped";
-}
-
-// Bank texts that a spreadsheet would run as formulas are written as text
-// (the mark "'" first), and the mark comes off again for the very text.
-TEST(WrongBookWindow, CSVWritesFormulaTextsAsText) {
-  TWrongBookEntry e = Entry(1, 1, "=cmd|' /C calc'!A0", 1, "@SUM(A1:A9)", "=HYPERLINK(\"http://x\",\"看\")");
-  e.Style = "'+自带标记";
-  e.Items = {Item("-1", false)};
-  const std::string csv = WrongBookCSV({e}, Today);
-  const std::string row = csv.substr(csv.find("\r\n") + 2);
-  EXPECT_EQ(row,
-            "'=cmd|' /C calc'!A0,'@SUM(A1:A9),''+自带标记,\"'=HYPERLINK(\"\"http://x\"\",\"\"看\"\")\n（1）-1\","
-            "2,2026-03-08,2026-03-12\r\n");
-  size_t from = 0;
-  for (const std::string& text : {e.Subject, e.Chapter, e.Style}) {
-    const size_t comma = row.find(',', from);
-    EXPECT_EQ(CsvFieldText(row.substr(from, comma - from)), text);
-    from = comma + 1;
-  }
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // frmWrongBook.js: the notebook window "错题本" — the subject and chapter
 // filters (cboSubject, cboChapter), 显示已移出的试题 (chkRemoved), the mastery
 // count (edtMastery, btnMastery), the list of entries (lvWrongBook: a heading
-// row per subject and chapter, a group's items under its stem), and the
+// row per subject and chapter, a group's items under its stem, each entry's
+// progress toward mastery as a badge whose hint says it in words), and the
 // buttons 移出/放回 (btnToggle), 导出CSV, 打印, 今日复习 and 重做 (btnRetake).
 // The program decides every state; the view draws it and forwards clicks.
 // After a re-take's test window closes, the notebook is read again.
@@ -33,7 +34,10 @@ export default async function render(form, state) {
   const rows = el('div', { class: 'wb-rows', role: 'rowgroup' });
   const empty = el('div', { class: 'wb-empty' });
   const list = el('div', { id: 'lvWrongBook', class: 'wb-list', role: 'grid', tabindex: '0', 'aria-label': '错题' }, head, rows, empty);
-  form.body.append(bar, list);
+  // What the progress column counts; with a row selected, that entry's own
+  // progress in words (the badge's hint, for those who use the keys).
+  const lblProgress = el('p', { id: 'lblProgress', class: 'wb-note', 'aria-live': 'polite' });
+  form.body.append(bar, list, lblProgress);
 
   const btnToggle = el('button', { id: 'btnToggle', class: 'lv-btn', type: 'button' });
   const btnExport = el('button', { id: 'btnExport', class: 'lv-btn', type: 'button' });
@@ -78,12 +82,15 @@ export default async function render(form, state) {
         el('div', { class: 'wb-td wb-no', role: 'gridcell', text: String(r.no) }), title,
         el('div', { class: 'wb-td', role: 'gridcell', text: r.style }),
         el('div', { class: 'wb-td', role: 'gridcell', text: r.wrong }),
+        el('div', { class: 'wb-td wb-progress', role: 'gridcell', title: r.progressHint, 'aria-label': `${r.progress}，${r.progressHint}` },
+          el('span', { class: 'wb-badge', text: r.progress })),
         el('div', { class: 'wb-td', role: 'gridcell', text: r.last }),
         el('div', { class: `wb-td wb-due${r.due === '今天' || r.due === '已到期' ? ' wb-due-now' : ''}`, role: 'gridcell', text: r.due }));
       row.addEventListener('mousedown', () => { list.focus(); select(i); });
       out.push(row);
     });
     rows.replaceChildren(...out);
+    showProgress(s.lvWrongBook.itemIndex);
     empty.textContent = s.lvWrongBook.rows.length ? '' : s.empty;
     empty.hidden = s.lvWrongBook.rows.length > 0;
 
@@ -94,12 +101,18 @@ export default async function render(form, state) {
     form.btnCancel.textContent = s.btnCancel.caption;
   }
 
+  function showProgress(index) {
+    const r = current.lvWrongBook.rows[index];
+    lblProgress.textContent = r ? `第${r.no}题：${r.progressHint}` : current.progressNote;
+  }
+
   async function run(action) {
     const next = await action();
     if (next) apply(next);
   }
   async function select(index) {
     [...rows.querySelectorAll('.wb-row')].forEach((r, i) => r.setAttribute('aria-selected', String(i === index)));
+    showProgress(index);
     await run(() => call('wrongBook.select', { ...win, index }));
   }
   // A test opened from here: the notebook is read again once it closes.
