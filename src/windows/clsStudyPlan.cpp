@@ -57,12 +57,18 @@ std::vector<TChapterMastery> ChaptersOf(const TMasteryCellArr& Cells) {
 std::vector<TChapterMastery> WeakestChapters(const std::vector<TChapterMastery>& Chapters, size_t Limit) {
   std::vector<TChapterMastery> tried;
   for (const TChapterMastery& c : Chapters)
-    if (c.Count.Answered > 0) tried.push_back(c);
+    if (c.Count.Answered > 0 && c.Count.Right < c.Count.Total) tried.push_back(c);
   std::stable_sort(tried.begin(), tried.end(), [](const TChapterMastery& a, const TChapterMastery& b) {
     return MasteryPercent(a.Count) < MasteryPercent(b.Count);
   });
   if (tried.size() > Limit) tried.resize(Limit);
   return tried;
+}
+
+std::string WeakestEmptyText(const std::vector<TChapterMastery>& Chapters) {
+  for (const TChapterMastery& c : Chapters)
+    if (c.Count.Answered > 0) return "暂无薄弱章节：做过的章节，每道题最近一次都答对了。";
+  return "还没有做过任何章节。";
 }
 
 std::vector<TChapterMastery> UnopenedChapters(const std::vector<TChapterMastery>& Chapters) {

@@ -60,8 +60,12 @@ struct TChapterMastery {
 /// The chapters of Cells in the order of their first cell.
 std::vector<TChapterMastery> ChaptersOf(const TMasteryCellArr& Cells);
 /// Up to Limit tried chapters (Answered > 0) with the lowest mastery, lowest
-/// first; equal mastery keeps the chapters' order.
+/// first; equal mastery keeps the chapters' order. A chapter whose every
+/// question is right at its last attempt (100 %) is not weak and is left out.
 std::vector<TChapterMastery> WeakestChapters(const std::vector<TChapterMastery>& Chapters, size_t Limit);
+/// What the weakest list says when it is empty: "还没有做过任何章节。" when no
+/// chapter was tried, else that every tried chapter is right throughout.
+std::string WeakestEmptyText(const std::vector<TChapterMastery>& Chapters);
 /// The chapters none of whose questions has been tried, in order.
 std::vector<TChapterMastery> UnopenedChapters(const std::vector<TChapterMastery>& Chapters);
 

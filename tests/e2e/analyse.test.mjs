@@ -1,11 +1,14 @@
 // The progress analysis window from the main page, on the demo bank: with no
 // saved test only the average of all, and with saved tests on three days the
-// days, their rates, the average and the line per subject tab.
+// days, their rates, the average and the line per subject tab; the line saved
+// as a picture and printed; and the weakest chapters, which leave out a
+// chapter answered right throughout.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { openProgram } from './harness.mjs';
+import { openProgram, until } from './harness.mjs';
 
 // The bank's header is unlocked only while the program runs: rows go in then.
 function sql(home, script) {
@@ -26,6 +29,11 @@ INSERT INTO [ReplyLog] SELECT 2,2,MIN([AllTestID]),'NoChildTable',0,'A','A',4,3,
 INSERT INTO [ReplyLog] SELECT 3,3,MAX([AllTestID]),'NoChildTable',0,'A','B',5,0,'FALSE' FROM [AllTest] WHERE [SbjID]=3;
 INSERT INTO [ReplyLog] SELECT 4,4,MAX([AllTestID]),'NoChildTable',0,'A','A',10,6,'FALSE' FROM [AllTest] WHERE [SbjID]=1;
 `;
+
+// One value of the bank, read while the program runs.
+function value(home, query) {
+  return execFileSync('sqlite3', [path.join(home, 'Data', 'Maindb.db'), query], { encoding: 'utf8' }).trim();
+}
 
 function analyseWindow(app) {
   return app.page.locator('.lv-form[data-form="TfrmAnalyse"]');
@@ -108,6 +116,84 @@ describe('progress analysis', () => {
     const refused = await app.api('analyse.change', { window: await win.getAttribute('id'), tab: 3 });
     assert.equal(refused.status, 400);
 
+    await app.page.keyboard.press('Escape');
+    await win.waitFor({ state: 'detached' });
+  });
+
+  test('the line is saved as a picture and printed with its days, by mouse and by keys', async () => {
+    const win = await openAnalyse(app);
+    await win.locator('#tbcSubject [role="tab"]', { hasText: '计算机系统基础' }).click();
+    await win.locator('#tbcSubject [role="tab"][aria-selected="true"]', { hasText: '计算机系统基础' }).waitFor();
+    assert.deepEqual(await win.locator('#Panel2 .an-tools button').allTextContents(), ['保存为图片', '打印']);
+    const today = value(app.program.home, "SELECT date('now','localtime')");
+
+    const [download] = await Promise.all([app.page.waitForEvent('download'), win.locator('#btnRatePng').click()]);
+    const bytes = await readFile(await download.path());
+    assert.equal(download.suggestedFilename(), `正确率曲线-${today}.png`);
+    assert.equal(bytes.subarray(1, 4).toString('latin1'), 'PNG');
+    // Drawn on white, not on a transparent ground: the picture's first pixel.
+    const corner = await app.page.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${b64}`;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(img, 0, 0);
+      return [...ctx.getImageData(0, 0, 1, 1).data];
+    }, bytes.toString('base64'));
+    assert.deepEqual(corner, [255, 255, 255, 255]);
+
+    // 打印 by keys: Tab from 保存为图片, then Enter. The print holds the
+    // picture and the list of days.
+    await app.page.evaluate(() => {
+      window.printedPages = [];
+      window.print = () => {
+        const area = document.querySelector('#anPrint');
+        window.printedPages.push({ title: area.querySelector('h1').textContent, images: area.querySelectorAll('img').length,
+          rows: [...area.querySelectorAll('tbody tr')].map((r) => [...r.cells].map((c) => c.textContent).join(' ')),
+          printing: document.documentElement.classList.contains('an-printing') });
+      };
+    });
+    await win.locator('#btnRatePng').focus();
+    await app.page.keyboard.press('Tab');
+    assert.equal(await app.page.evaluate(() => document.activeElement.id), 'btnRatePrint');
+    await app.page.keyboard.press('Enter');
+    await until(() => app.page.evaluate(() => window.printedPages.length === 1), 'a print');
+    const [printed] = await app.page.evaluate(() => window.printedPages);
+    assert.deepEqual(printed, { title: '正确率曲线', images: 1, rows: ['2024-05-05 75.00%', '2024-05-08 60.00%', '平均 64.29%'], printing: true });
+    assert.equal(await app.page.locator('#anPrint').count(), 0, 'the print copy is gone afterwards');
+    await app.screenshot('analyse-rate-tools');
+
+    await app.page.keyboard.press('Escape');
+    await win.waitFor({ state: 'detached' });
+  });
+
+  test('weakest chapters leave out a chapter answered right throughout', async () => {
+    const home = app.program.home;
+    const chapter = (id) => value(home, `SELECT Chapter FROM Chapter WHERE CptID=${id}`);
+    // Chapter 1 right throughout, chapter 2 tried with one mistake.
+    await sql(home, "UPDATE AllTest SET TestedNum=1, IsRight='TRUE' WHERE CptID IN (1,2);"
+      + "UPDATE AllTest SET IsRight='FALSE' WHERE AllTestID=(SELECT MIN(AllTestID) FROM AllTest WHERE CptID=2);");
+    let win = await openAnalyse(app);
+    await win.locator('#pgcAnalyse [role="tab"]', { hasText: '薄弱章节' }).click();
+    await win.locator('#lstWeakest li').first().waitFor();
+    const names = await win.locator('#lstWeakest .an-chapter-name').allTextContents();
+    assert.equal(names.length, 1, names.join());
+    assert.match(names[0], new RegExp(`· ${chapter(2)}$`));
+    assert.ok(!names.some((n) => n.endsWith(chapter(1))), 'the chapter right throughout is not weak');
+    await app.page.keyboard.press('Escape');
+    await win.waitFor({ state: 'detached' });
+
+    // Every tried chapter right throughout: nothing is weak, and the page says so.
+    await sql(home, "UPDATE AllTest SET IsRight='TRUE' WHERE CptID=2;");
+    win = await openAnalyse(app);
+    await win.locator('#pgcAnalyse [role="tab"]', { hasText: '薄弱章节' }).click();
+    await win.locator('#lstWeakestEmpty').waitFor();
+    assert.equal(await win.locator('#lstWeakestEmpty').textContent(), '暂无薄弱章节：做过的章节，每道题最近一次都答对了。');
+    assert.equal(await win.locator('#lstWeakest').count(), 0);
+    await app.screenshot('analyse-weak-none');
     await app.page.keyboard.press('Escape');
     await win.waitFor({ state: 'detached' });
   });

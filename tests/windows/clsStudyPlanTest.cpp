@@ -64,6 +64,38 @@ TEST(StudyPlan, WeakestChaptersAreTriedOnesLowestFirstAndUnopenedOnesApart) {
   EXPECT_EQ(weakest, "3 4 6 8 1 ");
   EXPECT_EQ(unopened, "2 7 ");
   EXPECT_TRUE(WeakestChapters({}, 5).empty());
+  // Chapter 5 has every question right: however long the list, it is not weak.
+  weakest.clear();
+  for (const auto& c : WeakestChapters(chapters, 20)) weakest += IntToStr(c.CptID) + " ";
+  EXPECT_EQ(weakest, "3 4 6 8 1 ");
+}
+
+TEST(StudyPlan, WhatTheEmptyWeakestListSays) {
+  const struct {
+    const char* What;
+    std::vector<TMasteryCount> Chapters;
+    size_t Weakest;
+    const char* Empty;
+  } cases[] = {
+      {"nothing tried", {{10, 0, 0}, {5, 0, 0}}, 0, "还没有做过任何章节。"},
+      {"every tried chapter right throughout",
+       {{10, 10, 10}, {5, 0, 0}},
+       0,
+       "暂无薄弱章节：做过的章节，每道题最近一次都答对了。"},
+      // Right on every question tried, but some never tried: not yet mastered.
+      {"tried chapter with untried questions", {{10, 6, 6}}, 1, "暂无薄弱章节：做过的章节，每道题最近一次都答对了。"},
+      {"one right throughout, one wrong",
+       {{4, 4, 4}, {4, 4, 3}},
+       1,
+       "暂无薄弱章节：做过的章节，每道题最近一次都答对了。"},
+  };
+  for (const auto& c : cases) {
+    std::vector<TChapterMastery> chapters;
+    for (size_t i = 0; i < c.Chapters.size(); ++i)
+      chapters.push_back({1, static_cast<int>(i + 1), "科目", "章", c.Chapters[i]});
+    EXPECT_EQ(WeakestChapters(chapters, 5).size(), c.Weakest) << c.What;
+    EXPECT_EQ(WeakestEmptyText(chapters), c.Empty) << c.What;
+  }
 }
 
 TEST(StudyPlan, DailyQuota) {

@@ -2,10 +2,11 @@
 // subject tabs (tbcSubject), the days with their rate and the average on the
 // left (lvRightRate), and the line of the daily rates (Chart1) in Panel2.
 // The program computes every figure and caption; this view draws them and
-// sends the chosen tab.
+// sends the chosen tab. The line is saved as a picture and printed as the
+// other charts of the window are (common/study.js).
 
 import { call, el, findForm } from '../host.js';
-import { renderStudy } from './common/study.js';
+import { download, printOnly, renderStudy, toolbar } from './common/study.js';
 import { useStyleSheet } from './common/stylesheet.js';
 
 // The chart library is installed with the program, beside the views; its
@@ -82,7 +83,9 @@ export default async function render(form, state) {
   list.style.minWidth = `${state.list.width}px`;
   const canvas = el('canvas', { id: 'Chart1', role: 'img' });
   const chartBox = el('div', { class: 'an-chart' }, canvas);
-  const panel2 = el('div', { id: 'Panel2', class: 'an-panel2' }, chartBox);
+  const rateTools = toolbar('Rate', state.save, () => saveRateChart(), () => printRateChart());
+  rateTools.classList.add('an-rate-tools');
+  const panel2 = el('div', { id: 'Panel2', class: 'an-panel2' }, rateTools, chartBox);
   const page = el('div', { class: 'an-page', role: 'tabpanel' }, list, panel2);
   const tbcSubject = el('div', { id: 'tbcSubject', class: 'an-tbc' }, tabs, page);
 
@@ -191,6 +194,31 @@ export default async function render(form, state) {
   let chart = null;
   if (!Chart) {
     chartBox.replaceChildren(el('div', { class: 'an-nochart', text: '图表组件未安装，无法显示正确率曲线。' }));
+    for (const b of rateTools.children) b.disabled = true;
+  }
+
+  // The line as a picture: drawn on white, as the page shows it, rather than
+  // on the canvas's transparent ground.
+  function ratePicture() {
+    const out = el('canvas');
+    out.width = canvas.width;
+    out.height = canvas.height;
+    const ctx = out.getContext('2d');
+    ctx.fillStyle = '#ffffff';
+    ctx.fillRect(0, 0, out.width, out.height);
+    ctx.drawImage(canvas, 0, 0);
+    return out.toDataURL('image/png');
+  }
+  function saveRateChart() {
+    if (chart) download(state.save.file, ratePicture());
+  }
+  // The print holds the line and the list of days beside it.
+  function printRateChart() {
+    if (!chart) return;
+    const days = table.cloneNode(true);
+    days.classList.add('an-print-table');
+    days.style.width = '';
+    printOnly(state.save.title, el('div', {}, el('img', { src: ratePicture(), alt: chart.options.plugins.title.text }), days));
   }
 
   function drawChart(c) {

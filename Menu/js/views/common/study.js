@@ -14,15 +14,17 @@ function dayLabel(value) {
   return `${String(d.getUTCMonth() + 1).padStart(2, '0')}-${String(d.getUTCDate()).padStart(2, '0')}`;
 }
 
-function download(name, url) {
+/// Saves url (a data or object address) as the file name: the browser's download.
+export function download(name, url) {
   const a = el('a', { href: url, download: name });
   document.body.append(a);
   a.click();
   a.remove();
 }
 
-// Prints only Content: the program window hides behind a print-only copy.
-function printOnly(title, content) {
+/// Prints only content under title: the program window hides behind a
+/// print-only copy, which goes once the print dialog is done.
+export function printOnly(title, content) {
   const area = el('div', { id: 'anPrint', class: 'an-print' }, el('h1', { text: title }), content);
   document.body.append(area);
   document.documentElement.classList.add('an-printing');
@@ -34,7 +36,8 @@ function printOnly(title, content) {
   }
 }
 
-function toolbar(id, labels, onPng, onPrint) {
+/// The buttons "保存为图片" (#btn<id>Png) and "打印" (#btn<id>Print) of a chart.
+export function toolbar(id, labels, onPng, onPrint) {
   return el('div', { class: 'an-tools' },
     el('button', { id: `btn${id}Png`, class: 'lv-btn', type: 'button', text: labels.png, onclick: onPng }),
     el('button', { id: `btn${id}Print`, class: 'lv-btn', type: 'button', text: labels.print, onclick: onPrint }));
