@@ -28,11 +28,15 @@ class TfrmGetTestErrorForList : public TfrmGetTestError {
 json State(const TfrmReportTestError& Form) {
   json columns = json::array();
   for (const TReportColumn& c : ReportColumns) columns.push_back({{"caption", c.Caption}, {"width", c.Width}});
-  json rows = json::array();
-  for (int i = 0; i < static_cast<int>(Form.Reports.size()); ++i) rows.push_back(Form.lvReportTestErrorData(i));
+  json rows = json::array(), hints = json::array();
+  for (int i = 0; i < static_cast<int>(Form.Reports.size()); ++i) {
+    rows.push_back(Form.lvReportTestErrorData(i));
+    hints.push_back(Form.QuestionHint(i));
+  }
   return {{"caption", Form.Caption},
           {"columns", columns},
           {"rows", rows},
+          {"questionHints", hints},
           {"itemIndex", Form.Selected() ? Form.ItemIndex : -1},
           {"captions",
            {{"btnReportOneData", TfrmReportTestError::btnReportOneDataCaption},

@@ -7,11 +7,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "bank/clsImportText.h"
 #include "feedback/clsReportError.h"
 #include "feedback/clsReportTestError.h"
 #include "shell/clsGlobe.h"
 #include "shell/clsIniText.h"
 #include "shell/prg.h"
+#include "storage/clsTestStyle.h"
+#include "testbuild/clsTestAllTest.h"
 #include "platform/clsPlatformFile.h"
 
 // --- The export file -------------------------------------------------------------
@@ -71,11 +74,77 @@ void WriteErrorReportExport(const std::string& FileName, const TAppInfoRec& Info
   if (!out) throw std::runtime_error(Format("文件%s不能写入", FileName));
 }
 
+// --- The question of a report ------------------------------------------------------
+
+namespace {
+
+// The first Chars characters of UTF-8 Text, "……" after them when it was cut.
+std::string FirstChars(const std::string& Text, size_t Chars) {
+  size_t count = 0;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if ((static_cast<unsigned char>(Text[i]) & 0xC0) == 0x80) continue;
+    if (count++ == Chars) return Text.substr(0, i) + "……";
+  }
+  return Text;
+}
+
+// HTML as a page shows it, on one line.
+std::string OneLine(const std::string& Html) {
+  std::string out;
+  for (char c : HtmlToImportText(Html)) {
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (!blank) out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
+  }
+  return Trim(out);
+}
+
+}  // namespace
+
+std::string ReportQuestionCaption(int AllTestID, const std::string* Stem) {
+  if (!Stem) return Format("第%d题（试题已删除）", AllTestID);
+  return Format("第%d题：%s", AllTestID, FirstChars(*Stem, QuestionCaptionChars));
+}
+
+std::string ReportQuestionHint(int AllTestID, const std::string* Stem) {
+  if (!Stem) return ReportQuestionCaption(AllTestID, Stem);
+  return Format("第%d题：%s", AllTestID, *Stem);
+}
+
+std::map<int, std::string> ReadQuestionStems(const std::vector<int>& Ids) {
+  std::map<int, std::string> out;
+  TTestAllTest db;
+  TTestStyle styles;
+  for (int id : Ids) {
+    if (out.count(id)) continue;
+    auto row = db.GetDataSet(Format("SELECT [StyleID],[TableID] FROM [AllTest] WHERE [AllTestID]=%d", id));
+    if (row->RecordCount() == 0) continue;
+    row->First();
+    const int styleID = row->Fields(0).AsInteger(), tableID = row->Fields(1).AsInteger();
+    const ATestStyleType type = styles.GetStyleType(styleID);
+    std::string stem;
+    if (type == BTEST) {
+      // A B group has no stem of its own: its items say what it asks.
+      auto items = db.GetDataSet(
+          Format("SELECT [BTitle] FROM [BTESTItem] WHERE [BTESTID]=%d ORDER BY [ItemOrder],[BTESTItemID]", tableID));
+      for (items->First(); !items->Eof(); items->Next()) {
+        const std::string item = OneLine(items->Fields(0).AsString());
+        if (!item.empty()) stem += (stem.empty() ? "" : "；") + item;
+      }
+    } else {
+      stem = OneLine(db.GetTestTitle(tableID, type));
+    }
+    out[id] = stem;
+  }
+  return out;
+}
+
 // --- The window ------------------------------------------------------------------
 
 TfrmReportTestError::TfrmReportTestError() {
   Caption = "错误反馈";
-  ClientWidth = 680;
+  ClientWidth = 800;
   ClientHeight = 402;
 }
 
@@ -85,6 +154,9 @@ void TfrmReportTestError::LoadReports() {
   TReportErrorArr list;
   TReportError store;
   store.GetAllReports(list);
+  std::vector<int> ids;
+  for (const TReportErrorRec& r : list) ids.push_back(r.AllTestID);
+  Stems = ReadQuestionStems(ids);
   Reports = std::move(list);
   if (ItemIndex >= static_cast<int>(Reports.size())) ItemIndex = -1;
 }
@@ -92,8 +164,20 @@ void TfrmReportTestError::LoadReports() {
 std::vector<std::string> TfrmReportTestError::lvReportTestErrorData(int Index) const {
   assert(Index >= 0 && Index < static_cast<int>(Reports.size()) && "ufrmReportTestError: no such row");
   const TReportErrorRec& r = Reports[static_cast<size_t>(Index)];
-  return {std::to_string(r.ReportErrorID),    std::to_string(r.AllTestID), r.Answer, r.RightAnswer, r.OtherError,
+  const auto stem = Stems.find(r.AllTestID);
+  return {std::to_string(r.ReportErrorID),
+          ReportQuestionCaption(r.AllTestID, stem == Stems.end() ? nullptr : &stem->second),
+          r.Answer,
+          r.RightAnswer,
+          r.OtherError,
           r.IsReport ? SentText : NotSentText};
+}
+
+std::string TfrmReportTestError::QuestionHint(int Index) const {
+  assert(Index >= 0 && Index < static_cast<int>(Reports.size()) && "ufrmReportTestError: no such row");
+  const int id = Reports[static_cast<size_t>(Index)].AllTestID;
+  const auto stem = Stems.find(id);
+  return ReportQuestionHint(id, stem == Stems.end() ? nullptr : &stem->second);
 }
 
 const TReportErrorRec* TfrmReportTestError::Selected() const {

@@ -6,6 +6,7 @@
 // action runs: see browser/apiReportTestError.h for the order.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,24 @@ struct TReportColumn {
   const char* Caption;
   int Width;
 };
-inline constexpr TReportColumn ReportColumns[6] = {{"序号", 60},     {"试题编号", 65},  {"原答案", 80},
-                                                   {"正确答案", 80}, {"其它错误", 300}, {"已经反馈", 70}};
+// The question column is wide enough for the start of the question's stem.
+inline constexpr TReportColumn ReportColumns[6] = {{"序号", 60},     {"试题编号", 240}, {"原答案", 80},
+                                                   {"正确答案", 80}, {"其它错误", 240}, {"已经反馈", 70}};
+
+/// The question column of a report names the question rather than only its
+/// key: "第26题：" and the first QuestionCaptionChars characters of Stem, "……"
+/// when it was cut; a question the bank no longer holds (Stem nullptr)
+/// "第26题（试题已删除）".
+inline constexpr size_t QuestionCaptionChars = 40;
+std::string ReportQuestionCaption(int AllTestID, const std::string* Stem);
+/// That column's hint: "第26题：" and the whole stem; the same
+/// "第26题（试题已删除）" for a question no longer held.
+std::string ReportQuestionHint(int AllTestID, const std::string* Stem);
+/// The stem of each of Ids the bank holds, as plain text on one line (its
+/// HTML removed as a page would show it, blanks and line breaks as one
+/// blank): a group's case text; a B group's items joined by "；". Ids the
+/// bank does not hold are missing from the result. Throws ESQLiteException.
+std::map<int, std::string> ReadQuestionStems(const std::vector<int>& Ids);
 
 /// Writes the export file: section "AppInfo" (AppEName, AppVersion,
 /// DbVersion), then one section per report named by its ReportErrorID
@@ -60,11 +77,15 @@ class TfrmReportTestError : public TfrmBaseModalForm {
 
   /// Creating the window: LoadReports.
   void FormCreate();
-  /// Reads every report (GetAllReports) into Reports.
+  /// Reads every report (GetAllReports) into Reports and the stems of their
+  /// questions into Stems.
   void LoadReports();
 
-  /// The six column texts of row Index (as ReportColumns).
+  /// The six column texts of row Index (as ReportColumns); the question
+  /// column as ReportQuestionCaption gives it.
   std::vector<std::string> lvReportTestErrorData(int Index) const;
+  /// The hint of row Index's question column (ReportQuestionHint).
+  std::string QuestionHint(int Index) const;
   /// The selected row, nullptr when ItemIndex names none.
   const TReportErrorRec* Selected() const;
 
@@ -108,6 +129,7 @@ class TfrmReportTestError : public TfrmBaseModalForm {
   std::string btnExportClick(const std::string& FileName);
 
   TReportErrorArr Reports;
+  std::map<int, std::string> Stems;  // ReadQuestionStems of the reports' questions
   int ItemIndex = -1;
   bool btnReportOneDataEnabled = true;
   bool btnReportAllDataEnabled = true;

@@ -1,7 +1,8 @@
 // reports.test.mjs: the error report list of the main page — sending one
 // report and all of them to a publisher page served on loopback (its
-// answers, the question before a resend, a page that never comes), editing
-// and deleting a row, and the export file with its path field.
+// answers, the question before a resend, a page that never comes), the
+// question of each row named by its stem, editing and deleting a row, and the
+// export file with its path field.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import http from 'node:http';
@@ -87,7 +88,11 @@ describe('error report list', () => {
   });
 
   test('sends one report and all of them; a page that never comes fails', async () => {
-    assert.deepEqual(await cells(0), ['3', '1', 'B', 'A', '', '否']);
+    // The question is named by its stem, the whole stem as the hint; question
+    // 2 is not in the bank (removed since it was reported).
+    assert.deepEqual(await cells(0), ['3', '第1题：一加一等于', 'B', 'A', '', '否']);
+    assert.equal(await row(0).locator('.rp-col1').getAttribute('title'), '第1题：一加一等于');
+    assert.deepEqual(await cells(1), ['7', '第2题（试题已删除）', 'C', '', '选项重复', '否']);
     assert.equal(await list().locator('#btnCancel').textContent(), '关闭');
     await app.screenshot('reports-list');
 
@@ -155,7 +160,7 @@ describe('error report list', () => {
     assert.equal((await app.readBox()).text, '要删除此条数据吗？');
     await app.answerBox('是');
     await waitCell(1, 2, '已删除');
-    assert.deepEqual(await cells(1), ['7', '2', '已删除', '已删除', '已删除', '否']);
+    assert.deepEqual(await cells(1), ['7', '第2题（试题已删除）', '已删除', '已删除', '已删除', '否']);
     assert.equal(sql('SELECT COUNT(*) FROM ReportError'), '1');
 
     // The export: a path in a folder that does not exist is refused.

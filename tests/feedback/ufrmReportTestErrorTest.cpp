@@ -1,5 +1,6 @@
-// Tests of the error report list: its rows, the checks of its buttons, edit
-// and delete in the list and the store, and the export file.
+// Tests of the error report list: its rows (the question named by its stem),
+// the checks of its buttons, edit and delete in the list and the store, and
+// the export file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "feedback/ufrmReportTestError.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
+#include "support/FixtureBank.h"
 #include "support/TempBank.h"
 #include "support/TestHelpers.h"
 #include "platform/clsPlatformFile.h"
@@ -53,8 +55,10 @@ TEST_F(ReportList, RowsAndTheChecksOfAnEmptySelection) {
   EXPECT_EQ(form.Caption, "错误反馈");
   EXPECT_EQ(form.ClientHeight, 402);
   ASSERT_EQ(form.Reports.size(), 2u);
-  EXPECT_EQ(form.lvReportTestErrorData(0), (std::vector<std::string>{"3", "101", "A", "", "选项重复", "是"}));
-  EXPECT_EQ(form.lvReportTestErrorData(1), (std::vector<std::string>{"7", "102", "C", "D", "", "否"}));
+  EXPECT_EQ(form.lvReportTestErrorData(0),
+            (std::vector<std::string>{"3", "第101题（试题已删除）", "A", "", "选项重复", "是"}));
+  EXPECT_EQ(form.lvReportTestErrorData(1),
+            (std::vector<std::string>{"7", "第102题（试题已删除）", "C", "D", "", "否"}));
 
   struct Case {
     std::function<void()> Action;
@@ -79,6 +83,54 @@ TEST_F(ReportList, RowsAndTheChecksOfAnEmptySelection) {
   EXPECT_EQ(form.ReportOneQuestion(), "");
 }
 
+TEST(ReportQuestion, CaptionAndHint) {
+  const std::string fortyOne = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十甲";
+  const std::string forty = fortyOne.substr(0, fortyOne.size() - std::string("甲").size());
+  const std::string shortStem = "成人呼吸频率";
+  const struct {
+    const char* What;
+    const std::string* Stem;
+    const std::string Caption, Hint;
+  } cases[] = {
+      {"short stem", &shortStem, "第26题：成人呼吸频率", "第26题：成人呼吸频率"},
+      {"forty characters stay whole", &forty, "第26题：" + forty, "第26题：" + forty},
+      {"a longer one is cut", &fortyOne, "第26题：" + forty + "……", "第26题：" + fortyOne},
+      {"removed from the bank", nullptr, "第26题（试题已删除）", "第26题（试题已删除）"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReportQuestionCaption(26, c.Stem), c.Caption) << c.What;
+    EXPECT_EQ(ReportQuestionHint(26, c.Stem), c.Hint) << c.What;
+  }
+}
+
+TEST(ReportQuestion, StemsAsPlainTextFromTheBank) {
+  // 1: a stem with markup, 2: a case group, 3: a B group, 4: a Latin stem
+  // longer than the column.
+  TFixtureBank bank(
+      {{"chapters/c1.txt",
+        "== 1\nQ: 下列<b>不属于</b>&lt;呼吸&gt;器官的是<br>（单选）\nA: 肺\nB: 心\nAnswer: B\n\n"
+        "== 2\nCase: 患者，男，65岁。\n--\nQ: 诊断是\nA: 甲\nB: 乙\nAnswer: A\n\n"
+        "== 3\nQ: 共用备选答案\nA: 房颤\nB: 早搏\n--\nQ: 脉搏短绌见于\nAnswer: A\n--\nQ: 最常见的是\nAnswer: B\n\n"
+        "== 1\nQ: Which of the following organs takes part in the exchange of gases?\nA: lung\nB: heart\n"
+        "Answer: A\n"}});
+  const std::map<int, std::string> stems = ReadQuestionStems({1, 2, 3, 4, 99, 1});
+  EXPECT_EQ(stems,
+            (std::map<int, std::string>{{1, "下列不属于<呼吸>器官的是 （单选）"},
+                                        {2, "患者，男，65岁。"},
+                                        {3, "脉搏短绌见于；最常见的是"},
+                                        {4, "Which of the following organs takes part in the exchange of gases?"}}));
+
+  SaveErrorReport(4, "A", "B", true, false, "");
+  SaveErrorReport(99, "A", "B", true, false, "");
+  TfrmReportTestError form;
+  form.FormCreate();
+  ASSERT_EQ(form.Reports.size(), 2u);
+  EXPECT_EQ(form.lvReportTestErrorData(0)[1], "第4题：Which of the following organs takes part……");
+  EXPECT_EQ(form.QuestionHint(0), "第4题：Which of the following organs takes part in the exchange of gases?");
+  EXPECT_EQ(form.lvReportTestErrorData(1)[1], "第99题（试题已删除）");
+  EXPECT_EQ(form.QuestionHint(1), "第99题（试题已删除）");
+}
+
 TEST_F(ReportList, EditingASentReportMakesItUnsent) {
   AddReports(bank, {101, 102}, true);
   TfrmReportTestError form;
@@ -94,7 +146,8 @@ TEST_F(ReportList, EditingASentReportMakesItUnsent) {
   // Opened again, the store gives the texts back trimmed.
   TfrmReportTestError again;
   again.FormCreate();
-  EXPECT_EQ(again.lvReportTestErrorData(1), (std::vector<std::string>{"2", "102", "A", "C", "第一行\r\n第二行", "否"}));
+  EXPECT_EQ(again.lvReportTestErrorData(1),
+            (std::vector<std::string>{"2", "第102题（试题已删除）", "A", "C", "第一行\r\n第二行", "否"}));
 }
 
 TEST_F(ReportList, DeletedRowsStayShownUntilTheListIsOpenedAgain) {
@@ -104,7 +157,8 @@ TEST_F(ReportList, DeletedRowsStayShownUntilTheListIsOpenedAgain) {
   form.ItemIndex = 1;
   form.BitBtn4Check();
   form.BitBtn4Click();
-  EXPECT_EQ(form.lvReportTestErrorData(1), (std::vector<std::string>{"2", "102", "已删除", "已删除", "已删除", "否"}));
+  EXPECT_EQ(form.lvReportTestErrorData(1),
+            (std::vector<std::string>{"2", "第102题（试题已删除）", "已删除", "已删除", "已删除", "否"}));
   EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM [ReportError]"), "2");
   EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM [ReportError] WHERE [ReportErrorID]=2"), "0");
 

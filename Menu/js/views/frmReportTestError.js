@@ -88,7 +88,8 @@ export default async function render(form, state) {
     form.caption = s.caption;
     rowsBox.replaceChildren(...s.rows.map((cells, i) => {
       const row = el('div', { class: 'lv-grid-row rp-row', role: 'row', dataset: { index: String(i) } },
-        ...cells.map((t, k) => el('div', { class: `lv-grid-td rp-td rp-col${k}`, role: 'gridcell', text: String(t).replace(/\s+$/, ''), title: String(t) })));
+        ...cells.map((t, k) => el('div', { class: `lv-grid-td rp-td rp-col${k}`, role: 'gridcell', text: String(t).replace(/\s+$/, ''),
+          title: k === 1 && s.questionHints ? s.questionHints[i] : String(t) })));
       row.style.gridTemplateColumns = template;
       return row;
     }));
