@@ -186,10 +186,12 @@ std::string Grouped(long N) {
 }  // namespace
 
 int main() {
+  // A budget below the new mistakes of a day cannot review each of them even
+  // once: both schedules fall behind alike there.
   std::printf(
-      "Review schedules on simulated learners: %d questions entering the notebook with a mistake over %d days, "
-      "exam on day %d, %d learners averaged\n",
-      Questions, FirstDays, ExamDay, Seeds);
+      "Review schedules on simulated learners: %d questions entering the notebook with a mistake over %d days "
+      "(%d a day), exam on day %d, %d learners averaged\n",
+      Questions, FirstDays, Questions / FirstDays, ExamDay, Seeds);
   for (int budget : {20, 40, 80, 160}) {
     double leitner = 0, fsrs = 0, fsrsDue = 0;
     long reviews = 0, fsrsReviews = 0, dueReviews = 0;
