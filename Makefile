@@ -153,10 +153,11 @@ fuzz: fuzz-deps
 	@bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Benchmarks report figures and ratios; a slow or failed benchmark never fails
-# the build. bench-core: the C++ benchmark programs of bench/ (BENCH_PROGRAMS)
-# against their bare SQL; bench-latency: the learner's waits in the real
+# the build. bench-core: the C++ programs of bench/ (BENCH_PROGRAMS): page
+# building against its bare SQL, and the review schedules on simulated
+# learners; one that cannot be built is named and skipped; bench-latency: the learner's waits in the real
 # browser on generated banks (LATENCY_SIZES questions, LATENCY_RUNS runs each).
-BENCH_PROGRAMS ?= lorvane_bench
+BENCH_PROGRAMS ?= lorvane_bench lorvane_review_bench
 LATENCY_SIZES  ?= 50000,200000
 LATENCY_RUNS   ?= 3
 
@@ -166,8 +167,10 @@ bench:
 	@$(MAKE) --no-print-directory bench-latency
 
 bench-core: home
-	@cmake -S . -B $(BUILD) >/dev/null && cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_PROGRAMS)
-	-@for p in $(BENCH_PROGRAMS); do $(BUILD)/bench/$$p || echo "bench: $$p failed" >&2; done
+	@cmake -S . -B $(BUILD) >/dev/null
+	-@for p in $(BENCH_PROGRAMS); do \
+	  if cmake --build $(BUILD) -j $(JOBS) --target $$p; then $(BUILD)/bench/$$p || echo "bench: $$p failed" >&2; \
+	  else echo "bench: $$p not built (Google Benchmark missing?)" >&2; fi; done
 
 bench-latency: home
 	-@LORVANE_BIN=$(abspath $(BUILD))/lorvane LORVANE_HOME=$(abspath $(HOMEDIR)) \
