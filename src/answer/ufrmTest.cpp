@@ -67,11 +67,46 @@ const char* PageOpName(TPageOpKind Kind) {
   return "";
 }
 
-std::string TestTimeCaption(TDateTime Elapsed) {
+std::string TestTimeCaption(TDateTime Elapsed, const std::string& Title) {
   if (!(Elapsed > 0)) Elapsed = 0;
   int h = 0, n = 0, s = 0, ms = 0;
   DecodeTime(Elapsed, h, n, s, ms);
-  return Format("试题测试　答题耗时：%02d小时%02d分%02d秒", h, n, s);
+  return Title + Format("　答题耗时：%02d小时%02d分%02d秒", h, n, s);
+}
+
+TTestTitle TestTitleOf(const TTestHistoryRec& Rec) {
+  const std::string caption = Rec.Caption.empty() ? std::string(SimulateExamCaption) : Rec.Caption;
+  // A re-show carries the id of the test it shows again.
+  const bool reShown = Rec.OldHistoryID > 0;
+  TTestTitle title{caption, caption, TfrmTest::PracticeCloseQuestion};
+  switch (Rec.TestKind) {
+    case tkSimulateExam:
+    case tkFav:
+    case tkStar:
+    case tkFind: title.CloseQuestion = TfrmTest::CloseQuestion; break;
+    case tkChapter:
+    case tkWrongBook:
+    case tkStudyPlan: break;
+    default:
+      // A kind this version does not know (a past test of a newer one): as
+      // an exam, the question every test once asked.
+      title.CloseQuestion = TfrmTest::CloseQuestion;
+      break;
+  }
+  if (reShown) return title;
+  switch (Rec.TestKind) {
+    case tkFav:
+    case tkStar:
+    case tkFind: title.Heading = SimulateExamCaption; [[fallthrough]];
+    case tkSimulateExam:
+    case tkChapter: title.Window = TfrmTest::WindowCaption; break;
+    default: break;
+  }
+  return title;
+}
+
+bool RepliesUnsaved(const std::string& Replies, const std::string& Saved) {
+  return !Replies.empty() && Replies != Saved;
 }
 
 std::string ScaleFontSize(const std::string& FontSize, char Direction) {
@@ -152,7 +187,8 @@ TFavTestArr WrongQuestionsOf(const TTestUserReplyArr& Replies) {
 
 }  // namespace
 
-TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL, const std::string& PostData) {
+TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL, const std::string& PostData,
+                                                     const std::string& Replies) {
   CurrentTest.ReplyEndTime = Now();
   CurrentTest.ReplyDate = CurrentTest.ReplyEndTime;
   TTestNavigation nav;
@@ -169,7 +205,7 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL, con
     nav.ResultPage = deal.BuildResultHTML(nav.Results);
     assert(!nav.Results.empty() && "ufrmTest: the result always ends in its total row");
     lastWrong_ = WrongQuestionsOf(replies);
-    marked_ = TMarkedTest{std::move(replies), nav.Results.back()};
+    marked_ = TMarkedTest{std::move(replies), nav.Results.back(), Replies};
     nav.Marked = true;
     nav.Cancel = true;
     return nav;
@@ -226,7 +262,7 @@ std::shared_ptr<TfrmTest> TfrmTest::ShowNotebookTest(const TFavTestArr& Tests, c
   rec.CptID = NoChapterID;
   rec.OldHistoryID = NoHistoryID;
   rec.TestKind = Kind;
-  return ShowTestModal(TCreateTest_FavTest().CreateTest(Tests), rec, true);
+  return ShowTestModal(TCreateTest_FavTest().CreateTest(Tests, TestTitleOf(rec).Heading), rec, true);
 }
 
 int TfrmTest::SaveMarkedTest() {
@@ -238,6 +274,7 @@ int TfrmTest::SaveMarkedTest() {
   CurrentTest.UserScore = total.UserScore;
   TDealTest deal;
   const int historyID = deal.SaveTest(CurrentTest, marked_->Replies);
+  savedReplies_ = marked_->Account;
   marked_.reset();
   return historyID;
 }
@@ -274,6 +311,8 @@ TPageOps TfrmTest::ResetAnswers() {
   // "答案", whose value is empty; no entry has the value "?", so that would
   // leave them blank.
   reset.SelectValue = "";
+  // Answers given after a re-test are a new test, even the same ones again.
+  savedReplies_.clear();
   CurrentTest.ReplyStartTime = Now();
   tmrTestTimeEnabled = true;
   return {reset};
@@ -295,6 +334,7 @@ void TfrmTest::ApplyFilter(const TTestFilter& Filter) {
   TCreateTest_FilterTest builder;
   const std::string page = builder.CreateTest(CurrentTest.CptID, Filter);
   LoadHTMLIntoBrowser(page, WebBrowser1);
+  savedReplies_.clear();
   CurrentTest.ReplyStartTime = Now();
   tmrTestTimeEnabled = true;
 }
@@ -318,7 +358,7 @@ void TfrmTest::SetQuestionStar(int AllTestID, uint8_t Level) {
 
 void TfrmTest::tmrTestTimeTimer(TDateTime Now) {
   if (!tmrTestTimeEnabled) return;
-  Caption = TestTimeCaption(Now - CurrentTest.ReplyStartTime);
+  Caption = TestTimeCaption(Now - CurrentTest.ReplyStartTime, Title);
 }
 
 // ---------------------------------------------------------------------------
@@ -334,6 +374,7 @@ std::shared_ptr<TfrmTest> ShowTestModal(const std::string& PageText, const TTest
   form->FontStep = 0;
   form->CopyAllowed = CopyAllowed;
   form->CurrentTest = Rec;
+  form->Title = form->Caption = TestTitleOf(Rec).Window;
   form->FormCreate();
   // The view makes the frame when the window opens, so the window is shown
   // first and the page goes into its frame right after.
@@ -354,6 +395,7 @@ void ShowTestDocked(const std::string& PageText, const TTestHistoryRec& Rec,
   form.CopyAllowed = CopyAllowed;
   form.ApplyCopyAllowed();
   form.CurrentTest = Rec;
+  form.Title = form.Caption = TestTitleOf(Rec).Window;
   form.btnShowAllAnswerCaption = TfrmTest::ShowAllCaption;
   form.Docked = true;
   form.HostHandle = HostHandle;

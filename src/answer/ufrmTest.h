@@ -76,10 +76,32 @@ const char* PageOpName(TPageOpKind Kind);
 // ---------------------------------------------------------------------------
 
 /// The window caption while answering: Elapsed formatted as
-/// "试题测试　答题耗时：hh小时nn分ss秒" (the time of day the duration gives:
+/// Title + "　答题耗时：hh小时nn分ss秒" (the time of day the duration gives:
 /// whole days are dropped, as a date-time pattern does). A negative duration
 /// (the clock was set back) shows as zero.
-std::string TestTimeCaption(TDateTime Elapsed);
+std::string TestTimeCaption(TDateTime Elapsed, const std::string& Title = "试题测试");
+
+/// What a test is called, and what leaving it asks.
+struct TTestTitle {
+  std::string Heading;        // the page's "[TestCaption]"
+  std::string Window;         // the window's caption, before " 答题耗时"
+  const char* CloseQuestion;  // asked before a modal test closes
+};
+/// The names of the test of Rec. The windows the simulated exam, the chapter
+/// and the three question lists open keep their names: window "试题测试",
+/// the lists' pages headed "模拟考试" as the exam's. Every other test (the
+/// notebook's, the plan's and mastery practices, a past test shown again)
+/// is called by its own caption in page and window alike. A practice asks
+/// "退出此次练习吗？" (chapter, notebook, plan and mastery practices, and a
+/// past one shown again), an exam and the lists "退出此次考试吗？". A record
+/// without a caption is headed "模拟考试".
+TTestTitle TestTitleOf(const TTestHistoryRec& Rec);
+
+/// Whether leaving the page would lose replies: Replies is the view's
+/// account of the replies entered on the page ("" when none is), Saved that
+/// of the replies last saved from it ("" when none were). Unsaved when some
+/// reply is entered and the page no longer holds what was saved.
+bool RepliesUnsaved(const std::string& Replies, const std::string& Saved);
 
 /// One step of a style rule's font size: "" stays "" (the rule has none); a
 /// size of whole pixels ("16px") becomes n x 1.25 for '+' or n x 0.8 for '-',
@@ -151,6 +173,7 @@ class TfrmTest : public TfrmBaseForm {
   static constexpr const char* ReTestQuestion = "重新答题会清除当前所选择的答案，是否继续？";
   static constexpr const char* FilterQuestion = "试题过滤会清除当前所选择的答案，是否继续？";
   static constexpr const char* CloseQuestion = "退出此次考试吗？";
+  static constexpr const char* PracticeCloseQuestion = "退出此次练习吗？";
   static constexpr const char* FilterOnlyChapterMessage = "只有章节练习才能过滤试题。";
   static constexpr const char* NoPrinterMessage = "您的电脑没有安装打印机，不能进行打印！";
   static constexpr const char* NoSuchFunctionMessage = "错误：暂无此功能";
@@ -183,7 +206,10 @@ class TfrmTest : public TfrmBaseForm {
   /// Throws EDealTestError ("未知格式的数据：...") / EConvertError for posted
   /// data that do not follow the page's names; the clock then stays stopped
   /// and nothing is kept.
-  TTestNavigation WebBrowser1BeforeNavigate2(const std::string& URL, const std::string& PostData);
+  /// Replies: the view's account of the page's replies as they were posted
+  /// (see HasUnsavedReplies), kept with the marking.
+  TTestNavigation WebBrowser1BeforeNavigate2(const std::string& URL, const std::string& PostData,
+                                             const std::string& Replies = std::string());
 
   /// Stores the marked test (History, ReplyLog, question and chapter marks)
   /// with the total row's counts and scores in CurrentTest. Returns the new
@@ -197,8 +223,18 @@ class TfrmTest : public TfrmBaseForm {
   static std::string SaveFailedText(const ESQLiteException& E);
   /// Whether a marked test waits for SaveMarkedTest.
   bool HasMarkedTest() const { return marked_.has_value(); }
-  /// Drops a marking that waits (a new test replaces it).
-  void ForgetMarkedTest() { marked_.reset(); }
+  /// Drops a marking that waits and what was saved (a new test replaces it).
+  void ForgetMarkedTest() {
+    marked_.reset();
+    savedReplies_.clear();
+  }
+  /// Whether closing or replacing the page loses replies: Replies is the
+  /// view's account of the page's replies now ("" none entered), compared
+  /// with those of the marking last saved. A page just saved, or untouched,
+  /// loses nothing.
+  bool HasUnsavedReplies(const std::string& Replies) const { return RepliesUnsaved(Replies, savedReplies_); }
+  /// What closing this test asks (TestTitleOf).
+  const char* CloseQuestionText() const { return TestTitleOf(CurrentTest).CloseQuestion; }
   /// The questions the latest marking found wrong (a group once, when any
   /// item is wrong or blank; questions left blank whole are not counted, as
   /// in the notebook), in page order. Kept after saving.
@@ -209,7 +245,8 @@ class TfrmTest : public TfrmBaseForm {
   std::shared_ptr<TfrmTest> RetakeWrongOfMarking();
   /// Tests (groups whole) as a new test window of the notebook's kind
   /// (TestKind tkWrongBook unless Kind says otherwise, no chapter, no
-  /// earlier test) with Caption.
+  /// earlier test) with Caption, in its page's heading and its window's
+  /// caption alike.
   static std::shared_ptr<TfrmTest> ShowNotebookTest(const TFavTestArr& Tests, const std::string& Caption,
                                                     TTestKind Kind = tkWrongBook);
   static constexpr const char* NothingWrongMessage = "这次测试没有答错的试题。";
@@ -221,7 +258,8 @@ class TfrmTest : public TfrmBaseForm {
   /// other caption: information box "错误：暂无此功能" and nothing changes.
   TPageOps btnShowAllAnswerClick();
   /// "重新答题" after ReTestQuestion was answered Yes: every answer cleared,
-  /// markers black, answers hidden; the clock restarts.
+  /// markers black, answers hidden; the clock restarts; what was saved no
+  /// longer stands for the page.
   TPageOps ResetAnswers();
   /// "打印试题": answers shown and tool bars hidden for the print, then
   /// answers hidden and tool bars shown, whatever was shown before.
@@ -252,7 +290,8 @@ class TfrmTest : public TfrmBaseForm {
   /// The frame of the page. Its Window is the window whose view holds the
   /// frame: the test window itself, or its host while docked.
   TWebBrowser WebBrowser1{"WebBrowser1"};
-  std::string WindowID;  // the id the test window is kept under ("" before it is shown)
+  std::string Title = WindowCaption;  // the caption's lead (TestTitleOf)
+  std::string WindowID;               // the id the test window is kept under ("" before it is shown)
   std::string btnShowAllAnswerCaption = ShowAllCaption;
   bool tmrTestTimeEnabled = true;
 
@@ -267,9 +306,11 @@ class TfrmTest : public TfrmBaseForm {
   struct TMarkedTest {
     TTestUserReplyArr Replies;
     TTestResultRec Total;
+    std::string Account;  // the view's account of the replies
   };
   std::unique_ptr<TWBContainer> container_;
   std::optional<TMarkedTest> marked_;
+  std::string savedReplies_;  // the view's account of the replies last saved
   TFavTestArr lastWrong_;
 };
 
@@ -298,7 +339,8 @@ inline constexpr const char* TestResultViewScript = "views/frmTest_Result.js";
 inline constexpr const char* TestStarViewScript = "views/frmTestStar.js";
 
 /// A new test window showing PageText for Rec (copied into CurrentTest),
-/// FontStep 0, the clock started; shown modally. Returns the window.
+/// titled by TestTitleOf(Rec), FontStep 0, the clock started; shown
+/// modally. Returns the window.
 std::shared_ptr<TfrmTest> ShowTestModal(const std::string& PageText, const TTestHistoryRec& Rec, bool CopyAllowed);
 
 /// The host's one test window (created once by the host, FormCreate run here

@@ -40,14 +40,24 @@ json NodesToJson(const TfrmChapter& Form, const std::vector<std::unique_ptr<TCha
 json State(const TfrmChapter& Form) {
   json pictures = json::array();
   for (const char* file : PictureFiles) pictures.push_back(GetMenuURL() + file);
-  return {{"caption", Form.Caption},
-          {"panel3Caption", TfrmChapter::Panel3Caption},
-          {"btnOKCaption", TfrmChapter::btnOKCaption},
-          {"panel2Width", TfrmChapter::Panel2Width},
-          {"indent", TfrmChapter::TreeIndent},
-          {"pictures", pictures},
-          {"selected", Form.TreeView1.Selected ? json(Form.TreeView1.Selected->Id) : json(nullptr)},
-          {"tree", NodesToJson(Form, Form.TreeView1.Items())}};
+  json state = {{"caption", Form.Caption},
+                {"panel3Caption", TfrmChapter::Panel3Caption},
+                {"btnOKCaption", TfrmChapter::btnOKCaption},
+                {"panel2Width", TfrmChapter::Panel2Width},
+                {"indent", TfrmChapter::TreeIndent},
+                {"pictures", pictures},
+                {"selected", Form.TreeView1.Selected ? json(Form.TreeView1.Selected->Id) : json(nullptr)},
+                {"tree", NodesToJson(Form, Form.TreeView1.Items())}};
+  // A start that would lose the docked test's replies: the view asks this
+  // and, on "是", calls chapter.start.
+  if (!Form.StartQuestion.empty()) state["question"] = Form.StartQuestion;
+  return state;
+}
+
+// The view's account of the docked test's replies, sent with every action
+// that may start a test ("" or absent: none entered).
+void TakeReplies(TApiContext& Ctx, TfrmChapter& Form) {
+  Form.TakeDockedReplies(Ctx.Has("replies") && !Ctx.Get("replies").is_null() ? Ctx.Str("replies") : std::string());
 }
 
 json OpenChapterWindow(TApiContext& Ctx) {
@@ -77,6 +87,7 @@ json ChapterMouseDown(TApiContext& Ctx) {
 // the tree's (the view then lets the window have it).
 json ChapterKeyDown(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmChapter>();
+  TakeReplies(Ctx, *form);
   const bool handled = form->TreeView1KeyDown(Ctx.Str("key"));
   form->tmrTestTimeTimer();
   json state = State(*form);
@@ -86,6 +97,7 @@ json ChapterKeyDown(TApiContext& Ctx) {
 
 json ChapterDblClick(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmChapter>();
+  TakeReplies(Ctx, *form);
   form->TreeView1DblClick();
   form->tmrTestTimeTimer();
   return State(*form);
@@ -93,7 +105,16 @@ json ChapterDblClick(TApiContext& Ctx) {
 
 json ChapterOK(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmChapter>();
+  TakeReplies(Ctx, *form);
   form->btnOKClick();
+  form->tmrTestTimeTimer();
+  return State(*form);
+}
+
+// "是" to the question of a start that gives the docked test's replies up.
+json ChapterStart(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmChapter>();
+  form->ConfirmStart();
   form->tmrTestTimeTimer();
   return State(*form);
 }
@@ -135,6 +156,7 @@ void RegisterChapterOperations(TApiRegistry& Registry) {
   Registry.Add("chapter.keydown", ChapterKeyDown);
   Registry.Add("chapter.dblclick", ChapterDblClick);
   Registry.Add("chapter.ok", ChapterOK);
+  Registry.Add("chapter.start", ChapterStart);
   Registry.Add("chapter.testsaved", ChapterTestSaved);
   Registry.Add("chapter.timer", ChapterTimer);
   Registry.Add("chapter.closequery", ChapterCloseQuery);

@@ -122,12 +122,20 @@ void PageOps(TApiContext& Ctx, const TfrmTest& Form, const TPageOps& Ops) {
   Ctx.Actions.push_back({{"kind", "testpage"}, {"window", Form.WindowID}, {"ops", OpsJson(Ops)}});
 }
 
-void HostEvent(TApiContext& Ctx, const TfrmTest& Form, const char* Event) {
+// Keep: the docked test stays shown while its host decides (it holds
+// replies that closing would lose).
+void HostEvent(TApiContext& Ctx, const TfrmTest& Form, const char* Event, bool Keep = false) {
   Ctx.Actions.push_back({{"kind", "testevent"},
                          {"window", Form.WindowID},
                          {"host", Form.HostHandle},
                          {"control", Form.HostControl},
-                         {"event", Event}});
+                         {"event", Event},
+                         {"keep", Keep}});
+}
+
+// The view's account of the page's replies ("" or absent: none entered).
+std::string RepliesArg(TApiContext& Ctx) {
+  return Ctx.Has("replies") && !Ctx.Get("replies").is_null() ? Ctx.Str("replies") : std::string();
 }
 
 // ShowInfo boxes of an operation are shown before its actions; these must
@@ -149,7 +157,7 @@ json TestNavigate(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmTest>();
   std::string postData;
   if (Ctx.Has("postData") && !Ctx.Get("postData").is_null()) postData = Ctx.Str("postData");
-  const TTestNavigation nav = form->WebBrowser1BeforeNavigate2(Ctx.Str("url"), postData);
+  const TTestNavigation nav = form->WebBrowser1BeforeNavigate2(Ctx.Str("url"), postData, RepliesArg(Ctx));
   PageOps(Ctx, *form, nav.Ops);
   if (nav.Marked) {
     auto result = ShowTestResult(nav.ResultPage, !form->WrongOfLastMarking().empty());
@@ -251,11 +259,13 @@ json TestTick(TApiContext& Ctx) {
 json TestClose(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmTest>();
   if (form->FormCloseQuery()) {
-    // Docked: the window hides itself and the host decides what follows.
-    HostEvent(Ctx, *form, "WM_TESTCLOSE");
+    // Docked: the window hides itself and the host decides what follows;
+    // a page with replies not saved stays in view, so that "否" to the
+    // host's question leaves it as it was.
+    HostEvent(Ctx, *form, "WM_TESTCLOSE", form->HasUnsavedReplies(RepliesArg(Ctx)));
     return {{"closed", true}};
   }
-  Ctx.Ask(TfrmTest::CloseQuestion, "test.closeyes", {{"window", form->WindowID}});
+  Ctx.Ask(form->CloseQuestionText(), "test.closeyes", {{"window", form->WindowID}});
   return {{"closed", false}};
 }
 

@@ -33,7 +33,7 @@ enum TTestKind : uint8_t {
   tkStar = 5,          // starred questions, "星级试题"
   tkFind = 6,          // search result, "试题查找"
   tkWrongBook = 7,     // questions of the notebook of mistakes, "错题重做" or "今日复习"
-  tkStudyPlan = 8,     // chosen by the analysis window: a cell or chapter not yet mastered, or "今日计划"
+  tkStudyPlan = 8,     // chosen by the analysis window: "掌握练习：…" (not yet mastered), or "今日计划"
 };
 
 // Question range (the name used in the program's error messages).

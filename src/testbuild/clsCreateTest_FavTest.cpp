@@ -22,7 +22,7 @@ TStyleID_AllTestIDsArr GroupByStyle(const TFavTestArr& Tests) {
   return Out;
 }
 
-std::string TCreateTest_FavTest::CreateTest(const TFavTestArr& Tests) {
+std::string TCreateTest_FavTest::CreateTest(const TFavTestArr& Tests, const std::string& Caption) {
   TMainDbShare Share;
   TTestStyle Styles;
   TTestNumberRec Num;
@@ -33,5 +33,5 @@ std::string TCreateTest_FavTest::CreateTest(const TFavTestArr& Tests) {
     Query.IDs = Group.AllTestIDs;
     Sections += BuildStyleSection(Styles, Group.StyleID, Query, Num);
   }
-  return BuildTestPage(SimulateExamCaption, Sections);
+  return BuildTestPage(Caption, Sections);
 }

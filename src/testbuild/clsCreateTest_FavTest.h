@@ -13,8 +13,9 @@ TStyleID_AllTestIDsArr GroupByStyle(const TFavTestArr& Tests);
 class TCreateTest_FavTest {
  public:
   /// One section per style of GroupByStyle, questions in bank order within
-  /// it. Captioned "模拟考试". No rows: a page without questions.
-  std::string CreateTest(const TFavTestArr& Tests);
+  /// it, headed Caption ("模拟考试" for the lists' own tests). No rows: a
+  /// page without questions.
+  std::string CreateTest(const TFavTestArr& Tests, const std::string& Caption = SimulateExamCaption);
 };
 
 /// The starred list's test: the same page.

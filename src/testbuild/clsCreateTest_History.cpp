@@ -62,5 +62,5 @@ std::string TCreateTest_History::CreateTest(int HistoryID) {
     }
     Sections += BuildStyleSection(Styles, StyleID, Query, Num);
   }
-  return BuildTestPage(SimulateExamCaption, Sections);
+  return BuildTestPage(Rec.Caption.empty() ? std::string(SimulateExamCaption) : Rec.Caption, Sections);
 }

@@ -18,6 +18,10 @@ TDailyQuota ReadTodayQuota(TDateTime Today) {
   return DailyQuota({Today, plan.ExamDate, bank.Untried(), ReadWrongCount(), TWrongBook().CountDue(Today)});
 }
 
+std::string MasteryPracticeCaptionOf(const std::string& Place) {
+  return std::string(MasteryPracticeCaption) + "：" + Place;
+}
+
 std::shared_ptr<TfrmTest> ShowTodayPlanTest(TDateTime Today) {
   const TDailyQuota q = ReadTodayQuota(Today);
   switch (q.Status) {
@@ -72,7 +76,7 @@ std::shared_ptr<TfrmTest> TAnalyseStudy::PractiseCell(int Index) {
   const TMasteryCell& c = Cells[static_cast<size_t>(Index)];
   const TFavTestArr tests = NotMasteredTests(c.SbjID, c.CptID, c.StyleID);
   if (tests.empty()) ShowInfoAndAbort(CellMastered);
-  return TfrmTest::ShowNotebookTest(tests, c.Chapter + "·" + c.Style, tkStudyPlan);
+  return TfrmTest::ShowNotebookTest(tests, MasteryPracticeCaptionOf(c.Chapter + "·" + c.Style), tkStudyPlan);
 }
 
 std::shared_ptr<TfrmTest> TAnalyseStudy::PractiseChapter(int Index) {
@@ -80,7 +84,7 @@ std::shared_ptr<TfrmTest> TAnalyseStudy::PractiseChapter(int Index) {
   const TChapterMastery& c = Chapters[static_cast<size_t>(Index)];
   const TFavTestArr tests = NotMasteredTests(c.SbjID, c.CptID, 0);
   if (tests.empty()) ShowInfoAndAbort(CellMastered);
-  return TfrmTest::ShowNotebookTest(tests, c.Chapter, tkStudyPlan);
+  return TfrmTest::ShowNotebookTest(tests, MasteryPracticeCaptionOf(c.Chapter), tkStudyPlan);
 }
 
 std::shared_ptr<TfrmTest> TAnalyseStudy::PractiseToday() {

@@ -21,6 +21,11 @@ TDailyQuota ReadTodayQuota(TDateTime Today);
 /// plan for today (exam today, everything done); returns nullptr when the
 /// exam date is missing or past, for the caller to open the plan instead.
 inline constexpr const char* TodayPlanCaption = "今日计划";
+/// A practice of what is not yet mastered: "掌握练习：" and the place, a
+/// chapter ("第一章") or a cell of the map ("第一章·单选题"), so that the
+/// history tells it from a chapter practice and from another cell.
+inline constexpr const char* MasteryPracticeCaption = "掌握练习";
+std::string MasteryPracticeCaptionOf(const std::string& Place);
 std::shared_ptr<TfrmTest> ShowTodayPlanTest(TDateTime Today);
 
 class TAnalyseStudy {
@@ -42,7 +47,7 @@ class TAnalyseStudy {
   /// chapter Index of Chapters (the weakest and unopened lists name their
   /// chapters by that index). An index outside is a programming error of the
   /// caller (the web layer refuses it). Aborts with CellMastered when nothing
-  /// is left to practise.
+  /// is left to practise. Captioned MasteryPracticeCaptionOf the place.
   std::shared_ptr<TfrmTest> PractiseCell(int Index);
   std::shared_ptr<TfrmTest> PractiseChapter(int Index);
   /// Today's mix (ShowTodayPlanTest); aborts with the reason when none.

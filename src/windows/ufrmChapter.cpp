@@ -310,7 +310,31 @@ void TfrmChapter::btnOKClick() {
   StartChapterTest(Current.CptID);
 }
 
+void TfrmChapter::TakeDockedReplies(const std::string& Replies) {
+  DockedReplies = Replies;
+  StartQuestion.clear();
+  PendingCptID = NoChapterID;
+}
+
+void TfrmChapter::ConfirmStart() {
+  const int cptID = PendingCptID;
+  StartQuestion.clear();
+  PendingCptID = NoChapterID;
+  if (cptID == NoChapterID) return;
+  // The learner gave the replies up: the page is no longer asked about.
+  DockedReplies.clear();
+  StartChapterTest(cptID);
+}
+
 void TfrmChapter::StartChapterTest(int CptID) {
+  if (TestWindow->HasUnsavedReplies(DockedReplies)) {
+    // Replies given and not saved would go with the page: the learner is
+    // asked first, and "否" leaves the page as it is.
+    const TChapterNode* node = TreeView1.FindChapter(CptID);
+    StartQuestion = Format(ReplaceQuestion, node ? node->Text : ChapterTestRec(CptID).Caption);
+    PendingCptID = CptID;
+    return;
+  }
   std::string page;
   {
     TCreateTest_Chapter builder;

@@ -106,6 +106,7 @@ class TfrmChapter : public TfrmBaseForm {
   static constexpr const char* btnOKCaption = "练习";
   static constexpr const char* CloseQuestion = "退出此次题库练习吗？";
   static constexpr const char* NoChapterMessage = "请选择您要练习的章节";
+  static constexpr const char* ReplaceQuestion = "当前试题还有未保存的作答，开始练习“%s”会放弃这些作答，是否继续？";
   static constexpr const char* HostControl = "Panel3";  // where the test docks
   static constexpr int Panel2Width = 169;               // pixels, the tree's side
   static constexpr int TreeIndent = 23;
@@ -148,8 +149,17 @@ class TfrmChapter : public TfrmBaseForm {
 
   /// Builds the chapter's page and docks it, in TestWindow, into Panel3 of
   /// this window (Handle), replacing the test shown there; the practice clock
-  /// restarts. A builder error leaves the docked test as it was.
+  /// restarts. A builder error leaves the docked test as it was. When the
+  /// docked test holds replies not saved (DockedReplies) nothing is built:
+  /// the start waits with StartQuestion for ConfirmStart.
   void StartChapterTest(int CptID);
+  /// Before an action that may start a test (练习, a double click, Enter):
+  /// Replies is the view's account of the docked test's replies ("" none);
+  /// a start that waited is dropped.
+  void TakeDockedReplies(const std::string& Replies);
+  /// "是" to StartQuestion: the waiting start goes ahead, the docked test
+  /// and its replies give way. Nothing waiting: nothing happens.
+  void ConfirmStart();
 
   void LoadSources();
   bool SelectLastChapter();
@@ -163,6 +173,9 @@ class TfrmChapter : public TfrmBaseForm {
   TChapterNode* LastClicked = nullptr;
   TDateTime PracticeStartTime = 0;  // 0 until a chapter is started
   int TestCptID = NoChapterID;      // the chapter of the docked test
+  std::string DockedReplies;        // the view's account of the docked test's replies
+  std::string StartQuestion;        // asked before a start that would lose replies ("" none)
+  int PendingCptID = NoChapterID;   // the chapter whose start waits for StartQuestion
 
   /// The one test window of this window, created with it; the tests of the
   /// chapters started dock into Panel3 one after another.

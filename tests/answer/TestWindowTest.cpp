@@ -99,6 +99,66 @@ TEST(TestWindowRules, ElapsedCaption) {
       {-EncodeTime(0, 0, 5), "试题测试　答题耗时：00小时00分00秒"},     // clock set back
   };
   for (const auto& c : cases) EXPECT_EQ(TestTimeCaption(c.Elapsed), c.Caption) << c.Elapsed;
+  EXPECT_EQ(TestTimeCaption(EncodeTime(0, 2, 6), "错题重做"), "错题重做　答题耗时：00小时02分06秒");
+}
+
+// What each kind of test is called in its page and its window, and what
+// leaving it asks. A re-show (OldHistoryID > 0) is called by its own caption.
+TEST(TestWindowRules, TitleOfEveryKindOfTest) {
+  const char* const Exam = "退出此次考试吗？";
+  const char* const Practice = "退出此次练习吗？";
+  const struct {
+    TTestKind Kind;
+    const char* Caption;
+    int OldHistoryID;
+    const char* Heading;
+    const char* Window;
+    const char* Question;
+  } cases[] = {
+      {tkSimulateExam, "模拟考试", NoHistoryID, "模拟考试", "试题测试", Exam},
+      {tkChapter, "第1章", NoHistoryID, "第1章", "试题测试", Practice},
+      {tkFav, "精华试题", NoHistoryID, "模拟考试", "试题测试", Exam},
+      {tkStar, "星级试题", NoHistoryID, "模拟考试", "试题测试", Exam},
+      {tkFind, "试题查找", NoHistoryID, "模拟考试", "试题测试", Exam},
+      {tkWrongBook, "错题重做", NoHistoryID, "错题重做", "错题重做", Practice},
+      {tkWrongBook, "今日复习", NoHistoryID, "今日复习", "今日复习", Practice},
+      {tkStudyPlan, "今日计划", NoHistoryID, "今日计划", "今日计划", Practice},
+      {tkStudyPlan, "掌握练习：第1章·单选题", NoHistoryID, "掌握练习：第1章·单选题", "掌握练习：第1章·单选题",
+       Practice},
+      // Past tests shown again: by their caption as stored, asked as they were.
+      {tkSimulateExam, "模拟考试", 7, "模拟考试", "模拟考试", Exam},
+      {tkChapter, "第1章", 7, "第1章", "第1章", Practice},
+      {tkFav, "精华试题", 7, "精华试题", "精华试题", Exam},
+      {tkWrongBook, "今日复习", 7, "今日复习", "今日复习", Practice},
+      {tkStudyPlan, "今日计划", 7, "今日计划", "今日计划", Practice},
+      {static_cast<TTestKind>(9), "新的一种", 7, "新的一种", "新的一种", Exam},  // a newer program's kind
+      {tkSimulateExam, "", 7, "模拟考试", "模拟考试", Exam},                     // a row without a caption
+  };
+  for (const auto& c : cases) {
+    TTestHistoryRec rec;
+    rec.TestKind = c.Kind;
+    rec.Caption = c.Caption;
+    rec.OldHistoryID = c.OldHistoryID;
+    const TTestTitle title = TestTitleOf(rec);
+    EXPECT_EQ(title.Heading, c.Heading) << c.Caption << " " << c.OldHistoryID;
+    EXPECT_EQ(title.Window, c.Window) << c.Caption << " " << c.OldHistoryID;
+    EXPECT_STREQ(title.CloseQuestion, c.Question) << c.Caption << " " << c.OldHistoryID;
+  }
+}
+
+TEST(TestWindowRules, RepliesUnsaved) {
+  const struct {
+    const char* Replies;
+    const char* Saved;
+    bool Unsaved;
+  } cases[] = {
+      {"", "", false},        // untouched
+      {"", "[a]", false},     // cleared since: nothing left to lose
+      {"[a]", "", true},      // answered, never saved
+      {"[a]", "[a]", false},  // just saved
+      {"[a,b]", "[a]", true}  // changed after saving
+  };
+  for (const auto& c : cases) EXPECT_EQ(RepliesUnsaved(c.Replies, c.Saved), c.Unsaved) << c.Replies << "|" << c.Saved;
 }
 
 TEST(TestWindowRules, FontSizeSteps) {
@@ -316,9 +376,18 @@ TEST(TestWindow, SubmissionIsMarkedAndSavedOncePerMarking) {
   EXPECT_EQ(DbValue("SELECT [TestedNum] FROM [Chapter] WHERE [CptID]=1"), "1");
   EXPECT_EQ(DbValue("SELECT [LastCptID] FROM [UserSetting]"), "1");
 
+  // Nothing entered loses nothing; replies the saved marking did not hold do.
+  EXPECT_FALSE(form.HasUnsavedReplies(""));
+  EXPECT_TRUE(form.HasUnsavedReplies("[B,AC,寄存]"));
+
   // The same answers submitted again, without a re-test, are a second test.
-  form.WebBrowser1BeforeNavigate2("", PostedBody("B", {"A", "C"}, "%E5%AF%84%E5%AD%98"));
+  form.WebBrowser1BeforeNavigate2("", PostedBody("B", {"A", "C"}, "%E5%AF%84%E5%AD%98"), "[B,AC,寄存]");
+  EXPECT_TRUE(form.HasUnsavedReplies("[B,AC,寄存]")) << "marked, not yet saved";
   EXPECT_EQ(form.SaveMarkedTest(), 2);
+  EXPECT_FALSE(form.HasUnsavedReplies("[B,AC,寄存]"));
+  EXPECT_TRUE(form.HasUnsavedReplies("[B,AC,寄存器]"));
+  form.ResetAnswers();
+  EXPECT_TRUE(form.HasUnsavedReplies("[B,AC,寄存]")) << "answers after a re-test are a new test";
   EXPECT_EQ(DbValue("SELECT [TestedNum] FROM [AllTest] WHERE [AllTestID]=1"), "2");
 }
 
@@ -456,6 +525,8 @@ TEST(TestWindowShowing, ModalWindowGetsItsPage) {
   EXPECT_GT(form->CurrentTest.ReplyStartTime, 0);
   EXPECT_FALSE(form->Docked);
   EXPECT_FALSE(form->FormCloseQuery());  // "退出此次考试吗？" first
+  EXPECT_STREQ(form->CloseQuestionText(), "退出此次考试吗？");
+  EXPECT_EQ(form->Caption, "试题测试");
   // Copying allowed: selection on and the copy menu.
   const TBrowserHostInfo host = form->WebBrowser1.HostInfo();
   EXPECT_TRUE(host.OwnPopupMenu);
@@ -493,6 +564,27 @@ TEST(TestWindowShowing, DockedWindowIsReusedTestAfterTest) {
   EXPECT_EQ(window->CurrentTest.Caption, "第2章");
   EXPECT_EQ(window->WebBrowser1.DocumentText, "<p>2</p>");
   EXPECT_TRUE(window->WebBrowser1.HostInfo().SelectionOn);
+}
+
+// A test of the notebook says what it is in its page, its window and its
+// history row, and leaving it asks about a practice.
+TEST(TestWindowShowing, NotebookTestIsCalledByItsCaption) {
+  TFixtureBank bank = SmallBank();
+  FakePresenter presenter;
+  TFavTestArr tests(1);
+  tests[0].AllTestID = 1;
+  tests[0].StyleID = 1;
+  auto form = TfrmTest::ShowNotebookTest(tests, TodayReviewCaption);
+  EXPECT_EQ(form->CurrentTest.Caption, "今日复习");
+  EXPECT_EQ(form->Caption, "今日复习");
+  EXPECT_NE(form->WebBrowser1.DocumentText.find("今日复习"), std::string::npos);
+  EXPECT_EQ(form->WebBrowser1.DocumentText.find("模拟考试"), std::string::npos);
+  form->tmrTestTimeTimer(form->CurrentTest.ReplyStartTime + EncodeTime(0, 0, 9));
+  EXPECT_EQ(form->Caption, "今日复习　答题耗时：00小时00分09秒");
+  EXPECT_STREQ(form->CloseQuestionText(), "退出此次练习吗？");
+  form->WebBrowser1BeforeNavigate2("", "ID_1_NoChildTable_0_1_Reply=B&ID_1_NoChildTable_0_1_Answer=B");
+  ASSERT_GT(form->SaveMarkedTest(), 0);
+  EXPECT_EQ(DbValue("SELECT [TestKind]||'|'||[Caption] FROM [History]"), "7|今日复习");
 }
 
 TEST(TestWindowShowing, ResultWindowAndStarDialog) {

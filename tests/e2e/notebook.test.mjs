@@ -53,7 +53,8 @@ async function markSaveAndLeave(app, win) {
   await app.answerBox('是');
   await win.locator('#btnCancel').click();
   const box = await app.readBox();
-  assert.equal(box.text, '退出此次考试吗？');
+  // A re-take is a practice, not an exam.
+  assert.equal(box.text, '退出此次练习吗？');
   await app.answerBox('是');
   await win.waitFor({ state: 'detached' });
 }

@@ -284,7 +284,8 @@ test('leaving a modal test asks first', async () => {
   try {
     const { win } = await openChapterTest(app);
     await win.locator('#btnCancel').click();
-    assert.equal((await app.readBox()).text, '退出此次考试吗？');
+    // A chapter is practised, not examined.
+    assert.equal((await app.readBox()).text, '退出此次练习吗？');
     await app.answerBox('否');
     assert.equal(await win.count(), 1);
     await win.locator('#btnCancel').click();

@@ -263,9 +263,13 @@ TEST(HistoryTest, PastChapterPracticeShowsTheChapterAsItIsNow) {
   Exec(
       "INSERT INTO [History] VALUES (1,'第1章',1,0,'2024-01-01 10:00:00','2024-01-01 10:10:00',-1,1,1,1,0,'2024-01-01')");
   Exec("INSERT INTO [ReplyLog] VALUES (1,1,1,'NoChildTable',0,'A','',1,0,'FALSE')");
-  std::string Body = PageBody(TCreateTest_History().CreateTest(1));
+  const std::string Page = TCreateTest_History().CreateTest(1);
+  std::string Body = PageBody(Page);
   EXPECT_NE(Body.find("1．单一"), std::string::npos);
   EXPECT_NE(Body.find("2．单二"), std::string::npos);
+  // Headed as what it was, not as an exam.
+  EXPECT_NE(Page.find("<title>第1章</title>"), std::string::npos);
+  EXPECT_EQ(Page.find("模拟考试"), std::string::npos);
 }
 
 TEST(ListTestTest, StylesInTextOrderSoTenComesBeforeTwo) {

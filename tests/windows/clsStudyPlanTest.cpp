@@ -338,7 +338,12 @@ TEST(StudyPlan, PagesOnABankAfterTwoTests) {
   auto test = s.PractiseCell(1);
   ASSERT_TRUE(test);
   EXPECT_EQ(test->CurrentTest.TestKind, tkStudyPlan);
-  EXPECT_EQ(test->CurrentTest.Caption, "第1章·PDTEST型题");
+  // Named as what it is, with its place: in the history, the window and the
+  // page alike.
+  EXPECT_EQ(test->CurrentTest.Caption, "掌握练习：第1章·PDTEST型题");
+  EXPECT_EQ(test->Caption, "掌握练习：第1章·PDTEST型题");
+  EXPECT_NE(test->WebBrowser1.DocumentText.find("掌握练习：第1章·PDTEST型题"), std::string::npos);
+  EXPECT_STREQ(test->CloseQuestionText(), TfrmTest::PracticeCloseQuestion);
   const TFavTestArr mix = TodayPlanTests(1, 1, today);
   ASSERT_EQ(mix.size(), 2u);
   EXPECT_EQ(mix[0].AllTestID, 4);
@@ -346,4 +351,6 @@ TEST(StudyPlan, PagesOnABankAfterTwoTests) {
   test = s.PractiseToday();
   ASSERT_TRUE(test);
   EXPECT_EQ(test->CurrentTest.Caption, TodayPlanCaption);
+  EXPECT_EQ(test->Caption, TodayPlanCaption);
+  EXPECT_EQ(s.PractiseChapter(s.Unopened[0])->CurrentTest.Caption, "掌握练习：第2章");
 }

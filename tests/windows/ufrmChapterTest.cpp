@@ -348,6 +348,64 @@ TEST_F(ChapterWindow, ASavedTestMarksItsChapterAtOnce) {
   EXPECT_EQ(Shown(), "历年考点 1\n  计算机系统 1\n    网络基础 4*\n    操作系统 4\n  程序设计 0\n模拟试题 0\n");
 }
 
+// A start that would replace a docked test holding replies not saved waits
+// for the learner's "是"; an untouched or just saved test gives way at once.
+TEST_F(ChapterWindow, AStartThatWouldLoseRepliesAsksFirst) {
+  SetLast(1);
+  Form.FormCreate();
+  Form.TakeDockedReplies("");
+  Form.btnOKClick();  // nothing docked yet
+  ASSERT_EQ(Docked.size(), 1u);
+  Click("操作系统");
+
+  // Untouched: another chapter replaces it without a question.
+  Form.TakeDockedReplies("");
+  Form.btnOKClick();
+  ASSERT_EQ(Docked.size(), 2u);
+  EXPECT_TRUE(Form.StartQuestion.empty());
+
+  // A reply entered: nothing is built until the question is answered.
+  const std::string before = Form.TestWindow->WebBrowser1.DocumentText;
+  Click("网络基础");
+  Form.TakeDockedReplies(R"([["ID_3_NoChildTable_0_1_Reply","","+B"]])");
+  Form.btnOKClick();
+  EXPECT_EQ(Docked.size(), 2u);
+  EXPECT_EQ(Form.StartQuestion, "当前试题还有未保存的作答，开始练习“网络基础”会放弃这些作答，是否继续？");
+  EXPECT_EQ(Form.TestWindow->WebBrowser1.DocumentText, before);
+  EXPECT_EQ(Form.TestCptID, 2);
+
+  // "否", then another action: the start that waited is gone for good.
+  Form.TakeDockedReplies(R"([["ID_3_NoChildTable_0_1_Reply","","+B"]])");
+  EXPECT_TRUE(Form.StartQuestion.empty());
+  Form.ConfirmStart();
+  EXPECT_EQ(Docked.size(), 2u);
+
+  // "是": the chapter starts.
+  Form.TreeView1DblClick();
+  EXPECT_FALSE(Form.StartQuestion.empty());
+  Form.ConfirmStart();
+  ASSERT_EQ(Docked.size(), 3u);
+  EXPECT_EQ(Docked.back().CptID, 1);
+  EXPECT_TRUE(Form.StartQuestion.empty());
+
+  // Marked and saved with these replies: nothing is lost, no question; the
+  // same page changed after saving asks again.
+  const std::string replies = R"([["ID_1_NoChildTable_0_1_Reply","+B"]])";
+  Form.TestWindow->WebBrowser1BeforeNavigate2("", "ID_1_NoChildTable_0_1_Reply=B&ID_1_NoChildTable_0_1_Answer=B",
+                                              replies);
+  Form.TakeDockedReplies(replies);
+  Form.btnOKClick();
+  EXPECT_FALSE(Form.StartQuestion.empty()) << "marked, but not saved";
+  ASSERT_GT(Form.TestWindow->SaveMarkedTest(), 0);
+  Form.TakeDockedReplies(R"([["ID_1_NoChildTable_0_1_Reply","+A"]])");
+  Form.btnOKClick();
+  EXPECT_FALSE(Form.StartQuestion.empty()) << "changed after saving";
+  Form.TakeDockedReplies(replies);
+  Form.btnOKClick();
+  EXPECT_TRUE(Form.StartQuestion.empty());
+  EXPECT_EQ(Docked.size(), 4u);
+}
+
 TEST_F(ChapterWindow, AChapterWithoutQuestionsKeepsTheDockedTest) {
   ExecOnFile(Bank.DbFileName(),
              "INSERT INTO Chapter (CptID, SrcID, SbjID, Chapter, Sortid, TestedNum) VALUES (5, 2, 1, '空章', 9, 0)");

@@ -3,12 +3,12 @@
 // splitter, and Panel3 on the right, into which the test of a chapter docks.
 // Every click goes to the program, which answers with the tree to show.
 
-import { call, el } from '../host.js';
+import { askYesNo, call, el } from '../host.js';
 import { quiet } from './common/quiet.js';
 import { makeSplitter } from './common/splitter.js';
 import { useStyleSheet } from './common/stylesheet.js';
 // The test of a chapter docks into Panel3 through the test window's view.
-import './frmTest.js';
+import { dockedReplies } from './frmTest.js';
 
 export default async function render(form, state) {
   await useStyleSheet('chapter.css');
@@ -87,6 +87,15 @@ export default async function render(form, state) {
   let queue = Promise.resolve();
   const enqueue = (job) => (queue = queue.then(job, job));
 
+  // An action that may start a chapter's test goes with the docked test's
+  // replies; when starting would lose some, the program answers with its
+  // question, and only "是" starts the test.
+  async function starting(op, args) {
+    const s = await call(op, { window: form.id, ...args, replies: dockedReplies(panel3) });
+    show(s);
+    if (s && s.question && (await askYesNo(s.question))) show(await call('chapter.start', { window: form.id }));
+  }
+
   // Clicks on the tree go without the busy layer of call(): a double click's
   // second press must reach the tree while the first is answered. They run
   // one after another, in the order the learner made them.
@@ -97,7 +106,7 @@ export default async function render(form, state) {
     enqueue(async () => show(await quiet('chapter.mousedown', { window: form.id, node, button: e.button })));
   });
   tree.addEventListener('dblclick', () => {
-    enqueue(async () => show(await call('chapter.dblclick', { window: form.id })));
+    enqueue(() => starting('chapter.dblclick', {}));
   });
   tree.addEventListener('contextmenu', (e) => e.preventDefault());
 
@@ -110,11 +119,11 @@ export default async function render(form, state) {
     e.preventDefault();
     e.stopPropagation();
     const key = e.key;
-    const op = key === 'Enter' ? call : quiet;
-    enqueue(async () => show(await op('chapter.keydown', { window: form.id, key })));
+    if (key === 'Enter') enqueue(() => starting('chapter.keydown', { key }));
+    else enqueue(async () => show(await quiet('chapter.keydown', { window: form.id, key })));
   });
 
-  const practise = () => enqueue(async () => show(await call('chapter.ok', { window: form.id })));
+  const practise = () => enqueue(() => starting('chapter.ok', {}));
   btnOK.addEventListener('click', practise);
   // "练习" is the default button of the left side.
   panel2.addEventListener('keydown', (e) => {

@@ -11,10 +11,12 @@
 //   'WM_TESTSAVED'  the docked test's result was saved to the history;
 //   'WM_TESTCLOSE'  the learner pressed "退出" (the test is already hidden).
 // event.detail = { window: the test window's id, host: the host's id }.
+// Before an action that replaces the docked test, the host sends the
+// program dockedReplies(control) with it: the program decides whether to ask.
 
 import { askYesNo, call, createFrame, el, findForm, onAction, showInfo } from '../host.js';
 import { styleRules } from './common/page.js';
-import { attachTestPad } from './common/testpad.js';
+import { attachTestPad, replyPrint } from './common/testpad.js';
 import { useStyleSheet } from './common/stylesheet.js';
 
 const TickInterval = 1000;
@@ -143,6 +145,24 @@ async function runPageOps(view, ops) {
   }
 }
 
+// The replies entered on the view's page ("" none), for the program to judge
+// what closing or replacing the page would lose.
+function repliesOf(view) {
+  try {
+    return replyPrint(view.frame && view.frame.contentDocument);
+  } catch {
+    return '';
+  }
+}
+
+/// The replies of the test docked into control ("" when none is docked there).
+export function dockedReplies(control) {
+  for (const view of views.values()) {
+    if (view.container === control) return repliesOf(view);
+  }
+  return '';
+}
+
 // ---------------------------------------------------------------------------
 // The window
 // ---------------------------------------------------------------------------
@@ -186,7 +206,7 @@ function buttonBar(view, controls) {
     },
     btnReTest: () => call('test.retest', { window: view.id }),
     btnOK: () => call('test.ok', { window: view.id }),
-    btnCancel: () => call('test.close', { window: view.id }),
+    btnCancel: () => call('test.close', { window: view.id, replies: repliesOf(view) }),
   };
   const bar = el('div', { id: 'Panel1', class: 'tw-bar' });
   for (const c of controls) {
@@ -241,10 +261,13 @@ async function build(form, args, container) {
   container.append(view.root);
   view.frame = createFrame(panel2, 'WebBrowser1', {
     async onBeforeNavigate(nav) {
+      const submit = nav.kind === 'submit';
       await call('test.navigate', {
         window: view.id,
         url: nav.url || '',
-        postData: nav.kind === 'submit' ? nav.postData || '' : '',
+        postData: submit ? nav.postData || '' : '',
+        // What is marked, to know later whether the page still holds it.
+        replies: submit ? repliesOf(view) : '',
       });
     },
   });
@@ -264,7 +287,7 @@ export default async function render(form, args) {
   form.el.classList.add('lv-maximized');
   form.body.classList.add('tw-body');
   form.onCancel = async () => {
-    await call('test.close', { window: form.id });
+    await call('test.close', { window: form.id, replies: repliesOf(views.get(form.id) || {}) });
     return false; // the program closes it once the learner agrees
   };
   const view = await build(form, args, form.body);
@@ -319,6 +342,6 @@ onAction('testdock', async (a) => {
 onAction('testevent', async (a) => {
   const view = views.get(a.window);
   const target = (view && view.container) || hostControl(a);
-  if (a.event === 'WM_TESTCLOSE' && view) view.root.hidden = true;
+  if (a.event === 'WM_TESTCLOSE' && view && !a.keep) view.root.hidden = true;
   if (target) target.dispatchEvent(new CustomEvent(a.event, { bubbles: true, detail: { window: a.window, host: a.host } }));
 });

@@ -51,6 +51,24 @@ function answered(q) {
   });
 }
 
+/// The replies entered on a page, as one text the program compares with
+/// that of the replies it saved: every answered question's name and values
+/// in document order; "" when no reply is entered.
+export function replyPrint(doc) {
+  if (!doc) return '';
+  const entered = [];
+  for (const q of readQuestions(doc).list) {
+    if (!answered(q)) continue;
+    const values = q.fields.map((f) => {
+      const type = (f.type || '').toLowerCase();
+      if (type === 'radio' || type === 'checkbox') return f.checked ? `+${f.value}` : '';
+      return String(f.value || '');
+    });
+    entered.push([q.name, ...values]);
+  }
+  return entered.length ? JSON.stringify(entered) : '';
+}
+
 // A true-or-false question: two option buttons, A reading 正确/对 and B 错误/错.
 function isTrueFalse(q) {
   if (q.fields.length !== 2 || q.fields.some((f) => f.type !== 'radio')) return false;
