@@ -1,7 +1,7 @@
 // host.js: the window chrome every view of the program uses — calls to the
 // program's operations and what their answers ask for (message boxes, the
 // progress window, pages in frames, new windows, new tabs, questions), the
-// modal boxes, the overlay windows of the program's windows and their
+// modal boxes, the passing notices, the overlay windows of the program's windows and their
 // dialogs, and the frames that show built pages.
 //
 // A view imports this module and only renders what the program returns:
@@ -278,6 +278,38 @@ export function showError(text) {
 }
 
 // ---------------------------------------------------------------------------
+// Passing notices
+// ---------------------------------------------------------------------------
+
+const NoticeTime = 2000; // ms a notice stays before it fades
+let noticeRegion = null;
+let noticeTimer = null;
+
+// The region exists before its first notice: a screen reader announces
+// changes of a live region it already knows, not a region that appears.
+function noticeElement() {
+  if (!noticeRegion) {
+    noticeRegion = el('div', { id: 'lvNotice', class: 'lv-notice', role: 'status', 'aria-live': 'polite', 'aria-atomic': 'true' });
+    document.body.append(noticeRegion);
+  }
+  return noticeRegion;
+}
+if (document.body) noticeElement();
+else document.addEventListener('DOMContentLoaded', noticeElement, { once: true });
+
+/// Shows text a moment at the foot of the window (the confirmation of
+/// something done): no box to dismiss, the focus stays where it is. A new
+/// notice replaces the one still shown.
+export function showNotice(text) {
+  const region = noticeElement();
+  clearTimeout(noticeTimer);
+  region.textContent = String(text);
+  region.style.zIndex = nextZ() + 150000;
+  region.classList.add('lv-notice-shown');
+  noticeTimer = setTimeout(() => region.classList.remove('lv-notice-shown'), NoticeTime);
+}
+
+// ---------------------------------------------------------------------------
 // The progress window and the busy state
 // ---------------------------------------------------------------------------
 
@@ -421,6 +453,9 @@ const actionHandlers = {
   },
   async message(a) {
     await showInfo(a.message, a.caption || document.title);
+  },
+  async notice(a) {
+    showNotice(a.message);
   },
   async ask(a) {
     if (await askYesNo(a.message)) await call(a.yes.op, a.yes.args);

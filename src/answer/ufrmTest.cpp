@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "answer/clsWrongBook.h"
+#include "answer/ufrmTestStar.h"
 #include "answer/ufrmTest_Result.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
@@ -62,6 +63,7 @@ const char* PageOpName(TPageOpKind Kind) {
     case poColourMarkers: return "ColourMarkers";
     case poSubmitForm: return "SubmitForm";
     case poPrint: return "Print";
+    case poShowMarks: return "ShowMarks";
   }
   assert(false && "ufrmTest: a page operation without a name");
   return "";
@@ -122,6 +124,23 @@ std::string ScaleFontSize(const std::string& FontSize, char Direction) {
   // grows to 12px, not 13px.
   const double scaled = std::nearbyint(Direction == '+' ? n * 1.25 : n * 0.8);
   return IntToStr(static_cast<long long>(scaled)) + "px";
+}
+
+TQuestionMarkState QuestionMarkState(int AllTestID, bool IsFav, int Star) {
+  TQuestionMarkState state;
+  state.AllTestID = AllTestID;
+  TPageLinkState fav{"[favtest]", "收藏本题", "", IsFav};
+  if (IsFav) {
+    fav.Caption = "已收藏";
+    fav.Title = "本题已在精华试题中";
+  }
+  TPageLinkState star{"[starttest]", "星级评定", "", Star > 0};
+  if (Star > 0) {
+    star.Caption = Format("★%d星级", Star);
+    star.Title = Format("本题已设定为%d星级试题（%s），点击可重新评定", Star, StarLevelText(Star).c_str());
+  }
+  state.Links = {fav, star};
+  return state;
 }
 
 std::string NormaliseTestURL(const std::string& URL) {
@@ -230,7 +249,12 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL, con
       const int id = QuestionIDOfURL(nav.URL);
       TTestAllTest allTest;
       allTest.AddFav(id);
-      ShowInfo(FavAddedMessage);
+      nav.Notice = FavAddedMessage;
+      const auto marks = allTest.GetMarks({id});
+      const auto it = marks.find(id);
+      TPageOp show = Op(poShowMarks);
+      show.Marks.push_back(QuestionMarkState(id, true, it == marks.end() ? 0 : it->second.Star));
+      nav.Ops.push_back(std::move(show));
       break;
     }
     case tcStarTest: {
@@ -350,10 +374,25 @@ TArrString TfrmTest::ChangeFontSize(char Direction, const TArrString& FontSizes)
   return sizes;
 }
 
-void TfrmTest::SetQuestionStar(int AllTestID, uint8_t Level) {
+TfrmTest::TMarkSet TfrmTest::SetQuestionStar(int AllTestID, uint8_t Level) {
   TTestAllTest allTest;
   allTest.SetStar(AllTestID, Level);
-  ShowInfo(Format(StarSetMessage, static_cast<int>(Level)));
+  TMarkSet set;
+  set.Notice = Format(StarSetMessage, static_cast<int>(Level));
+  const auto marks = allTest.GetMarks({AllTestID});
+  const auto it = marks.find(AllTestID);
+  TPageOp show = Op(poShowMarks);
+  show.Marks.push_back(QuestionMarkState(AllTestID, it != marks.end() && it->second.IsFav, Level));
+  set.Ops.push_back(std::move(show));
+  return set;
+}
+
+TPageOps TfrmTest::ShowQuestionMarks(const std::vector<int>& AllTestIDs) {
+  TPageOp show = Op(poShowMarks);
+  for (const auto& [id, m] : TTestAllTest().GetMarks(AllTestIDs))
+    if (m.IsFav || m.Star > 0) show.Marks.push_back(QuestionMarkState(id, m.IsFav, m.Star));
+  if (show.Marks.empty()) return {};
+  return {show};
 }
 
 void TfrmTest::tmrTestTimeTimer(TDateTime Now) {

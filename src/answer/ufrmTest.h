@@ -51,7 +51,27 @@ enum TPageOpKind {
   poColourMarkers,   // style.color of each marker (Colours)
   poSubmitForm,      // submit the page's form FormName
   poPrint,           // the browser's print of the page; FailMessage when it cannot
+  poShowMarks,       // the command links of each question's tool bar (Marks)
+                     // show the learner's marks on it; the page's text is
+                     // otherwise left as built
 };
+
+/// How one command link of a question's tool bar shows a mark: the link whose
+/// address holds Command (lower case, as the page's commands are matched)
+/// reads Caption, carries Title as its tooltip ("" none) and, Marked, looks
+/// set.
+struct TPageLinkState {
+  std::string Command;
+  std::string Caption;
+  std::string Title;
+  bool Marked = false;
+};
+/// The links of the tool bar "ToolBar<AllTestID>".
+struct TQuestionMarkState {
+  int AllTestID = 0;
+  std::vector<TPageLinkState> Links;
+};
+using TQuestionMarkArr = std::vector<TQuestionMarkState>;
 
 struct TPageOp {
   TPageOpKind Kind = poShowAllAnswers;
@@ -64,6 +84,7 @@ struct TPageOp {
   std::string FormName;     // poSubmitForm
   std::string FailMessage;  // poPrint
   TReplyColourArr Colours;  // poColourMarkers
+  TQuestionMarkArr Marks;   // poShowMarks
 };
 using TPageOps = std::vector<TPageOp>;
 
@@ -110,6 +131,12 @@ bool RepliesUnsaved(const std::string& Replies, const std::string& Saved);
 /// relative sizes already follow the scaled ones.
 std::string ScaleFontSize(const std::string& FontSize, char Direction);
 
+/// The favourite and star links of a question as the marks IsFav and Star
+/// (0 none) make them: unmarked, the page's own "收藏本题" and "星级评定";
+/// a favourite "已收藏"; a starred question "★N星级" (N the level), each
+/// with a tooltip that says what the mark is and that the link still works.
+TQuestionMarkState QuestionMarkState(int AllTestID, bool IsFav, int Star);
+
 /// Lower-cases the ASCII letters of an address and drops one trailing "/" or
 /// "\", as the navigation handler writes it back.
 std::string NormaliseTestURL(const std::string& URL);
@@ -143,6 +170,10 @@ struct TTestNavigation {
   int AllTestID = 0;
   uint8_t StarLevel = 0;
   std::string Answer;
+
+  // tcFavTest: the confirmation, shown as a passing notice (no box to
+  // dismiss); Ops then show the question's new mark.
+  std::string Notice;
 
   // Submission: the test was marked; the result page is to be shown, then
   // SaveQuestion asked (Yes: SaveMarkedTest).
@@ -200,9 +231,10 @@ class TfrmTest : public TfrmBaseForm {
   /// is marked: the clock stops, the replies are parsed and scored, the
   /// markers coloured (Ops), the result page built; the replies wait for
   /// SaveMarkedTest. Otherwise the lower-cased address is matched against the
-  /// page's commands: show/hide answer (Ops), favourite (stored, "已成功收藏
-  /// 本题。"), star (StarLevel read), error report (AllTestID, Answer), any
-  /// other bracketed word (Message); all these cancel the navigation.
+  /// page's commands: show/hide answer (Ops), favourite (stored; Notice
+  /// "已成功收藏本题。" and Ops showing the mark), star (StarLevel read),
+  /// error report (AllTestID, Answer), any other bracketed word (Message);
+  /// all these cancel the navigation.
   /// Throws EDealTestError ("未知格式的数据：...") / EConvertError for posted
   /// data that do not follow the page's names; the clock then stays stopped
   /// and nothing is kept.
@@ -276,8 +308,19 @@ class TfrmTest : public TfrmBaseForm {
   /// MinFontStep aborts with "不能将字体设置得过大。" / "不能将字体设置得过小。"
   /// and the page stays as it is.
   TArrString ChangeFontSize(char Direction, const TArrString& FontSizes);
-  /// "星级评定" chosen: stores the level and says so ("已将本题设定为%d星级试题。").
-  static void SetQuestionStar(int AllTestID, uint8_t Level);
+  /// What a mark set from the page gives: the confirmation, shown as a
+  /// passing notice, and the page operations that show the new mark.
+  struct TMarkSet {
+    std::string Notice;
+    TPageOps Ops;
+  };
+  /// "星级评定" chosen: stores the level; the notice says so ("已将本题设定为
+  /// %d星级试题。"). Database errors pass on and nothing is said.
+  static TMarkSet SetQuestionStar(int AllTestID, uint8_t Level);
+  /// The marks of the questions AllTestIDs (the tool bars of a page just
+  /// loaded) as one poShowMarks operation, for the marked questions only: an
+  /// unmarked one shows the page's own links. No mark at all: no operation.
+  static TPageOps ShowQuestionMarks(const std::vector<int>& AllTestIDs);
 
   /// Every second: while the clock runs, the caption shows the time since
   /// ReplyStartTime; a stopped clock keeps the caption it had.

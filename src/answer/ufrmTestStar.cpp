@@ -17,6 +17,16 @@ void TfrmTestStar::rbOneStarClick(int Tag) {
   ModalResult = mrOK;
 }
 
+std::string StarLevelText(int Level) {
+  if (Level <= 0) return "";
+  // A bank edited by hand may hold more than the dialog offers: the number
+  // tells it rather than a row of stars no one counts.
+  if (Level > TfrmTestStar::LevelCount) return "★" + std::to_string(Level);
+  std::string stars;
+  for (int i = 0; i < Level; ++i) stars += "★";
+  return stars;
+}
+
 std::shared_ptr<TfrmTestStar> AskStarLevel(uint8_t Level) {
   auto form = std::make_shared<TfrmTestStar>();
   if (Level >= 1 && Level <= TfrmTestStar::LevelCount) form->Checked = Level;

@@ -34,6 +34,10 @@ class TfrmTestStar : public TfrmBaseForm {
   std::string TestWindow;  // id of the test window that asked
 };
 
+/// A star level as stars: 1 to 5 "★" that many times, a larger level "★"
+/// and its number, 0 or less "" (no star).
+std::string StarLevelText(int Level);
+
 /// Opens the star dialog (through the test window's presenter) with Level
 /// marked when it is 1 ... 5. The answer arrives as a click (rbOneStarClick);
 /// a dialog closed without a click changes nothing.

@@ -79,7 +79,9 @@ json ChapterMouseDown(TApiContext& Ctx) {
     // A node of a tree that has been refilled since: as outside every node.
   }
   const long long button = Ctx.Int("button");
-  form->TreeView1MouseDown(button == 0 ? mbLeft : button == 1 ? mbMiddle : mbRight, node);
+  // The press's count within quick presses (absent: a single press).
+  const int count = Ctx.Has("count") ? static_cast<int>(Ctx.IntIn("count", 1, 1000)) : 1;
+  form->TreeView1MouseDown(button == 0 ? mbLeft : button == 1 ? mbMiddle : mbRight, node, count);
   return State(*form);
 }
 

@@ -77,12 +77,12 @@ json TestListState(const TfrmTestList& Form, const char* ListControl) {
   json tabs = json::array();
   for (const TTestSubjectRec& s : Form.Subjects) tabs.push_back(s.Subject);
   json columns = json::array();
-  for (int i = 0; i < 3; ++i)
-    columns.push_back({{"caption", TfrmTestList::ColumnCaptions[i]}, {"width", TfrmTestList::ColumnWidths[i]}});
+  for (const TTestListColumn& c : Form.Columns())
+    columns.push_back({{"caption", c.Caption}, {"width", c.Width}, {"field", c.Field}});
   json rows = json::array();
   for (int i = 0; i < static_cast<int>(Form.Tests.size()); ++i) {
     const TTestListRow r = Form.RowData(i);
-    rows.push_back({{"caption", r.Caption}, {"title", r.Title}, {"style", r.Style}});
+    rows.push_back({{"caption", r.Caption}, {"title", r.Title}, {"style", r.Style}, {"level", r.Level}});
   }
   const bool enabled[4] = {Form.Buttons.First, Form.Buttons.Pre, Form.Buttons.Next, Form.Buttons.Last};
   json paging = json::array();

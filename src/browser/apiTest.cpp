@@ -1,8 +1,11 @@
 // apiTest: the test window, its result window and its star dialog over HTTP.
 #include "browser/apiTest.h"
 
+#include <climits>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "answer/ufrmTest.h"
 #include "answer/ufrmTest_Result.h"
@@ -109,6 +112,17 @@ json OpsJson(const TPageOps& Ops) {
       }
       case poSubmitForm: o["form"] = op.FormName; break;
       case poPrint: o["failMessage"] = op.FailMessage; break;
+      case poShowMarks: {
+        json marks = json::array();
+        for (const TQuestionMarkState& m : op.Marks) {
+          json links = json::array();
+          for (const TPageLinkState& l : m.Links)
+            links.push_back({{"command", l.Command}, {"caption", l.Caption}, {"title", l.Title}, {"marked", l.Marked}});
+          marks.push_back({{"toolBar", "ToolBar" + std::to_string(m.AllTestID)}, {"links", links}});
+        }
+        o["marks"] = marks;
+        break;
+      }
       case poShowToolBars:
       case poHideToolBars: break;
     }
@@ -159,6 +173,7 @@ json TestNavigate(TApiContext& Ctx) {
   if (Ctx.Has("postData") && !Ctx.Get("postData").is_null()) postData = Ctx.Str("postData");
   const TTestNavigation nav = form->WebBrowser1BeforeNavigate2(Ctx.Str("url"), postData, RepliesArg(Ctx));
   PageOps(Ctx, *form, nav.Ops);
+  if (!nav.Notice.empty()) Ctx.Notice(nav.Notice);
   if (nav.Marked) {
     auto result = ShowTestResult(nav.ResultPage, !form->WrongOfLastMarking().empty());
     Ctx.Actions.push_back({{"kind", "testwait"}, {"window", result->WebBrowser1.Window}, {"test", form->WindowID}});
@@ -280,10 +295,31 @@ json StarChoose(TApiContext& Ctx) {
   const long long tag = Ctx.IntIn("tag", 1, TfrmTestStar::LevelCount);
   star->rbOneStarClick(static_cast<int>(tag));
   Ctx.CloseForm(Ctx.Str("window"));
-  // The test window may have been closed meanwhile; the rating still holds.
-  TfrmTest::SetQuestionStar(star->AllTestID, star->ChosenStar);
+  // The test window may have been closed meanwhile; the rating still holds
+  // (its view then ignores the operations).
+  const TfrmTest::TMarkSet set = TfrmTest::SetQuestionStar(star->AllTestID, star->ChosenStar);
+  if (!set.Ops.empty())
+    Ctx.Actions.push_back({{"kind", "testpage"}, {"window", star->TestWindow}, {"ops", OpsJson(set.Ops)}});
+  Ctx.Notice(set.Notice);
   MessagesAfterActions(Ctx);
   return json::object();
+}
+
+// The marks of the questions of a page just loaded (the ids of its tool
+// bars): the page operations that show them, for the view to run itself.
+json TestMarks(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  const json& list = Ctx.List("ids");
+  // More than any page holds: a view that sends this is broken.
+  if (list.size() > 100000) Ctx.Refuse("ids", "过长");
+  std::vector<int> ids;
+  ids.reserve(list.size());
+  for (const json& id : list) {
+    if (!id.is_number_integer() || id.get<long long>() < INT_MIN || id.get<long long>() > INT_MAX)
+      Ctx.Refuse("ids", "应是整数的列表");
+    ids.push_back(static_cast<int>(id.get<long long>()));
+  }
+  return {{"ops", OpsJson(TfrmTest::ShowQuestionMarks(ids))}};
 }
 
 }  // namespace
@@ -306,4 +342,5 @@ void RegisterTestOperations(TApiRegistry& Registry) {
   Registry.Add("test.close", TestClose);
   Registry.Add("test.closeyes", TestCloseYes);
   Registry.Add("star.choose", StarChoose);
+  Registry.Add("test.marks", TestMarks);
 }

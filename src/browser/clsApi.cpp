@@ -125,6 +125,8 @@ void TApiContext::Message(const std::string& Text, const std::string& Caption) {
   Actions.push_back({{"kind", "message"}, {"message", Text}, {"caption", Caption}});
 }
 
+void TApiContext::Notice(const std::string& Text) { Actions.push_back({{"kind", "notice"}, {"message", Text}}); }
+
 void TApiContext::Ask(const std::string& Question, const std::string& YesOp, json YesArgs) {
   Actions.push_back({{"kind", "ask"}, {"message", Question}, {"yes", {{"op", YesOp}, {"args", std::move(YesArgs)}}}});
 }

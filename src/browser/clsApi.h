@@ -15,6 +15,7 @@
 //          {"kind":"open","form":class,"window":wid,"script":url,"caption":..,
 //           "width":..,"height":..,"modal":bool,"maximized":bool,"args":{...}},
 //          {"kind":"newtab","url":u}, {"kind":"message","message":m,"caption":c},
+//          {"kind":"notice","message":m} (a passing notice, no box),
 //          {"kind":"ask","message":q,"yes":{"op":name,"args":{...}}},
 //          {"kind":"closeform","window":wid}, {"kind":"stopped"}.
 #pragma once
@@ -123,6 +124,10 @@ class TApiContext : public TApiArgsHolder, public TApiArgs {
   void OpenURL(const std::string& URL);
   /// A plain message box (not ShowInfo's "提示": the caption is given).
   void Message(const std::string& Text, const std::string& Caption);
+  /// A passing notice: the confirmation of something done, shown a moment
+  /// without a box to dismiss and without taking the focus. Failures and
+  /// questions never go this way.
+  void Notice(const std::string& Text);
   /// Asks Question (是/否); on 是 the view runs YesOp with YesArgs.
   void Ask(const std::string& Question, const std::string& YesOp, nlohmann::json YesArgs = nlohmann::json::object());
   /// The browser shows its current page (LoadHTMLIntoBrowser calls this).

@@ -378,6 +378,26 @@ void TTestAllTest::SetFav(int AllTestID, bool IsFav) {
   ExecSQL(Format("UPDATE [AllTest] SET [IsFav]='%s' WHERE [AllTestID]=%d", BoolToText(IsFav), AllTestID));
 }
 
+std::map<int, TTestAllTest::TQuestionMarks> TTestAllTest::GetMarks(const std::vector<int>& AllTestIDs) {
+  std::map<int, TQuestionMarks> marks;
+  // A page holds a few hundred questions at most; the lists are cut anyway,
+  // so that no statement grows with whatever a caller hands in.
+  constexpr size_t Chunk = 500;
+  for (size_t from = 0; from < AllTestIDs.size(); from += Chunk) {
+    std::string ids;
+    for (size_t i = from; i < std::min(AllTestIDs.size(), from + Chunk); ++i)
+      ids += (ids.empty() ? "" : ",") + IntToStr(AllTestIDs[i]);
+    auto Data = GetDataSet(Format("SELECT [AllTestID],[IsFav],[Star] FROM [AllTest] WHERE [AllTestID] IN (%s)", ids));
+    for (Data->First(); !Data->Eof(); Data->Next()) {
+      TQuestionMarks& m = marks[Data->Fields(0).AsInteger()];
+      m.IsFav = UpperCase(Trim(Data->Fields(1).AsString())) == "TRUE";
+      const int star = Data->Fields(2).AsInteger();
+      m.Star = static_cast<uint8_t>(std::clamp(star, 0, 255));
+    }
+  }
+  return marks;
+}
+
 void TTestAllTest::GetChapterStyleIDs(int CptID, TStyleIDArr& StyleIDs) {
   auto Data =
       GetDataSet(Format("SELECT DISTINCT [StyleID] FROM [AllTest] WHERE [CptID]=%d ORDER BY [StyleID] ASC", CptID));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,16 @@ class TTestAllTest : public TLanBs_Main {
   void AddFav(int AllTestID) { SetFav(AllTestID, true); }
   void RemoveFav(int AllTestID) { SetFav(AllTestID, false); }
   void SetFav(int AllTestID, bool IsFav);
+
+  /// The marks a learner sets on a question.
+  struct TQuestionMarks {
+    bool IsFav = false;
+    uint8_t Star = 0;
+  };
+  /// The marks of each question of AllTestIDs that exists (a missing row is
+  /// left out; an IsFav other than "TRUE", in any case, counts as not a
+  /// favourite). Ids repeated count once.
+  std::map<int, TQuestionMarks> GetMarks(const std::vector<int>& AllTestIDs);
   /// Appends the chapter's StyleIDs in ascending order; with no question the
   /// array is left as it was.
   void GetChapterStyleIDs(int CptID, TStyleIDArr& StyleIDs);

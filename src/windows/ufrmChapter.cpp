@@ -121,12 +121,14 @@ void TfrmChapter::FormCreate() {
 
 void TfrmChapter::FormClose() {
   LastClicked = nullptr;
+  pressNode_ = nullptr;
   Current = TChapterNodeRec();
   TreeView1.Clear();
 }
 
 void TfrmChapter::LoadSources() {
   LastClicked = nullptr;
+  pressNode_ = nullptr;
   TreeView1.Clear();
   TTestSourceArr sources;
   {
@@ -222,9 +224,23 @@ void TfrmChapter::Open(TChapterNode& Node) {
   TreeView1.Expand(Node);
 }
 
-void TfrmChapter::TreeView1MouseDown(TMouseButton Button, TChapterNode* Node) {
+void TfrmChapter::TreeView1MouseDown(TMouseButton Button, TChapterNode* Node, int ClickCount) {
   if (Button != mbLeft || !Node) return;
   TreeView1.Selected = Node;  // the tree selects the node pressed on
+  if (ClickCount % 2 == 0 && Node == pressNode_) {
+    // The first press may have toggled the folder already (a closed one, or
+    // the last clicked one) or not (an open parent clicked anew): a double
+    // click means one change either way.
+    if (Node->Expanded == pressWasExpanded_) {
+      if (Node->Expanded) TreeView1.Collapse(*Node, true);
+      else
+        Open(*Node);
+    }
+    Choose(*Node);
+    return;
+  }
+  pressNode_ = Node;
+  pressWasExpanded_ = Node->Expanded;
   if (Node == LastClicked) {
     if (Node->Expanded) TreeView1.Collapse(*Node, true);
     else

@@ -119,8 +119,13 @@ class TfrmChapter : public TfrmBaseForm {
   /// Yes by then).
   void FormClose();
 
-  /// A press of Button on Node (nullptr: outside every node).
-  void TreeView1MouseDown(TMouseButton Button, TChapterNode* Node);
+  /// A press of Button on Node (nullptr: outside every node). ClickCount is
+  /// the press's place in a run of quick presses (the browser's count, from
+  /// 1): an even count on the node of the press before is the second press of
+  /// a double click, which leaves a folder toggled once against its state
+  /// before the first press (open a closed one, close an open one) instead
+  /// of toggling it back.
+  void TreeView1MouseDown(TMouseButton Button, TChapterNode* Node, int ClickCount = 1);
   /// After the mouse-downs of a double click: a chosen chapter starts its
   /// test; anything else does nothing.
   void TreeView1DblClick();
@@ -188,6 +193,10 @@ class TfrmChapter : public TfrmBaseForm {
   void TreeView1Expanded(TChapterNode& Node);
   void TreeView1Collapsed(TChapterNode& Node);
   void Choose(TChapterNode& Node);
+
+  // The node of the latest first press and whether it was open before it.
+  TChapterNode* pressNode_ = nullptr;
+  bool pressWasExpanded_ = false;
 };
 
 /// The start time of the latest chapter practice of the process (0 none): a

@@ -48,7 +48,13 @@ TfrmTestList::TfrmTestList() {
 TTestListRow TfrmTestList::RowData(int Index) const {
   if (Index < 0 || Index >= static_cast<int>(Tests.size())) return {};
   const TFavTestRec& r = Tests[static_cast<size_t>(Index)];
-  return {TestListRowCaption(r), r.Title, r.Style};
+  return {TestListRowCaption(r), r.Title, r.Style, RowLevel(Index)};
+}
+
+std::vector<TTestListColumn> TfrmTestList::Columns() const {
+  return {{ColumnCaptions[0], ColumnWidths[0], "caption"},
+          {ColumnCaptions[1], ColumnWidths[1], "title"},
+          {ColumnCaptions[2], ColumnWidths[2], "style"}};
 }
 
 void TfrmTestList::ShowRows(TFavTestArr Rows, int Page, int Total) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "answer/ufrmTest.h"
 #include "shell/dtTest.h"
@@ -55,6 +56,15 @@ struct TTestListRow {
   std::string Caption;
   std::string Title;
   std::string Style;
+  std::string Level;  // the starred list's level ("★★★"; "" elsewhere)
+};
+
+/// A column of a list view: its caption, its width in pixels, and which
+/// field of TTestListRow it shows ("caption", "title", "style", "level").
+struct TTestListColumn {
+  const char* Caption;
+  int Width;
+  const char* Field;
 };
 
 // ---------------------------------------------------------------------------
@@ -77,6 +87,9 @@ class TfrmTestList : public TfrmBaseModalForm {
   /// The row Index of the current page as the list view shows it; an index
   /// outside the page gives an empty row.
   TTestListRow RowData(int Index) const;
+  /// The list view's columns: 序号, 试题, 题型 (ColumnCaptions), and what a
+  /// list adds to them.
+  virtual std::vector<TTestListColumn> Columns() const;
   /// The test window shown by the latest "显示当页试题" (nullptr: none yet).
   std::shared_ptr<TfrmTest> TestWindow;
 
@@ -94,6 +107,8 @@ class TfrmTestList : public TfrmBaseModalForm {
   /// Takes the rows read for Page (no row selected) and, from Total, the
   /// page count, the page label and the enabled buttons.
   void ShowRows(TFavTestArr Rows, int Page, int Total);
+  /// The level RowData shows for row Index ("" unless a list has levels).
+  virtual std::string RowLevel(int /*Index*/) const { return ""; }
   /// The test of the current page in a new modal test window.
   void ShowPageTest(const std::string& PageText, const char* TestCaption, TTestKind Kind, bool CopyAllowed);
 };

@@ -209,6 +209,43 @@ TEST(TestWindowRules, CommandOfAddress) {
   }
 }
 
+TEST(TestWindowRules, MarksOfTheToolBarLinks) {
+  const struct {
+    bool IsFav;
+    int Star;
+    const char* Fav;
+    const char* FavTitle;
+    const char* StarCaption;
+    const char* StarTitle;
+  } cases[] = {
+      {false, 0, "收藏本题", "", "星级评定", ""},
+      {true, 0, "已收藏", "本题已在精华试题中", "星级评定", ""},
+      {false, 3, "收藏本题", "", "★3星级", "本题已设定为3星级试题（★★★），点击可重新评定"},
+      {true, 5, "已收藏", "本题已在精华试题中", "★5星级", "本题已设定为5星级试题（★★★★★），点击可重新评定"},
+  };
+  for (const auto& c : cases) {
+    const TQuestionMarkState s = QuestionMarkState(7, c.IsFav, c.Star);
+    EXPECT_EQ(s.AllTestID, 7);
+    ASSERT_EQ(s.Links.size(), 2u);
+    EXPECT_EQ(s.Links[0].Command, "[favtest]");
+    EXPECT_EQ(s.Links[0].Caption, c.Fav) << c.IsFav;
+    EXPECT_EQ(s.Links[0].Title, c.FavTitle);
+    EXPECT_EQ(s.Links[0].Marked, c.IsFav);
+    EXPECT_EQ(s.Links[1].Command, "[starttest]");
+    EXPECT_EQ(s.Links[1].Caption, c.StarCaption) << c.Star;
+    EXPECT_EQ(s.Links[1].Title, c.StarTitle);
+    EXPECT_EQ(s.Links[1].Marked, c.Star > 0);
+  }
+}
+
+TEST(TestWindowRules, StarLevelAsStars) {
+  const struct {
+    int Level;
+    const char* Text;
+  } cases[] = {{-1, ""}, {0, ""}, {1, "★"}, {3, "★★★"}, {5, "★★★★★"}, {6, "★6"}, {255, "★255"}};
+  for (const auto& c : cases) EXPECT_EQ(StarLevelText(c.Level), c.Text) << c.Level;
+}
+
 // ---------------------------------------------------------------------------
 // The window's decisions
 // ---------------------------------------------------------------------------
@@ -311,19 +348,46 @@ TEST(TestWindow, LinksOfThePage) {
   EXPECT_TRUE(nav.Cancel);
   EXPECT_TRUE(nav.Ops.empty());
 
+  // A favourite is confirmed by a passing notice, not a box, and its link
+  // shows the mark at once.
   nav = form.WebBrowser1BeforeNavigate2("http://Test.html[FavTest]AllTestID=2", "");
   EXPECT_TRUE(nav.Cancel);
-  EXPECT_EQ(boxes.Shown, std::vector<std::string>{"已成功收藏本题。"});
+  EXPECT_TRUE(boxes.Shown.empty());
+  EXPECT_EQ(nav.Notice, "已成功收藏本题。");
   EXPECT_EQ(DbValue("SELECT [IsFav] FROM [AllTest] WHERE [AllTestID]=2"), "TRUE");
+  ASSERT_EQ(nav.Ops.size(), 1u);
+  EXPECT_EQ(nav.Ops[0].Kind, poShowMarks);
+  ASSERT_EQ(nav.Ops[0].Marks.size(), 1u);
+  EXPECT_EQ(nav.Ops[0].Marks[0].AllTestID, 2);
+  EXPECT_EQ(nav.Ops[0].Marks[0].Links[0].Caption, "已收藏");
+  EXPECT_EQ(nav.Ops[0].Marks[0].Links[1].Caption, "星级评定");
 
   nav = form.WebBrowser1BeforeNavigate2("http://Test.html[StartTest]AllTestID=3", "");
   EXPECT_EQ(nav.Command, tcStarTest);
   EXPECT_EQ(nav.AllTestID, 3);
   EXPECT_EQ(nav.StarLevel, 0);
-  TfrmTest::SetQuestionStar(3, 4);
-  EXPECT_EQ(boxes.Shown.back(), "已将本题设定为4星级试题。");
+  EXPECT_TRUE(nav.Notice.empty());
+  const TfrmTest::TMarkSet set = TfrmTest::SetQuestionStar(3, 4);
+  EXPECT_TRUE(boxes.Shown.empty());
+  EXPECT_EQ(set.Notice, "已将本题设定为4星级试题。");
+  ASSERT_EQ(set.Ops.size(), 1u);
+  ASSERT_EQ(set.Ops[0].Marks.size(), 1u);
+  EXPECT_EQ(set.Ops[0].Marks[0].Links[0].Caption, "收藏本题");
+  EXPECT_EQ(set.Ops[0].Marks[0].Links[1].Caption, "★4星级");
   nav = form.WebBrowser1BeforeNavigate2("http://Test.html[StartTest]AllTestID=3", "");
   EXPECT_EQ(nav.StarLevel, 4);
+  // A star on a favourite keeps the favourite's link as it is.
+  EXPECT_EQ(TfrmTest::SetQuestionStar(2, 1).Ops[0].Marks[0].Links[0].Caption, "已收藏");
+
+  // A page just loaded learns the marks of its questions; unmarked ones and
+  // ids of no question are left as the page shows them.
+  const TPageOps loaded = TfrmTest::ShowQuestionMarks({1, 2, 3, 99});
+  ASSERT_EQ(loaded.size(), 1u);
+  ASSERT_EQ(loaded[0].Marks.size(), 2u);
+  EXPECT_EQ(loaded[0].Marks[0].AllTestID, 2);
+  EXPECT_EQ(loaded[0].Marks[1].AllTestID, 3);
+  EXPECT_TRUE(TfrmTest::ShowQuestionMarks({1, 99}).empty());
+  EXPECT_TRUE(TfrmTest::ShowQuestionMarks({}).empty());
 
   nav = form.WebBrowser1BeforeNavigate2("http://Test.html[ReportError]AllTestID=2&Answer=ac", "");
   EXPECT_EQ(nav.Command, tcReportError);

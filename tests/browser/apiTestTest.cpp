@@ -180,13 +180,44 @@ TEST_F(TestOperations, StarDialogStoresTheClickedLevel) {
 
   EXPECT_EQ(RunApiOperation(reg, forms, "star.choose", json({{"window", star}, {"tag", 6}}).dump()).Status, 400);
   r = Run("star.choose", {{"window", star}, {"tag", 3}});
-  // The message follows the closing of the dialog.
-  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"closeform", "message"}));
-  EXPECT_EQ(r.Body["actions"][1]["message"], "已将本题设定为3星级试题。");
+  // The dialog closes, the test page's link shows the level, and the
+  // confirmation passes as a notice, without a box to dismiss.
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"closeform", "testpage", "notice"}));
+  const json& page = r.Body["actions"][1];
+  EXPECT_EQ(page["window"], window);
+  EXPECT_EQ(page["ops"][0]["op"], "ShowMarks");
+  EXPECT_EQ(page["ops"][0]["marks"][0]["toolBar"], "ToolBar1");
+  EXPECT_EQ(page["ops"][0]["marks"][0]["links"][1], json({{"command", "[starttest]"},
+                                                          {"caption", "★3星级"},
+                                                          {"title", "本题已设定为3星级试题（★★★），点击可重新评定"},
+                                                          {"marked", true}}));
+  EXPECT_EQ(r.Body["actions"][2]["message"], "已将本题设定为3星级试题。");
   EXPECT_TRUE(r.Body["messages"].empty());
 
   r = Run("test.navigate", {{"window", window}, {"url", "http://Test.html[StartTest]AllTestID=1"}});
   EXPECT_EQ(r.Body["actions"][0]["args"]["checked"], 3);
+}
+
+TEST_F(TestOperations, FavouriteIsConfirmedByANoticeAndTheLoadedPageLearnsItsMarks) {
+  const std::string window = OpenChapter();
+  TApiReply r = Run("test.marks", {{"window", window}, {"ids", {1, 2}}});
+  EXPECT_EQ(r.Body["result"]["ops"], json::array());
+
+  r = Run("test.navigate", {{"window", window}, {"url", "http://Test.html[FavTest]AllTestID=1"}});
+  ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"testpage", "notice"}));
+  EXPECT_EQ(r.Body["actions"][0]["ops"][0]["marks"][0]["links"][0]["caption"], "已收藏");
+  EXPECT_EQ(r.Body["actions"][1]["message"], "已成功收藏本题。");
+  EXPECT_TRUE(r.Body["messages"].empty());
+
+  r = Run("test.marks", {{"window", window}, {"ids", {1, 2}}});
+  const json& ops = r.Body["result"]["ops"];
+  ASSERT_EQ(ops.size(), 1u);
+  ASSERT_EQ(ops[0]["marks"].size(), 1u);
+  EXPECT_EQ(ops[0]["marks"][0]["toolBar"], "ToolBar1");
+
+  for (const json& bad : {json({1, "2"}), json({1.5}), json({4294967296LL}), json("1")})
+    EXPECT_EQ(RunApiOperation(reg, forms, "test.marks", json({{"window", window}, {"ids", bad}}).dump()).Status, 400)
+        << bad.dump();
 }
 
 TEST_F(TestOperations, FontStepAndUnknownCommand) {

@@ -89,9 +89,30 @@ describe('chapter practice', () => {
     assert.equal(await shownTree(app), [
       '历年考点精编 0', '模拟试题 1*', '  计算机系统基础 0', '  程序设计与数据结构 0', '  软件工程与数据库 0',
     ].join('\n'));
+    // A double click on a folder opens or closes it once, as one click would
+    // have, instead of opening and closing it again.
     await node(app, '模拟试题').locator('> .ch-node').dblclick();
+    await node(app, '模拟试题').and(app.page.locator('[aria-expanded="false"]')).waitFor();
+    assert.equal(await shownTree(app), ['历年考点精编 0', '模拟试题 1*'].join('\n'));
+    await node(app, '历年考点精编').locator('> .ch-node').dblclick();
+    await node(app, '历年考点精编').and(app.page.locator('[aria-expanded="true"]')).waitFor();
+    assert.equal(await shownTree(app), [
+      '历年考点精编 1*', '  计算机系统基础 0', '  程序设计与数据结构 0', '  软件工程与数据库 0', '模拟试题 0',
+    ].join('\n'));
+    await node(app, '历年考点精编').locator('> .ch-node').dblclick();
+    await node(app, '历年考点精编').and(app.page.locator('[aria-expanded="false"]')).waitFor();
     assert.equal(await win.locator('#Panel3 iframe').count(), 0);
     assert.equal(await app.boxCount(), 0);
+
+    // Every name shows whole on hover: the tree is narrower than most.
+    await openBranch(app, '历年考点精编');
+    await openBranch(app, '程序设计与数据结构');
+    const names = await win.locator('#TreeView1 .ch-text').evaluateAll((list) => list.map((t) => [t.textContent, t.title]));
+    for (const [text, title] of names) assert.equal(title, text);
+    const long = node(app, '程序设计语言与编译原理').locator('> .ch-node .ch-text');
+    assert.equal(await long.getAttribute('title'), '程序设计语言与编译原理');
+    assert.ok(await win.locator('#TreeView1').evaluate((t) => t.scrollWidth > t.clientWidth), 'the long name is cut by the tree');
+    await openBranch(app, '模拟试题'); // the other source open, as the next test expects
   });
 
   test('practising a chapter: answer, mark, save; the bank and the tree follow', async () => {

@@ -134,6 +134,40 @@ describe('question lists', () => {
     await win.waitFor({ state: 'detached' });
   });
 
+  test('starred questions: each row shows its level, and the page of them shows it under each question', async () => {
+    await query(app.program.home, 'UPDATE AllTest SET Star=AllTestID WHERE AllTestID <= 3');
+    await query(app.program.home, 'UPDATE AllTest SET Star=5 WHERE AllTestID = 4');
+    const win = windowOf(app, 'TfrmTest_Star');
+    await app.clickCommand('mnuStarTest');
+    await waitPage(win, '当前第1/1页');
+    assert.deepEqual(await win.locator('.tl-head .tl-th').allTextContents(), ['序号', '试题', '题型', '星级']);
+    const rows = await win.locator('#lvStarTest .tl-row').evaluateAll((list) => list.map((r) => ({
+      level: r.querySelector('.tl-level').textContent,
+      title: r.querySelector('.tl-title').textContent,
+      tooltip: r.querySelector('.tl-title').title,
+    })));
+    const [stars] = await query(app.program.home,
+      "SELECT group_concat(Star, ',') AS s FROM (SELECT Star FROM AllTest WHERE Star > 0 ORDER BY StyleID, AllTestID)");
+    assert.deepEqual(rows.map((r) => r.level), stars.s.split(',').map((n) => '★'.repeat(Number(n))));
+    // A title cut by its column shows whole as the cell's tooltip.
+    for (const r of rows) assert.equal(r.tooltip, r.title);
+    await app.screenshot('lists-star-levels');
+
+    await win.locator('#btnOK').click();
+    const test = windowOf(app, 'TfrmTest');
+    const frame = await (await test.locator('iframe#WebBrowser1').elementHandle()).contentFrame();
+    await frame.locator('#ToolBar4 .ShowAnswer', { hasText: '★5星级' }).waitFor();
+    assert.equal(await frame.locator('#ToolBar4 a[href*="[StartTest]"]').getAttribute('title'),
+      '本题已设定为5星级试题（★★★★★），点击可重新评定');
+    await test.locator('#btnCancel').click();
+    assert.equal((await app.readBox()).text, '退出此次考试吗？');
+    await app.answerBox('是');
+    await test.waitFor({ state: 'detached' });
+    await app.page.keyboard.press('Escape');
+    await win.waitFor({ state: 'detached' });
+    await query(app.program.home, 'UPDATE AllTest SET Star=0');
+  });
+
   test('search: the checks, a quote in the keyword, the results and a new search', async () => {
     const dialog = windowOf(app, 'TfrmTest_Find');
     await app.clickCommand('mnuFindTest');

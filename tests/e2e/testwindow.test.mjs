@@ -149,10 +149,19 @@ test('the links under a question: answer, favourite, star rating and error repor
     await bar.getByText('隐藏答案').click();
     await until(async () => (await frame.$eval(answer, (e) => e.style.display)) === 'none', 'the answer hidden');
 
+    // A favourite is confirmed by a passing notice, not a box: the focus
+    // stays on the page and the link shows the mark at once.
+    const notice = app.page.locator('#lvNotice');
+    assert.equal(await notice.getAttribute('aria-live'), 'polite');
     await bar.getByText('收藏本题').click();
-    assert.equal((await app.readBox()).text, '已成功收藏本题。');
-    await app.answerBox('确定');
+    await app.page.locator('#lvNotice.lv-notice-shown', { hasText: '已成功收藏本题。' }).waitFor();
+    await bar.locator('.ShowAnswer.lv-marked', { hasText: '已收藏' }).waitFor();
+    assert.equal(await app.boxCount(), 0);
+    assert.equal(await app.page.evaluate(() => document.activeElement.id), 'WebBrowser1');
     assert.equal(sql(app, 'SELECT IsFav FROM AllTest WHERE AllTestID=1'), 'TRUE');
+    await app.screenshot('testwindow-fav-notice');
+    // The notice goes by itself.
+    await app.page.locator('#lvNotice.lv-notice-shown').waitFor({ state: 'detached' });
 
     await bar.getByText('星级评定').click();
     const star = app.page.locator('.lv-form[data-form="TfrmTestStar"]');
@@ -160,13 +169,16 @@ test('the links under a question: answer, favourite, star rating and error repor
     assert.equal(await star.locator('.lv-caption').textContent(), '星级评定');
     await app.screenshot('testwindow-star');
     await star.locator('#rbThreeStar').click();
-    assert.equal((await app.readBox()).text, '已将本题设定为3星级试题。');
-    await app.answerBox('确定');
+    await app.page.locator('#lvNotice.lv-notice-shown', { hasText: '已将本题设定为3星级试题。' }).waitFor();
+    await bar.locator('.ShowAnswer.lv-marked', { hasText: '★3星级' }).waitFor();
+    assert.equal(await app.boxCount(), 0);
     assert.equal(await star.count(), 0);
     assert.equal(sql(app, 'SELECT Star FROM AllTest WHERE AllTestID=1'), '3');
+    // The other questions' links are as the page was built.
+    assert.equal(await frame.locator('#ToolBar2 .ShowAnswer').nth(1).textContent(), '收藏本题');
 
     // Opened again it shows the level; closed without a click nothing changes.
-    await bar.getByText('星级评定').click();
+    await bar.getByText('★3星级').click();
     await star.waitFor();
     assert.equal(await star.locator('#rbThreeStar').isChecked(), true);
     await app.page.keyboard.press('Escape');
@@ -261,7 +273,7 @@ test('the filter dialog narrows the chapter to one style and to a range', async 
     // Two favourites of different styles, for the range below.
     for (const id of [2, 11]) {
       await frame.locator(`#ToolBar${id}`).getByText('收藏本题').click();
-      await app.answerBox('确定');
+      await frame.locator(`#ToolBar${id} .lv-marked`, { hasText: '已收藏' }).waitFor();
     }
     await frame.check('#ID_1_NoChildTable_0_1_Reply_B');
     await filter(0, ['4']); // 判断题 only

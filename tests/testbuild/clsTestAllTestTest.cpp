@@ -91,6 +91,31 @@ TEST_F(AllTestIndexTest, StarsAndMissingRows) {
   EXPECT_EQ(Index.GetTestTitle(999, ATEST), "");
 }
 
+TEST_F(AllTestIndexTest, MarksOfSeveralQuestionsAtOnce) {
+  TTestAllTest Index;
+  Index.SetStar(2, 4);
+  Index.AddFav(3);
+  Index.SetStar(3, 1);
+  Exec("UPDATE AllTest SET IsFav='true' WHERE AllTestID=5");  // an older bank's spelling
+  const auto marks = Index.GetMarks({1, 2, 3, 3, 5, 999});
+  ASSERT_EQ(marks.size(), 4u);  // 999 has no row; 3 once
+  const struct {
+    int Id;
+    bool IsFav;
+    int Star;
+  } cases[] = {{1, false, 0}, {2, false, 4}, {3, true, 1}, {5, true, 0}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(marks.count(c.Id)) << c.Id;
+    EXPECT_EQ(marks.at(c.Id).IsFav, c.IsFav) << c.Id;
+    EXPECT_EQ(marks.at(c.Id).Star, c.Star) << c.Id;
+  }
+  EXPECT_TRUE(Index.GetMarks({}).empty());
+  // A list longer than one statement takes is read in parts.
+  std::vector<int> many(1200, 7);
+  many.push_back(2);
+  EXPECT_EQ(Index.GetMarks(many).at(2).Star, 4);
+}
+
 TEST_F(AllTestIndexTest, KeywordSearchCountsAGroupOnceAndMatchesApostrophesLiterally) {
   TTestAllTest Index;
   EXPECT_EQ(Index.CountKeywordTests("肺炎", ""), 2);  // question 3 and group 6

@@ -310,19 +310,36 @@ TEST_F(ChapterWindow, OnlyTheLeftButtonAndANodeCount) {
   EXPECT_EQ(Form.Current.Level, 0);
 }
 
-TEST_F(ChapterWindow, DoubleClickStartsOnlyAChapter) {
-  Form.FormCreate();
-  for (const char* folder : {"历年考点", "计算机系统"}) {
-    Click(folder);  // the two mouse-downs of a double click
-    Click(folder);
+TEST_F(ChapterWindow, DoubleClickTogglesAFolderOnceAndStartsOnlyAChapter) {
+  Form.FormCreate();  // 历年考点 open and last clicked, its subjects closed
+  struct Step {
+    const char* Folder;
+    std::string Tree;
+  } steps[] = {
+      {"计算机系统",  // closed: opens (and stays open)
+       "历年考点 1\n  计算机系统 1*\n    网络基础 2\n    操作系统 2\n  程序设计 0\n模拟试题 0\n"},
+      {"计算机系统",  // open and last clicked: closes
+       "历年考点 1\n  计算机系统 1*\n  程序设计 0\n模拟试题 0\n"},
+      {"历年考点",  // open but not the last clicked: its first press keeps it open, the double click closes it
+       "历年考点 1*\n模拟试题 0\n"},
+      {"历年考点",  // closed and last clicked: opens
+       "历年考点 1*\n  计算机系统 0\n  程序设计 0\n模拟试题 0\n"},
+  };
+  for (const auto& s : steps) {
+    Form.TreeView1MouseDown(mbLeft, &Node(s.Folder), 1);  // the two presses of a double click
+    Form.TreeView1MouseDown(mbLeft, &Node(s.Folder), 2);
     Form.TreeView1DblClick();
+    EXPECT_EQ(Shown(), s.Tree) << "after a double click on " << s.Folder;
   }
   EXPECT_TRUE(Docked.empty());
   EXPECT_TRUE(Infos.empty());
 
-  Click("计算机系统");
+  // A second press on another node than the first is a click of its own.
+  Form.TreeView1MouseDown(mbLeft, &Node("计算机系统"), 2);
+  EXPECT_EQ(Shown(), "历年考点 1\n  计算机系统 1*\n    网络基础 2\n    操作系统 2\n  程序设计 0\n模拟试题 0\n");
+
   Click("操作系统");
-  Click("操作系统");
+  Form.TreeView1MouseDown(mbLeft, &Node("操作系统"), 2);
   Form.TreeView1DblClick();
   ASSERT_EQ(Docked.size(), 1u);
   EXPECT_EQ(Docked[0].CptID, 2);

@@ -196,6 +196,24 @@ TEST_P(MarkedList, OneHundredTwentyMarkedQuestionsPageByPage) {
   EXPECT_TRUE(Infos.empty());
 }
 
+TEST_P(MarkedList, OnlyTheStarredListShowsEachLevel) {
+  Mark("AllTestID IN (3, 5)");
+  ExecOnFile(Bank.DbFileName(), "UPDATE AllTest SET Star=5 WHERE AllTestID=5");
+  auto form = Open();
+  const bool star = GetParam().Name == std::string("star");
+  std::vector<std::string> captions;
+  for (const TTestListColumn& c : form->Columns()) captions.push_back(std::string(c.Caption) + ":" + c.Field);
+  std::vector<std::string> expected{"序号:caption", "试题:title", "题型:style"};
+  if (star) expected.push_back("星级:level");
+  EXPECT_EQ(captions, expected);
+  EXPECT_EQ(form->RowData(0).Level, star ? "★★★" : "");
+  EXPECT_EQ(form->RowData(1).Level, star ? "★★★★★" : "");
+  // An unmarked row has no level left to show.
+  form->UnmarkRow(0);
+  EXPECT_EQ(form->RowData(0).Level, "");
+  EXPECT_EQ(form->RowData(1).Level, star ? "★★★★★" : "");
+}
+
 TEST_P(MarkedList, ExactlyFiftyIsOnePageAndNothingMarkedDisablesEverything) {
   auto none = Open();
   EXPECT_EQ(Tabs(*none), std::vector<std::string>{"-1 全部试题"});

@@ -65,7 +65,7 @@ export default async function render(form, state) {
     head.replaceChildren(el('div', { class: 'bl-th', role: 'columnheader', text: '' }),
       ...s.columns.map((c) => el('div', { class: 'bl-th', role: 'columnheader', text: c })));
     rows.replaceChildren(...s.rows.map((r, i) => {
-      const name = el('div', { class: 'bl-td bl-name', role: 'gridcell' }, el('span', { class: 'bl-title', text: r.name }));
+      const name = el('div', { class: 'bl-td bl-name', role: 'gridcell' }, el('span', { class: 'bl-title', text: r.name, title: r.name }));
       if (r.demo) name.append(el('span', { class: 'bl-tag', text: '示例' }));
       const row = el('div', {
         class: `bl-row${r.inUse ? ' bl-inuse' : ''}`, role: 'row', title: r.hint,

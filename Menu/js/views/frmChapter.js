@@ -33,7 +33,8 @@ export default async function render(form, state) {
   function nodeItem(node, depth) {
     const row = el('div', { class: 'ch-node', dataset: { id: String(node.id) } },
       el('img', { class: 'ch-picture', src: pictures[node.picture] || '', alt: '', width: '20', height: '17', draggable: 'false' }),
-      el('span', { class: 'ch-text', text: node.text }));
+      // The tree is narrow: a long name shows whole on hover.
+      el('span', { class: 'ch-text', text: node.text, title: node.text }));
     row.style.paddingLeft = `${depth * indent + 3}px`;
     const item = el('div', {
       class: 'ch-item',
@@ -76,9 +77,11 @@ export default async function render(form, state) {
       tree.replaceChildren(...s.tree.map((n) => nodeItem(n, 0)));
       tree.scrollTop = scroll;
     }
-    // The tree keeps its selection in view.
-    const sel = tree.querySelector('.ch-selected');
-    if (sel) sel.scrollIntoView({ block: 'nearest' });
+    // The tree keeps its selection in view. Its name, not its row: a row is
+    // as wide as the longest name, and bringing all of it into view would
+    // scroll the tree sideways, cutting the start of every name.
+    const sel = tree.querySelector('.ch-selected .ch-text');
+    if (sel) sel.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     if (s.selected !== null && s.selected !== undefined) tree.setAttribute('aria-activedescendant', `chNode${s.selected}`);
     else tree.removeAttribute('aria-activedescendant');
   }
@@ -103,7 +106,8 @@ export default async function render(form, state) {
     const row = e.target.closest('.ch-node');
     const node = row ? Number(row.dataset.id) : null;
     if (e.detail > 1) e.preventDefault(); // no text selection on a double click
-    enqueue(async () => show(await quiet('chapter.mousedown', { window: form.id, node, button: e.button })));
+    const count = Math.max(1, e.detail || 1);
+    enqueue(async () => show(await quiet('chapter.mousedown', { window: form.id, node, button: e.button, count })));
   });
   tree.addEventListener('dblclick', () => {
     enqueue(() => starting('chapter.dblclick', {}));

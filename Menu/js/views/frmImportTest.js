@@ -97,6 +97,12 @@ export default async function render(form, args) {
   };
   edtSubject.addEventListener('change', placeChanged);
   edtChapter.addEventListener('change', placeChanged);
+  // The boxes are narrow: a long subject or chapter name shows whole on hover.
+  for (const box of [edtSubject, edtChapter]) {
+    const titled = () => { box.title = box.value; };
+    titled();
+    box.addEventListener('input', titled);
+  }
 
   // --- the preview ------------------------------------------------------------
   const summary = el('div', { id: 'lblSummary', class: 'it-summary', 'aria-live': 'polite' });
@@ -122,7 +128,7 @@ export default async function render(form, args) {
       const state = row.leftOut ? '不导入' : row.faults.length ? '有问题' : row.duplicate ? '重复' : row.edited ? '已修改' : '';
       return `<div class="it-row${row.leftOut ? ' it-left-out' : ''}" role="option" id="itRow${row.index}" data-index="${row.index}"`
         + ` aria-selected="${row.index === selected}"><span class="it-no">${row.index + 1}</span>`
-        + `<span class="it-type">${escapeHtml(row.typeName)}</span><span class="it-stem">${escapeHtml(headline(row))}</span>`
+        + `<span class="it-type">${escapeHtml(row.typeName)}</span><span class="it-stem" title="${escapeHtml(`${headline(row)}　→ ${row.subject} / ${row.chapter}`)}">${escapeHtml(headline(row))}</span>`
         + `<span class="it-state${row.faults.length && !row.leftOut ? ' it-bad' : ''}">${state}</span></div>`;
     }).join('');
     if (selected >= r.rows.length) selected = r.rows.length - 1;

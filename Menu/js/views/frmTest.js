@@ -16,6 +16,7 @@
 
 import { askYesNo, call, createFrame, el, findForm, onAction, showInfo } from '../host.js';
 import { styleRules } from './common/page.js';
+import { quiet } from './common/quiet.js';
 import { attachTestPad, replyPrint } from './common/testpad.js';
 import { useStyleSheet } from './common/stylesheet.js';
 
@@ -123,6 +124,23 @@ const pageOps = {
     const form = lookup(doc, o.form);
     // The page's own submit, which the frame host hands back to this view.
     if (form && typeof form.submit === 'function') form.submit();
+  },
+  ShowMarks(doc, o) {
+    const index = indexByName(doc);
+    for (const m of o.marks) {
+      const bar = index.get(String(m.toolBar).toLowerCase());
+      if (!bar) continue;
+      for (const link of bar.querySelectorAll('a[href]')) {
+        const href = link.getAttribute('href').toLowerCase();
+        const state = m.links.find((l) => href.includes(l.command));
+        if (!state) continue;
+        const label = link.querySelector('span') || link;
+        label.textContent = state.caption;
+        label.classList.toggle('lv-marked', state.marked);
+        if (state.title) link.title = state.title;
+        else link.removeAttribute('title');
+      }
+    }
   },
   async Print(doc, o, view) {
     try {
@@ -272,6 +290,16 @@ async function build(form, args, container) {
     },
   });
   view.frame.title = '试题';
+  // Every page loaded (a new test, a filtered one) shows the marks the
+  // learner set on its questions, which the page as built does not carry.
+  view.frame.addEventListener('load', async () => {
+    const doc = view.frame.contentDocument;
+    if (!doc) return;
+    const ids = toolBars(doc).map((t) => Number(/^ToolBar(\d+)$/.exec(t.id)?.[1])).filter(Number.isInteger);
+    if (!ids.length || !views.has(view.id)) return;
+    const r = await quiet('test.marks', { window: view.id, ids });
+    if (r && r.ops.length && view.frame.contentDocument === doc) await runPageOps(view, r.ops);
+  });
   // The keys of the page and its answer sheet; Ctrl+Enter is 批阅试题.
   view.pad = attachTestPad(view, panel2, () => {
     const ok = view.root.querySelector('#btnOK');

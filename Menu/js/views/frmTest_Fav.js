@@ -107,15 +107,21 @@ export class TestListView {
     this.form.caption = state.caption;
 
     this.tabs.replaceChildren(...state.tabs.map((name, i) => el('button', {
-      class: 'tl-tab', type: 'button', role: 'tab', 'aria-selected': String(i === state.tabIndex), dataset: { index: String(i) },
+      class: 'tl-tab', type: 'button', role: 'tab', 'aria-selected': String(i === state.tabIndex), dataset: { index: String(i) }, title: name,
       onclick: () => { if (i !== this.state.tabIndex) this.run(() => this.handlers.tab(i)); },
     }, name)));
 
+    // A text the column cuts short shows whole as the cell's tooltip.
+    const cellClass = { caption: 'tl-no', title: 'tl-title', level: 'tl-level' };
     this.rows.replaceChildren(...state.list.rows.map((r, i) => {
       const row = el('div', { class: 'tl-row', role: 'row', 'aria-selected': 'false', dataset: { index: String(i) } },
-        el('div', { class: 'tl-td tl-no', role: 'gridcell', text: r.caption }),
-        el('div', { class: 'tl-td tl-title', role: 'gridcell', text: r.title, title: r.title }),
-        el('div', { class: 'tl-td', role: 'gridcell', text: r.style }));
+        ...state.columns.map((c, k) => {
+          const field = c.field || ['caption', 'title', 'style'][k];
+          const text = r[field] || '';
+          const props = { class: `tl-td ${cellClass[field] || ''}`.trim(), role: 'gridcell', text };
+          if (field !== 'caption' && text) props.title = text;
+          return el('div', props);
+        }));
       row.style.gridTemplateColumns = this.template;
       row.addEventListener('mousedown', () => { this.list.focus(); this.choose(i); });
       return row;

@@ -60,6 +60,8 @@ export default async function render(form, state) {
     const fill = (select, c) => {
       select.replaceChildren(...c.items.map((t, i) => el('option', { value: String(i), text: t })));
       select.value = String(c.index);
+      // A long subject or chapter name is cut by the box: it shows whole on hover.
+      select.title = c.items[c.index] || '';
     };
     fill(cboSubject, s.cboSubject);
     fill(cboChapter, s.cboChapter);
@@ -76,7 +78,7 @@ export default async function render(form, state) {
     const out = [];
     s.lvWrongBook.rows.forEach((r, i) => {
       if (r.heading) out.push(el('div', { class: 'wb-heading', role: 'row', text: r.heading }));
-      const title = el('div', { class: 'wb-td wb-title', role: 'gridcell' }, el('div', { class: 'wb-stem', text: r.title }),
+      const title = el('div', { class: 'wb-td wb-title', role: 'gridcell' }, el('div', { class: 'wb-stem', text: r.title, title: r.title }),
         ...r.items.map((t) => el('div', { class: 'wb-item', text: t })));
       const row = el('div', { class: 'wb-row', role: 'row', 'aria-selected': String(i === s.lvWrongBook.itemIndex), dataset: { index: String(i), id: String(r.id) } },
         el('div', { class: 'wb-td wb-no', role: 'gridcell', text: String(r.no) }), title,
