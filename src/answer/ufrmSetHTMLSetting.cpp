@@ -145,6 +145,77 @@ TArrString SortFontNames(const TArrString& Names) {
   return list;
 }
 
+const TChineseFontName ChineseFontNames[] = {
+    {"SimSun", "宋体"},
+    {"SimHei", "黑体"},
+    {"Microsoft YaHei", "微软雅黑"},
+    {"KaiTi", "楷体"},
+    {"FangSong", "仿宋"},
+    {"NSimSun", "新宋体"},
+    {"DengXian", "等线"},
+    {"LiSu", "隶书"},
+    {"YouYuan", "幼圆"},
+    {"KaiTi_GB2312", "楷体_GB2312"},
+    {"FangSong_GB2312", "仿宋_GB2312"},
+    {"STSong", "华文宋体"},
+    {"STHeiti", "华文黑体"},
+    {"STKaiti", "华文楷体"},
+    {"STFangsong", "华文仿宋"},
+    {"STXihei", "华文细黑"},
+    {"STZhongsong", "华文中宋"},
+    {"Noto Sans CJK SC", "思源黑体"},
+    {"Noto Serif CJK SC", "思源宋体"},
+    {"Source Han Sans SC", "思源黑体"},
+    {"Source Han Serif SC", "思源宋体"},
+    {"Source Han Sans CN", "思源黑体"},
+    {"Source Han Serif CN", "思源宋体"},
+    {"WenQuanYi Zen Hei", "文泉驿正黑"},
+    {"WenQuanYi Micro Hei", "文泉驿微米黑"},
+    {"AR PL UMing CN", "文鼎PL细上海宋"},
+    {"AR PL UKai CN", "文鼎PL中楷"},
+    {"PingFang SC", "苹方"},
+    {"Hiragino Sans GB", "冬青黑体"},
+    {"Microsoft JhengHei", "微软正黑体"},
+    {"PMingLiU", "新细明体"},
+    {"MingLiU", "细明体"},
+};
+const size_t ChineseFontNameCount = sizeof ChineseFontNames / sizeof ChineseFontNames[0];
+
+std::string ChineseFontName(const std::string& Family) {
+  const std::string name = Trim(Family);
+  for (const TChineseFontName& f : ChineseFontNames)
+    if (SameText(name, f.Family)) return f.Chinese;
+  return "";
+}
+
+std::vector<TFontChoice> FontChoices(const TArrString& Names) {
+  const TArrString sorted = SortFontNames(Names);
+  std::vector<TFontChoice> list;
+  // The table's rows in its order: by family first, else by the Chinese
+  // name the system gave.
+  for (const TChineseFontName& f : ChineseFontNames) {
+    bool shown = false;
+    for (const TFontChoice& c : list) shown = shown || c.Caption == f.Chinese;
+    if (shown) continue;
+    int byFamily = -1, byName = -1;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      if (SameText(sorted[i], f.Family) && byFamily < 0) byFamily = static_cast<int>(i);
+      if (SameText(sorted[i], f.Chinese) && byName < 0) byName = static_cast<int>(i);
+    }
+    if (byFamily < 0 && byName < 0) continue;
+    list.push_back({byFamily >= 0 ? sorted[byFamily] : sorted[byName], f.Chinese});
+  }
+  // Every name the table knows is shown above, by its own entry or by its
+  // typeface's.
+  for (const std::string& name : sorted) {
+    bool known = false;
+    for (const TChineseFontName& f : ChineseFontNames)
+      known = known || SameText(name, f.Family) || SameText(name, f.Chinese);
+    if (!known) list.push_back({name, name});
+  }
+  return list;
+}
+
 std::string FirstFontFamily(const std::string& FontFamily) {
   std::string first = Trim(FontFamily.substr(0, FontFamily.find(',')));
   if (first.size() >= 2 && (first.front() == '"' || first.front() == '\'') && first.back() == first.front())
@@ -185,7 +256,12 @@ TfrmSetHTMLSetting::TfrmSetHTMLSetting() {
 }
 
 void TfrmSetHTMLSetting::FormCreate(const TArrString& FontNames, const std::string& ACssFileName) {
-  cbbFonts = FontNames;
+  cbbFonts.clear();
+  cbbFontsCaptions.clear();
+  for (const TFontChoice& c : FontChoices(FontNames)) {
+    cbbFonts.push_back(c.Family);
+    cbbFontsCaptions.push_back(c.Caption);
+  }
   CssFileName = ACssFileName;
   ShowSettings(ReadSettings(CssFileName));
   const TReadingLook look = ReadLook(CssFileName);
@@ -198,7 +274,9 @@ void TfrmSetHTMLSetting::ShowSettings(const TTestHtmlSetting& S) {
   const std::string family = FirstFontFamily(S.FontFamily);
   cbbFontsItemIndex = -1;
   for (size_t i = 0; i < cbbFonts.size(); ++i) {
-    if (SameText(cbbFonts[i], family)) {
+    // A sheet may name the family in Chinese ("宋体") where the list stores its Latin name.
+    const bool named = i < cbbFontsCaptions.size() && SameText(cbbFontsCaptions[i], family);
+    if (SameText(cbbFonts[i], family) || named) {
       cbbFontsItemIndex = static_cast<int>(i);
       break;
     }

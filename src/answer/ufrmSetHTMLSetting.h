@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "shell/dtTest.h"
 #include "shell/prg.h"
@@ -75,6 +76,35 @@ void SaveSettings(const std::string& CssFileName, const TTestHtmlSetting& Settin
 /// The font families as the list shows them: duplicates dropped (letter case
 /// ignored), sorted without regard to case.
 TArrString SortFontNames(const TArrString& Names);
+/// A font family and the Chinese name under which the font list shows it.
+struct TChineseFontName {
+  const char* Family;   // as a style sheet names it ("SimSun")
+  const char* Chinese;  // as the learner knows it ("宋体")
+};
+/// The Chinese fonts the list names in Chinese, the most used first; a
+/// typeface known under several families (思源黑体: Noto Sans CJK SC, Source
+/// Han Sans SC) has a row for each.
+extern const TChineseFontName ChineseFontNames[];
+extern const size_t ChineseFontNameCount;
+/// The Chinese name of Family (letter case ignored), "" when the table has none.
+std::string ChineseFontName(const std::string& Family);
+
+/// One entry of the font list: what it shows and what it stores.
+struct TFontChoice {
+  std::string Family;   // the family the page's style sheet names
+  std::string Caption;  // what the list shows: the Chinese name where known
+  bool operator==(const TFontChoice&) const = default;
+};
+/// The font list from the system's family names (any order, repeats and
+/// blanks allowed): the families of ChineseFontNames first, in its order and
+/// under their Chinese names, then the others as SortFontNames orders them.
+/// One entry per name shown: a system that lists a font under its Chinese
+/// name too ("宋体" beside "SimSun") gives one entry storing the table's
+/// family, and of two families with one Chinese name the table's first.
+/// A Chinese name the system lists without the table's family stores that
+/// name, which is then the one the system knows.
+std::vector<TFontChoice> FontChoices(const TArrString& Names);
+
 /// The first family of a font-family value, without quotes ("宋体,serif" -> "宋体").
 std::string FirstFontFamily(const std::string& FontFamily);
 /// A family name as written in a font-family value: as it is when CSS reads
@@ -87,15 +117,16 @@ class TfrmSetHTMLSetting : public TfrmBaseModalForm {
   TfrmSetHTMLSetting();
   const char* ClassName() const override { return "TfrmSetHTMLSetting"; }
 
-  /// Fills cbbFonts with FontNames (the system's families, see SortFontNames),
+  /// Fills cbbFonts with FontChoices(FontNames) (the system's families),
   /// then ReadSettings(CssFileName) and ShowSettings, and the look of
   /// ReadLook into its two check boxes. Throws when the style
   /// sheet is missing or holds a colour that is not six hex digits; the
   /// dialog then does not open.
   void FormCreate(const TArrString& FontNames, const std::string& CssFileName);
 
-  /// Values into the controls: the font whose name is FirstFontFamily of
-  /// FontFamily (case ignored; none selected when it is not in the list),
+  /// Values into the controls: the font whose family or Chinese name is
+  /// FirstFontFamily of FontFamily (case ignored; none selected when it is
+  /// not in the list),
   /// the colours (black / white when empty), the sizes without their units.
   void ShowSettings(const TTestHtmlSetting& Setting);
   /// Controls into a setting. With no font selected the family shown last by
@@ -114,8 +145,9 @@ class TfrmSetHTMLSetting : public TfrmBaseModalForm {
   void btnOKClick() override;
 
   // Controls.
-  TArrString cbbFonts;
-  int cbbFontsItemIndex = -1;  // -1: no entry selected
+  TArrString cbbFonts;          // the families the entries store
+  TArrString cbbFontsCaptions;  // what the entries show, in the same order
+  int cbbFontsItemIndex = -1;   // -1: no entry selected
   std::string edtFontSize = "12";
   std::string edtLineHeight = "100";
   TColor shpFontColor = 0x000000;

@@ -280,22 +280,25 @@ json OpenTodayPlan(TApiContext& Ctx) {
 struct TPlanCache {
   uint64_t Version = 0;
   TDateTime Day = -1;
-  std::string Text;
+  TDailyQuota Quota;
 };
 
-std::string CountedPlanText() {
+TDailyQuota CountedQuota() {
   static TPlanCache cache;
   const uint64_t version = LearnerDataVersion();
   const TDateTime day = Date();
   if (cache.Version != version || cache.Day != day) {
-    cache.Text = PlanCaption(ReadTodayQuota(day));
+    cache.Quota = ReadTodayQuota(day);
     cache.Version = LearnerDataVersion();
     cache.Day = day;
   }
-  return cache.Text;
+  return cache.Quota;
 }
 
-json PlanCaptionOp(TApiContext&) { return {{"text", CountedPlanText()}}; }
+json PlanCaptionOp(TApiContext&) {
+  const TDailyQuota quota = CountedQuota();
+  return {{"text", PlanCaption(quota)}, {"detail", PlanDetail(quota)}};
+}
 
 json AnalyseChange(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmAnalyse>();
@@ -309,10 +312,10 @@ json AnalyseChange(TApiContext& Ctx) {
 
 std::string MainPageTodayPlan() {
   try {
-    return CountedPlanText();
+    return PlanDetail(CountedQuota());
   } catch (const std::exception&) {
     // The main page opens even when the bank cannot be read for the plan.
-    return TodayPlanCaption;
+    return "按考试日期安排每天的练习";
   }
 }
 

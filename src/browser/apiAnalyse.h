@@ -19,9 +19,9 @@
 /// analyse.practise {window, kind: "cell"|"chapter"|"today", index} -> {test}:
 ///                                  the questions not yet mastered of a cell or
 ///                                  chapter of the study, or today's mix
-/// analyse.plancaption {}        -> {text}: "今日计划：新题 N，错题 M" for the main
-///                                  page, read only when the learner's data or
-///                                  the day changed
+/// analyse.plancaption {}        -> {text, detail}: "今日计划：新题 N，错题 M" and
+///                                  the main page's line "新题 N，错题 M", read
+///                                  only when the learner's data or the day changed
 /// OpenTodayPlan  {}             -> the entry of "[todayplan]": today's mix as a
 ///                                  test {test}, or the window on its plan page
 ///                                  when no exam date lies ahead
@@ -35,6 +35,6 @@
 /// rate in percent; the points come in ascending order of x.
 void RegisterAnalyseOperations(TApiRegistry& Registry);
 
-/// The main page's plan line: "今日计划：新题 N，错题 M" or what stands in the
-/// way; "今日计划" when the bank cannot be read.
+/// The line under the main page's "今日计划" (PlanDetail): "新题 N，错题 M" or
+/// what stands in the way; what the entry does when the bank cannot be read.
 std::string MainPageTodayPlan();

@@ -68,6 +68,21 @@ json OpenChapterWindow(TApiContext& Ctx) {
   return {{"window", id}};
 }
 
+// "继续练习" of the main page: the window opens at the chapter practised
+// last and starts its test, where the learner left it; without such a
+// chapter it opens as "章节练习" does.
+json ContinueChapterPractice(TApiContext& Ctx) {
+  auto form = std::make_shared<TfrmChapter>();
+  form->FormCreate();
+  const std::string id = Ctx.OpenForm(form, GetMenuURL() + ViewScript, State(*form));
+  form->Handle = id;
+  if (form->Current.Level == 2 && form->TreeView1.Selected) {
+    form->StartChapterTest(form->Current.CptID);
+    form->tmrTestTimeTimer();
+  }
+  return {{"window", id}};
+}
+
 json ChapterState(TApiContext& Ctx) { return State(*Ctx.Form<TfrmChapter>()); }
 
 json ChapterMouseDown(TApiContext& Ctx) {
@@ -153,6 +168,7 @@ json ChapterClose(TApiContext& Ctx) {
 
 void RegisterChapterOperations(TApiRegistry& Registry) {
   Registry.Add("OpenChapterWindow", OpenChapterWindow);
+  Registry.Add("ContinueChapterPractice", ContinueChapterPractice);
   Registry.Add("chapter.state", ChapterState);
   Registry.Add("chapter.mousedown", ChapterMouseDown);
   Registry.Add("chapter.keydown", ChapterKeyDown);

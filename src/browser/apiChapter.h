@@ -5,6 +5,10 @@
 
 /// OpenChapterWindow {}           -> the entry of "[chaptertest]": opens the
 ///                                   window (its args are its state, below).
+/// ContinueChapterPractice {}     -> the entry of "[continuepractice]" (继续练习):
+///                                   the window as above, and when it chose the
+///                                   chapter practised last, that chapter's test
+///                                   docked at once.
 /// chapter.state      {window}    -> state
 /// chapter.mousedown  {window, node, button}
 ///                                -> state; node: a node id, or null outside

@@ -13,6 +13,7 @@
 #include "storage/clsBankLibrary.h"
 #include "storage/clsStartup.h"
 #include "testbuild/PageURL.h"
+#include "windows/ufrmChapter.h"
 
 using json = nlohmann::json;
 
@@ -55,6 +56,26 @@ std::string CurrentBankName() {
   return app.empty() ? std::string("示例题库") : app;
 }
 
+// Where "继续练习" leads; a bank that cannot be read for it still shows the
+// main page, whose entry then opens the chapter window from its start.
+TLastChapter MainPageLastChapter() {
+  try {
+    return ReadLastChapter();
+  } catch (const std::exception&) {
+    return TLastChapter();
+  }
+}
+
+// The lines under the three entries at the top of the main page, which the
+// view shows again once the windows a command opened are closed.
+json MainLeads(TApiContext&) {
+  const TContinueText last = ContinueText(MainPageLastChapter());
+  return {{"continueChapter", last.Chapter},
+          {"continueProgress", last.Progress},
+          {"todayPlan", MainPageTodayPlan()},
+          {"todayReview", MainPageTodayReview()}};
+}
+
 json MainOpen(TApiContext& Ctx) {
   AwaitBankCheck();
   TStartupReport& report = StartupReport();
@@ -85,6 +106,7 @@ json MainOpen(TApiContext& Ctx) {
   form.LocalPath = GetMenuURL();
   form.TodayReview = MainPageTodayReview();
   form.TodayPlan = MainPageTodayPlan();
+  form.LastChapter = MainPageLastChapter();
   form.BankName = CurrentBankName();
   try {
     form.FormCreate();
@@ -160,6 +182,7 @@ void RegisterMainOperations(TApiRegistry& Registry) {
   Registry.Add("main.open", MainOpen);
   Registry.Add("main.navigate", [&Registry](TApiContext& Ctx) { return MainNavigate(Registry, Ctx); });
   Registry.Add("main.close", MainClose);
+  Registry.Add("main.leads", MainLeads);
   Registry.Add("startup.recover", StartupRecover);
   Registry.Add("form.close", FormClose);
 }

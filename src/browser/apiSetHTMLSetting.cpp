@@ -94,13 +94,18 @@ TArrString ListSystemFontFamilies() { return SortFontNames(PlatformFontFamilies(
 std::string OpenDisplaySettings(TApiContext& Ctx) {
   auto form = std::make_shared<TfrmSetHTMLSetting>();
   form->FormCreate(ListSystemFontFamilies(), MainCssFileName());
-  json args = {
-      {"fonts", form->cbbFonts}, {"controls", ControlsToJson(*form)}, {"preview", GetMenuURL() + PreviewPageName}};
+  json args = {// Each entry shows its Chinese name where known, in its own family.
+               {"fonts", form->cbbFontsCaptions},
+               {"families", form->cbbFonts},
+               {"controls", ControlsToJson(*form)},
+               {"preview", GetMenuURL() + PreviewPageName}};
   return Ctx.OpenForm(form, GetMenuURL() + ViewScript, std::move(args));
 }
 
 void RegisterSetHTMLSettingOperations(TApiRegistry& Registry) {
   Registry.Add("setHTMLSetting.open", SetHTMLSettingOpen);
+  // "界面设置" of the main page: the same dialog without a test to restyle.
+  Registry.Add("OpenDisplaySettings", SetHTMLSettingOpen);
   Registry.Add("setHTMLSetting.preview", SetHTMLSettingPreview);
   Registry.Add("setHTMLSetting.default", SetHTMLSettingDefault);
   Registry.Add("setHTMLSetting.ok", SetHTMLSettingOK);

@@ -6,7 +6,12 @@
 #include "shell/dtTest.h"
 
 /// setHTMLSetting.open    {}                  -> {window}; opens the dialog
-///                                               (OpenDisplaySettings).
+///                                               (OpenDisplaySettings); also the
+///                                               entry of "[displaysetting]"
+///                                               (界面设置 of the main page). The
+///                                               view's args: {fonts: what the entries
+///                                               show, families: what they store,
+///                                               controls, preview}.
 /// setHTMLSetting.preview {window, controls}  -> {setting}: CollectSettings of
 ///                                               those control values, for the preview.
 /// setHTMLSetting.default {window}            -> {controls, setting}: "恢复为默认值".

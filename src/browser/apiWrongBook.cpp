@@ -168,38 +168,37 @@ json RetakeHistory(TApiContext& Ctx) {
 struct TReviewCache {
   uint64_t Version = 0;
   TDateTime Day = -1;
-  std::string Text;
+  int Due = 0;
 };
-TReviewCache& ReviewCache() {
-  static TReviewCache cache;
-  return cache;
-}
 
-std::string CountedReviewText() {
-  TReviewCache& cache = ReviewCache();
+int CountedDue() {
+  static TReviewCache cache;
   const uint64_t version = LearnerDataVersion();
   const TDateTime day = Date();
   if (cache.Version != version || cache.Day != day) {
-    cache.Text = TodayReviewText(TWrongBook().CountDue(day));
+    cache.Due = TWrongBook().CountDue(day);
     // The notebook may have created its tables just now: that counted as a
     // change, and the count read includes it.
     cache.Version = LearnerDataVersion();
     cache.Day = day;
   }
-  return cache.Text;
+  return cache.Due;
 }
 
-json ReviewCaption(TApiContext&) { return {{"text", CountedReviewText()}}; }
+json ReviewCaption(TApiContext&) {
+  const int due = CountedDue();
+  return {{"text", TodayReviewText(due)}, {"detail", TodayReviewDetail(due)}};
+}
 
 }  // namespace
 
 std::string MainPageTodayReview() {
   try {
-    return CountedReviewText();
+    return TodayReviewDetail(CountedDue());
   } catch (const std::exception&) {
     // The main page opens even when the notebook cannot be read (a bank
-    // opened read-only); the link then says what it does without a count.
-    return TodayReviewCaption;
+    // opened read-only); the entry then says what it does without a count.
+    return "把到期的错题组成一套练习";
   }
 }
 

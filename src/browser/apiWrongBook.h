@@ -21,11 +21,12 @@
 /// wrongBook.csv     {window}        -> {name, text}: the listed entries as CSV
 /// wrongBook.print   {window}        -> {html}: the listed entries as a printable page
 /// wrongBook.retakehistory {history} -> {test}; the test's questions still in the notebook
-/// wrongBook.reviewcaption {}        -> {text}: "今日复习 N 题" for the main page,
-///                                      read from the bank only when the
-///                                      learner's data (or the day) changed
+/// wrongBook.reviewcaption {}        -> {text, detail}: "今日复习 N 题" and the
+///                                      main page's line "待复习 N 题", read from
+///                                      the bank only when the learner's data
+///                                      (or the day) changed
 void RegisterWrongBookOperations(TApiRegistry& Registry);
 
-/// The main page's review link caption: "今日复习 N 题", or "今日复习" when the
-/// notebook cannot be read.
+/// The line under the main page's "今日复习" (TodayReviewDetail), or what the
+/// entry does when the notebook cannot be read.
 std::string MainPageTodayReview();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <httplib.h>
 
@@ -13,6 +14,7 @@
 #include "browser/clsPageStore.h"
 #include "shell/clsGlobe.h"
 #include "shell/prg.h"
+#include "shell/ufrmMain.h"
 #include "shell/ufrmProgress.h"
 #include "testbuild/PageURL.h"
 
@@ -159,6 +161,11 @@ std::string ResolveMenuFile(const std::string& MenuPath, const std::string& RelP
   std::error_code ec;
   if (!std::filesystem::is_regular_file(U8(file), ec)) return std::string();
   return file;
+}
+
+bool IsHelpPage(const std::string& RelPath) {
+  const std::string path = LowerCase(RelPath);
+  return path.rfind("help/", 0) == 0 && path.size() > 10 && path.compare(path.size() - 5, 5, ".html") == 0;
 }
 
 bool ETagMatches(const std::string& IfNoneMatch, const std::string& ETag) {
@@ -370,6 +377,16 @@ bool TWebServer::Start(int Port) {
     const TServerTiming timing;
     const std::string file = ResolveMenuFile(menuPath_, req.matches[1]);
     if (file.empty()) return Refuse(res, 404, "没有这个文件");
+    if (IsHelpPage(req.matches[1])) {
+      std::ifstream f(U8(file), std::ios::binary);
+      if (!f) return Refuse(res, 404, "没有这个文件");
+      std::string page((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      // The name and version of the bank in use, which another bank changes.
+      page = FillHelpPage(page, Globe ? Globe->Title() : std::string(), Globe ? Globe->AppInfo.AppVersion : "");
+      res.set_header("Cache-Control", "no-store");
+      SendBody(res, std::move(page), "text/html; charset=utf-8");
+      return timing.Set(res);
+    }
     // The validator is taken before the file is read, so a file changed
     // meanwhile is sent under an older one and fetched again next time,
     // never kept under the new one with the old bytes.

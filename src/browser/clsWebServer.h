@@ -20,6 +20,12 @@
 /// link out of Menu/ is refused).
 std::string ResolveMenuFile(const std::string& MenuPath, const std::string& RelPath);
 
+/// True when RelPath (as for ResolveMenuFile) names a page of the help,
+/// "help/....html" (letter case ignored): such a page carries the bank's name
+/// and version (FillHelpPage), which change with the bank in use, so it is
+/// filled in for each request and never kept by the browser.
+bool IsHelpPage(const std::string& RelPath);
+
 /// True when an If-None-Match header value (a comma-separated list of entity
 /// tags, or "*") names ETag, compared weakly (a "W/" in front is ignored).
 /// An empty ETag never matches.

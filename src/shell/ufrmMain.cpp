@@ -17,6 +17,7 @@ const TMainCommand MainCommands[MainCommandCount] = {
     {"[wrongbook]", "OpenWrongBook"},
     {"[todayreview]", "OpenTodayReview"},
     {"[todayplan]", "OpenTodayPlan"},
+    {"[continuepractice]", "ContinueChapterPractice"},
     {"[findtest]", "OpenTestFind"},
     {"[testinfo]", "OpenTestInfo"},
     {"[backdata]", "OpenBackupDialog"},
@@ -24,11 +25,44 @@ const TMainCommand MainCommands[MainCommandCount] = {
     {"[banklibrary]", "OpenBankLibrary"},
     {"[homepage]", "OpenHomePage"},
     {"[usersetting]", "OpenUserSetting"},
+    {"[displaysetting]", "OpenDisplaySettings"},
     {"[reporttesterror]", "OpenErrorReportList"},
     {"[importtest]", "OpenImportDialog"},
     {"[help]", "OpenHelp"},
     {"[close]", "CloseMainWindow"},
 };
+
+namespace {
+
+// Texts from the bank go into the page as text, never as markup.
+std::string HtmlText(const std::string& Text) {
+  std::string out;
+  for (char c : Text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TContinueText ContinueText(const TLastChapter& Last) {
+  if (Last.CptID == -1) return {"从第一章开始", ""};
+  if (!Last.Exists) return {"上次练习的章节已不在题库中", ""};
+  const std::string name = Trim(Last.Name).empty() ? std::string("未命名章节") : Trim(Last.Name);
+  if (Last.Total <= 0) return {name, "本章暂无试题"};
+  return {name, Format("已做 %d/%d 题", Last.Done, Last.Total)};
+}
+
+std::string FillHelpPage(const std::string& Page, const std::string& SoftName, const std::string& Version) {
+  std::string page = ReplaceText(Page, "[SoftName]", HtmlText(SoftName));
+  return ReplaceText(page, "[AppVersion]", HtmlText(Trim(Version).empty() ? std::string("未注明") : Trim(Version)));
+}
 
 TMainCommandIndex FindMainCommand(const std::string& URL) {
   const std::string url = LowerCase(URL);
@@ -64,18 +98,12 @@ void TfrmMain::ShowMainPage() {
   page = ReplaceText(page, "[LocalPath]", LocalPath);
   page = ReplaceText(page, "[ReviewDueCaption]", TodayReview);
   page = ReplaceText(page, "[TodayPlanCaption]", TodayPlan);
-  // The learner names his banks: "&" and quotes may be in the name.
-  std::string bank;
-  for (char c : BankName) {
-    switch (c) {
-      case '&': bank += "&amp;"; break;
-      case '<': bank += "&lt;"; break;
-      case '>': bank += "&gt;"; break;
-      case '"': bank += "&quot;"; break;
-      default: bank += c;
-    }
-  }
-  page = ReplaceText(page, "[BankName]", bank);
+  // Chapter names come from the bank and the learner names his banks: "&"
+  // and quotes may be in them.
+  const TContinueText last = ContinueText(LastChapter);
+  page = ReplaceText(page, "[LastChapterCaption]", HtmlText(last.Chapter));
+  page = ReplaceText(page, "[LastChapterProgress]", HtmlText(last.Progress));
+  page = ReplaceText(page, "[BankName]", HtmlText(BankName));
   LoadHTMLIntoBrowser(page, WebBrowser1);
 }
 

@@ -14,7 +14,7 @@ struct TMainCommand {
   const char* Entry;  // the name of the entry operation
 };
 
-constexpr int MainCommandCount = 20;
+constexpr int MainCommandCount = 22;
 /// In the order in which an address is tested: the first word found anywhere
 /// in the address wins.
 extern const TMainCommand MainCommands[MainCommandCount];
@@ -30,6 +30,7 @@ enum TMainCommandIndex : int {
   mcWrongBook,
   mcTodayReview,
   mcTodayPlan,
+  mcContinuePractice,
   mcFindTest,
   mcTestInfo,
   mcBackData,
@@ -37,6 +38,7 @@ enum TMainCommandIndex : int {
   mcBankLibrary,
   mcHomePage,
   mcUserSetting,
+  mcDisplaySetting,
   mcReportTestError,
   mcImportTest,
   mcHelp,
@@ -53,6 +55,32 @@ struct TMainNavigation {
   TMainCommandIndex Command = mcNone;  // the command to run
   std::string Message;                 // a plain message box to show ("" none)
 };
+
+/// The chapter practised last (UserSetting.LastCptID) as the main page's
+/// "继续练习" tells it.
+struct TLastChapter {
+  int CptID = -1;       // -1: no chapter practised yet
+  bool Exists = false;  // false: the chapter has left the bank since
+  std::string Name;
+  int Done = 0;   // its questions answered at least once
+  int Total = 0;  // its questions
+};
+
+/// The two texts under "继续练习": where it leads and how far the learner got.
+struct TContinueText {
+  std::string Chapter;
+  std::string Progress;  // "" when there is nothing to count
+};
+/// No chapter yet: "从第一章开始"; a chapter gone from the bank: "上次练习的章节
+/// 已不在题库中" (the chapter window then opens at the first source); else
+/// the chapter's name ("未命名章节" for a blank one) with "已做 D/T 题", or
+/// "本章暂无试题" when it holds none.
+TContinueText ContinueText(const TLastChapter& Last);
+
+/// A help page as the learner reads it: "[SoftName]" becomes SoftName and
+/// "[AppVersion]" the version ("未注明" when the bank names none), both with
+/// &, <, > and " written as entities, since they come from the bank.
+std::string FillHelpPage(const std::string& Page, const std::string& SoftName, const std::string& Version);
 
 class TfrmMain : public TfrmBaseForm {
  public:
@@ -75,10 +103,11 @@ class TfrmMain : public TfrmBaseForm {
   /// EInOutError after the caption is set.
   void FormCreate();
   /// Loads MenuPath + Model/Main.html, replaces "[SoftName]" by the caption
-  /// and then "[LocalPath]" by LocalPath and "[ReviewDueCaption]" by TodayReview and "[TodayPlanCaption]" by TodayPlan
-  /// and "[BankName]" by BankName with &, <, > and " written as entities
-  /// (placeholders unlike the command word "[todayreview]", as placeholders are matched ignoring case), and loads it
-  /// into WebBrowser1.
+  /// and then "[LocalPath]" by LocalPath, "[ReviewDueCaption]" by TodayReview, "[TodayPlanCaption]" by TodayPlan,
+  /// "[LastChapterCaption]" and "[LastChapterProgress]" by the texts of ContinueText(LastChapter)
+  /// and "[BankName]" by BankName, the texts from the bank with &, <, > and " written as entities
+  /// (placeholders unlike the command words such as "[todayreview]", as placeholders are matched ignoring case), and
+  /// loads it into WebBrowser1.
   void ShowMainPage();
   /// The decision for an address the browser is about to follow: a command
   /// word cancels it and names the command; any other bracketed word cancels
@@ -93,10 +122,11 @@ class TfrmMain : public TfrmBaseForm {
   std::string HelpURL() const;
 
   TWebBrowser WebBrowser1{"WebBrowser1"};
-  std::string LocalPath = "/menu/";      // the URL of Menu/ put into the page
-  std::string TodayReview = "今日复习";  // the caption of the review link (the web layer counts the due ones)
-  std::string TodayPlan = "今日计划";    // the caption of the plan link (the web layer computes the quota)
-  std::string BankName = "示例题库";     // the bank in use, as the library names it (put in as text)
+  std::string LocalPath = "/menu/";   // the URL of Menu/ put into the page
+  std::string TodayReview = "";       // the line under "今日复习" (the web layer counts the due ones)
+  std::string TodayPlan = "";         // the line under "今日计划" (the web layer computes the quota)
+  TLastChapter LastChapter;           // where "继续练习" leads (the web layer reads it)
+  std::string BankName = "示例题库";  // the bank in use, as the library names it (put in as text)
 
  private:
   std::unique_ptr<TWBContainer> container_;

@@ -18,6 +18,20 @@ std::string TTestChapter::GetChapterName(int CptID) {
   return Trim(DS->FieldByName("Chapter").AsString());
 }
 
+bool TTestChapter::GetChapterProgress(int CptID, std::string& Name, int& Done, int& Total) {
+  auto DS =
+      GetDataSet(Format("SELECT C.[Chapter],(SELECT COUNT(*) FROM [AllTest] A WHERE A.[CptID]=C.[CptID]) AS [Total],"
+                        "(SELECT COUNT(*) FROM [AllTest] A WHERE A.[CptID]=C.[CptID] AND A.[TestedNum]>0) AS [Done] "
+                        "FROM [Chapter] C WHERE C.[CptID]=%d",
+                        CptID));
+  if (DS->RecordCount() == 0) return false;
+  DS->First();
+  Name = Trim(DS->FieldByName("Chapter").AsString());
+  Total = DS->FieldByName("Total").AsInteger();
+  Done = DS->FieldByName("Done").AsInteger();
+  return true;
+}
+
 void TTestChapter::IncChapterTested(int CptID) {
   ExecSQL(Format("UPDATE [Chapter] SET [TestedNum]=[TestedNum]+1 WHERE [CptID]=%d", CptID));
 }

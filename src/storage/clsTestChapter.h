@@ -14,6 +14,11 @@ class TTestChapter : public TLanBs_Main {
   void GetChapterPlace(int CptID, int& SrcID, int& SbjID);
   /// Trimmed name; "" when there is no row.
   std::string GetChapterName(int CptID);
+  /// How far the learner got in the chapter: its trimmed name, its questions
+  /// (rows of AllTest, a shared-stem group counting once) and those of them
+  /// answered at least once (AllTest.TestedNum > 0). False, with the outputs
+  /// untouched, when the chapter has no row (removed from the bank).
+  bool GetChapterProgress(int CptID, std::string& Name, int& Done, int& Total);
   void IncChapterTested(int CptID);
   /// Sources having at least one chapter. In the three array readers an
   /// empty result leaves the array as it was.

@@ -108,16 +108,18 @@ TDailyQuota DailyQuota(const TPlanInput& In) {
   return q;
 }
 
-std::string PlanCaption(const TDailyQuota& Quota) {
+std::string PlanDetail(const TDailyQuota& Quota) {
   switch (Quota.Status) {
-    case psNoExamDate: return "今日计划：请先设定考试日期";
-    case psExamPassed: return "今日计划：考试日期已过，请重新设定";
-    case psExamToday: return "今日计划：今天考试，祝你顺利";
+    case psNoExamDate: return "请先设定考试日期";
+    case psExamPassed: return "考试日期已过，请重新设定";
+    case psExamToday: return "今天考试，祝你顺利";
     case psDone:
     case psPlanned: break;
   }
-  return Format("今日计划：新题 %d，错题 %d", Quota.NewPerDay, Quota.WrongPerDay);
+  return Format("新题 %d，错题 %d", Quota.NewPerDay, Quota.WrongPerDay);
 }
+
+std::string PlanCaption(const TDailyQuota& Quota) { return "今日计划：" + PlanDetail(Quota); }
 
 // --- Input of the plan ------------------------------------------------------
 

@@ -106,6 +106,8 @@ TDailyQuota DailyQuota(const TPlanInput& In);
 /// The main page's line: "今日计划：新题 N，错题 M" when planned or done, or
 /// what stands in the way ("今日计划：请先设定考试日期" ...).
 std::string PlanCaption(const TDailyQuota& Quota);
+/// PlanCaption without its "今日计划：": the line under "今日计划" on the main page.
+std::string PlanDetail(const TDailyQuota& Quota);
 
 /// The learner's exam date from its field: "yyyy-mm-dd" (also "yyyy/m/d" or
 /// "yyyy年m月d日", blanks around allowed), a real day from Today on and at

@@ -362,6 +362,18 @@ void TfrmChapter::StartChapterTest(int CptID) {
   LastPracticeStartTime() = PracticeStartTime;
 }
 
+TLastChapter ReadLastChapter() {
+  TLastChapter last;
+  {
+    TTestUserSetting setting;
+    last.CptID = setting.GetLastCptID();
+  }
+  if (last.CptID == -1) return last;
+  TTestChapter chapters;
+  last.Exists = chapters.GetChapterProgress(last.CptID, last.Name, last.Done, last.Total);
+  return last;
+}
+
 void TfrmChapter::WMTestSaved() {
   // The chapter whose test was saved turns "practised", even when the
   // learner has since clicked another node.

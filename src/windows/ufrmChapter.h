@@ -13,6 +13,7 @@
 #include "answer/ufrmTest.h"
 #include "shell/dtTest.h"
 #include "shell/ufrmBaseForm.h"
+#include "shell/ufrmMain.h"
 
 /// What a tree node stands for. Level 0 source, 1 subject, 2 chapter; the
 /// ids below the node's level are 0.
@@ -198,6 +199,11 @@ class TfrmChapter : public TfrmBaseForm {
   TChapterNode* pressNode_ = nullptr;
   bool pressWasExpanded_ = false;
 };
+
+/// The chapter practised last with how far the learner got in it, for the
+/// main page's "继续练习" (UserSetting.LastCptID; CptID -1 when none). Throws
+/// as the database layer does when the bank cannot be read.
+TLastChapter ReadLastChapter();
 
 /// The start time of the latest chapter practice of the process (0 none): a
 /// window opened later continues to show the time since then.

@@ -102,6 +102,10 @@ std::string RetakeCaption(int SbjID, int CptID, int Count) {
 
 std::string TodayReviewText(int Count) { return Format("今日复习 %d 题", Count); }
 
+std::string TodayReviewDetail(int Count) {
+  return Count > 0 ? Format("待复习 %d 题", Count) : std::string("暂无到期的错题");
+}
+
 std::string ParseMasteryCount(const std::string& Text, int& Count) {
   int value = 0;
   if (!TryStrToInt(Trim(Text), value) || value < MinMasteryCount || value > MaxMasteryCount)

@@ -64,6 +64,8 @@ TWrongBookEntryArr FilterEntries(const TWrongBookEntryArr& Entries, int SbjID, i
 std::string RetakeCaption(int SbjID, int CptID, int Count);
 /// "今日复习 N 题" (N may be 0).
 std::string TodayReviewText(int Count);
+/// The line under "今日复习" on the main page: "待复习 N 题", or "暂无到期的错题".
+std::string TodayReviewDetail(int Count);
 
 /// The mastery count from its edit: a whole number MinMasteryCount..
 /// MaxMasteryCount, blanks around allowed. Returns "" and sets Count, or the

@@ -48,10 +48,12 @@ TEST_F(SetHTMLSettingTest, OkReplacesTheWholeTestBodyRuleAndKeepsTheOthers) {
   TfrmSetHTMLSetting form;
   form.FormCreate(Fonts, file);
 
-  // Upper-case names are read; the later colour wins; a quoted family is found.
+  // Upper-case names are read; the later colour wins; a quoted family is found
+  // (first in the list, under its Chinese name).
   EXPECT_EQ(form.edtFontSize, "18");
   EXPECT_EQ(form.shpFontColor, HtmlToColor("#445566"));
-  EXPECT_EQ(form.cbbFontsItemIndex, 1);
+  EXPECT_EQ(form.cbbFontsItemIndex, 0);
+  EXPECT_EQ(form.cbbFontsCaptions, (TArrString{"思源黑体", "思源宋体", "DejaVu Sans"}));
 
   form.edtFontSize = " 22 ";
   form.shpBackColor = HtmlToColor("#fff3d6");
@@ -82,7 +84,7 @@ TEST_F(SetHTMLSettingTest, AFamilyThatIsNotInstalledSurvivesOk) {
   ASSERT_EQ(form.cbbFontsItemIndex, -1);
   EXPECT_EQ(form.CollectSettings().FontFamily, "宋体,serif");
 
-  form.cbbFontsItemIndex = 2;
+  form.cbbFontsItemIndex = 1;  // shown as 思源宋体
   EXPECT_EQ(form.CollectSettings().FontFamily, "Noto Serif CJK SC,serif");
 }
 
@@ -193,6 +195,44 @@ TEST(FontNames, ListIsSortedWithoutDuplicates) {
   EXPECT_EQ(SortFontNames({"Noto Serif CJK SC", "dejavu sans", "  ", "DejaVu Sans", "思源宋体", "Noto Sans CJK SC",
                            "Noto Serif CJK SC"}),
             (TArrString{"DejaVu Sans", "Noto Sans CJK SC", "Noto Serif CJK SC", "思源宋体"}));
+}
+
+TEST(FontNames, ChineseFontsAreListedFirstUnderTheirChineseNames) {
+  struct Case {
+    const char* What;
+    TArrString System;
+    std::vector<TFontChoice> List;
+  } cases[] = {
+      {"Latin names only",
+       {"DejaVu Sans", "simhei", "SimSun", "Microsoft YaHei"},
+       {{"SimSun", "宋体"}, {"simhei", "黑体"}, {"Microsoft YaHei", "微软雅黑"}, {"DejaVu Sans", "DejaVu Sans"}}},
+      {"a font listed under both names is one entry storing its family",
+       {"宋体", "SimSun", "楷体", "KaiTi", "FangSong"},
+       {{"SimSun", "宋体"}, {"KaiTi", "楷体"}, {"FangSong", "仿宋"}}},
+      {"a Chinese name alone stores that name", {"黑体", "Arial"}, {{"黑体", "黑体"}, {"Arial", "Arial"}}},
+      {"one typeface under two families is one entry, the table's first",
+       {"Source Han Sans SC", "Noto Sans CJK SC", "Noto Serif CJK SC"},
+       {{"Noto Sans CJK SC", "思源黑体"}, {"Noto Serif CJK SC", "思源宋体"}}},
+      {"unknown families keep their names and order",
+       {"Noto Sans CJK JP", "文泉驿点阵正黑", "DejaVu Serif"},
+       {{"DejaVu Serif", "DejaVu Serif"},
+        {"Noto Sans CJK JP", "Noto Sans CJK JP"},
+        {"文泉驿点阵正黑", "文泉驿点阵正黑"}}},
+      {"nothing installed", {}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FontChoices(c.System), c.List) << c.What;
+  EXPECT_EQ(ChineseFontName("microsoft yahei"), "微软雅黑");
+  EXPECT_EQ(ChineseFontName("DejaVu Sans"), "");
+}
+
+TEST_F(SetHTMLSettingTest, ASheetNamingAFontInChineseSelectsItsEntry) {
+  Sheet(".TestBody{font-family:宋体,serif}");
+  TfrmSetHTMLSetting form;
+  form.FormCreate({"DejaVu Sans", "SimSun"}, file);
+  ASSERT_EQ(form.cbbFontsItemIndex, 0);
+  EXPECT_EQ(form.cbbFontsCaptions[0], "宋体");
+  // What the page's style sheet is given is the family the list stores.
+  EXPECT_EQ(form.CollectSettings().FontFamily, "SimSun,serif");
 }
 
 TEST(FontNames, FamiliesAsWrittenAndRead) {

@@ -52,12 +52,12 @@ TEST_F(AnalyseOperations, RefusedArgumentsAndThePlanLine) {
   };
   for (const auto& r : refused) EXPECT_EQ(Run(r.Op, r.Args).Status, 400) << r.Op << " " << r.Args.dump();
 
-  EXPECT_EQ(MainPageTodayPlan(), "今日计划：请先设定考试日期");
+  EXPECT_EQ(MainPageTodayPlan(), "请先设定考试日期");  // the line under the main page's 今日计划
   // A malformed date: a box, and nothing stored.
   TApiReply bad = Run("analyse.plan", {{"window", window}, {"date", "2027-2-30"}, {"target", "60"}});
   EXPECT_EQ(bad.Body.value("info", ""), "2027-2-30 不是日历上的日期，请检查月份和日子。");
   EXPECT_EQ(TExamPlan().Read().ExamDate, 0);
-  EXPECT_EQ(MainPageTodayPlan(), "今日计划：请先设定考试日期");
+  EXPECT_EQ(MainPageTodayPlan(), "请先设定考试日期");  // the line under the main page's 今日计划
 
   // Three questions untried, three days to go: one new question a day.
   TApiReply good = Run("analyse.plan", {{"window", window}, {"date", FormatDateText(Date() + 3)}, {"target", "75"}});
@@ -65,6 +65,8 @@ TEST_F(AnalyseOperations, RefusedArgumentsAndThePlanLine) {
   EXPECT_EQ(good.Body["result"]["plan"]["quota"]["text"], "今日计划：新题 1，错题 0");
   EXPECT_EQ(good.Body["messages"][0], "考试计划已保存。");
   EXPECT_EQ(TExamPlan().Read().TargetRate, 75);
-  EXPECT_EQ(MainPageTodayPlan(), "今日计划：新题 1，错题 0");
-  EXPECT_EQ(Run("analyse.plancaption").Body["result"]["text"], "今日计划：新题 1，错题 0");
+  EXPECT_EQ(MainPageTodayPlan(), "新题 1，错题 0");
+  const json caption = Run("analyse.plancaption").Body["result"];
+  EXPECT_EQ(caption["text"], "今日计划：新题 1，错题 0");
+  EXPECT_EQ(caption["detail"], "新题 1，错题 0");
 }

@@ -53,7 +53,8 @@ TEST_F(DialogOperations, SettingsAreSavedFromTheControlsTheViewSends) {
                    {"edtLineHeight", "150"},
                    {"shpFontColor", "#1a2b3c"},
                    {"shpBackColor", "#FFFFFF"}};
-  const std::string family = fonts[0].get<std::string>();
+  // The list shows a Chinese font by its Chinese name and stores its family.
+  const std::string shown = fonts[0].get<std::string>();
 
   // Refused values leave the sheet alone.
   for (auto [key, bad] : std::vector<std::pair<std::string, json>>{{"shpFontColor", "red"},
@@ -78,7 +79,8 @@ TEST_F(DialogOperations, SettingsAreSavedFromTheControlsTheViewSends) {
   EXPECT_EQ(saved.FontSize, "18px");
   EXPECT_EQ(saved.LineHeight, "150%");
   EXPECT_EQ(saved.FontColor, "#1A2B3C");
-  EXPECT_EQ(FirstFontFamily(saved.FontFamily), family);
+  const std::string family = FirstFontFamily(saved.FontFamily);
+  EXPECT_EQ(ChineseFontName(family).empty() ? family : ChineseFontName(family), shown);
 }
 
 TEST_F(DialogOperations, MissingStyleSheetKeepsTheSettingsDialogShut) {

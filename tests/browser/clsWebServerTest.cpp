@@ -237,6 +237,27 @@ TEST_F(LiveServer, NothingOutsideMenuIsEverServed) {
   EXPECT_EQ(cli.Get("/menu/help/html/%E4%B8%BB%E7%95%8C%E9%9D%A2.html", WithCookie())->body, "<p>帮助</p>");
 }
 
+TEST(IsHelpPage, OnlyThePagesOfTheHelpAreFilledIn) {
+  const std::pair<const char*, bool> cases[] = {
+      {"help/html/关于.html", true}, {"HELP/html/主界面.HTML", true}, {"help/help.css", false},
+      {"Model/Main.html", false},    {"help/.html", false},           {"js/help/x.html", false},
+  };
+  for (auto [path, help] : cases) EXPECT_EQ(IsHelpPage(path), help) << path;
+}
+
+TEST_F(LiveServer, AHelpPageShowsTheVersionAndIsNeverKept) {
+  menu.Write("Menu/help/html/关于.html", "<b>[AppVersion]</b>");
+  menu.Write("Menu/css/version.css", "/*[AppVersion]*/");
+  auto cli = Client();
+  // Start-up has not run here: the bank names no version.
+  auto about = cli.Get("/menu/help/html/%E5%85%B3%E4%BA%8E.html", WithCookie());
+  ASSERT_EQ(about->status, 200);
+  EXPECT_EQ(about->body, "<b>未注明</b>");
+  EXPECT_EQ(about->get_header_value("Cache-Control"), "no-store");
+  EXPECT_FALSE(about->has_header("ETag"));
+  EXPECT_EQ(cli.Get("/menu/css/version.css", WithCookie())->body, "/*[AppVersion]*/");
+}
+
 TEST_F(LiveServer, EveryAnswerLetsOnlyTheProgramsOwnScriptsRun) {
   auto cli = Client();
   const std::string url = PageStore().Add("<html><head></head><body><script>alert(1)</script></body></html>");

@@ -89,7 +89,7 @@ test('mastery map, weakest chapters, exam plan and today\'s mix on the demo bank
 
     // Without an exam date the main page's line opens the plan page.
     const mainPage = await app.mainFrame();
-    assert.equal(await mainPage.textContent('#lnkTodayPlan'), '今日计划：请先设定考试日期');
+    assert.equal(await mainPage.textContent('#lblTodayPlan'), '请先设定考试日期');
     await app.clickCommand('lnkTodayPlan');
     const win = analyseWindow(app);
     await win.locator('#pgPlan #edtExamDate').waitFor();
@@ -198,7 +198,8 @@ test('mastery map, weakest chapters, exam plan and today\'s mix on the demo bank
 
     // --- The main page's line and today's mix --------------------------------
     const main = await app.mainFrame();
-    await until(async () => (await main.textContent('#lnkTodayPlan')) === quota, 'the main page shows the quota');
+    // The main page's entry 今日计划 shows the same quota under its heading.
+    await until(async () => `今日计划：${await main.textContent('#lblTodayPlan')}` === quota, 'the main page shows the quota');
     await app.screenshot('mastery-main');
     await app.clickCommand('lnkTodayPlan');
     test = testWindow(app);

@@ -264,7 +264,7 @@ test('a chapter half wrong fills the notebook; two right re-takes empty it', asy
     await app.answerBox('确定');
     await book.locator('#btnCancel').click();
     const main = await app.mainFrame();
-    await until(async () => (await main.textContent('#lnkTodayReview')) === '今日复习 1 题', 'the main page counts the due entry');
+    await until(async () => (await main.textContent('#lblTodayReview')) === '待复习 1 题', 'the main page counts the due entry');
     await app.clickCommand('lnkTodayReview');
     win = testWindow(app);
     frame = await testFrame(win);

@@ -92,11 +92,13 @@ describe('display settings', () => {
     const page = await openChapterTest(app);
     const { dlg, preview } = await openSettings(app);
 
-    // The families come from the system, Chinese ones included; the sheet's
-    // 宋体 is not installed, so no entry is chosen but the box still names it.
+    // The families come from the system; the Chinese ones come first under
+    // their Chinese names, the others follow in order. The sheet's 宋体 is not
+    // installed, so no entry is chosen but the box still names it.
     const fonts = await dlg.locator('#cbbFonts option:not([hidden])').allTextContents();
-    assert.ok(fonts.includes('Noto Serif CJK SC'), fonts.join(','));
-    const upper = fonts.map((f) => f.toUpperCase());
+    assert.deepEqual(fonts.slice(0, 2), ['思源黑体', '思源宋体'], fonts.join(','));
+    assert.ok(!fonts.includes('Noto Serif CJK SC'), fonts.join(','));
+    const upper = fonts.slice(2).map((f) => f.toUpperCase());
     assert.deepEqual(upper, [...upper].sort());
     assert.equal(await dlg.locator('#cbbFonts option:checked').textContent(), '宋体');
     assert.equal(await dlg.locator('#edtFontSize').inputValue(), '16');
@@ -109,7 +111,7 @@ describe('display settings', () => {
     await until(async () => (await bodyStyle(preview)).fontSize === '20px', 'the size previewed');
     assert.equal(await dialog(app).count(), 1, 'Enter in a size field does not close the dialog');
 
-    await dlg.locator('#cbbFonts').selectOption({ label: 'Noto Serif CJK SC' });
+    await dlg.locator('#cbbFonts').selectOption({ label: '思源宋体' });
     await setColour(dlg, 'shpBackColor', '#fff3d6');
     await setColour(dlg, 'shpFontColor', '#1a2b3c');
     await until(async () => (await bodyStyle(preview)).color === 'rgb(26, 43, 60)', 'the colours previewed');
@@ -149,7 +151,7 @@ describe('display settings', () => {
     });
     assert.deepEqual(look, { inline: null, size: '20px', back: 'rgb(255, 243, 214)', family: '"Noto Serif CJK SC", serif' });
     const again = await openSettings(next);
-    assert.equal(await again.dlg.locator('#cbbFonts option:checked').textContent(), 'Noto Serif CJK SC');
+    assert.equal(await again.dlg.locator('#cbbFonts option:checked').textContent(), '思源宋体');
     assert.equal(await again.dlg.locator('#edtFontSize').inputValue(), '20');
     assert.equal(await again.dlg.locator('#shpFontColor').inputValue(), '#1a2b3c');
     await app.screenshot('settings-reopened');

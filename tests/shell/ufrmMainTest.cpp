@@ -141,3 +141,54 @@ TEST(TfrmMainHelp, HelpTopicIsAnAsciiAddressBelowThePageFolder) {
   form.LocalPath = "/menu/";
   EXPECT_EQ(form.HelpURL(), "/menu/help/html/%E4%B8%BB%E7%95%8C%E9%9D%A2.html");
 }
+
+TEST(ContinueText, WhereContinuingLeadsAndHowFarTheLearnerGot) {
+  struct Case {
+    const char* What;
+    TLastChapter Last;
+    std::string Chapter, Progress;
+  } cases[] = {
+      {"nothing practised", {}, "从第一章开始", ""},
+      {"chapter gone", {7, false, "旧章节", 3, 9}, "上次练习的章节已不在题库中", ""},
+      {"part done", {7, true, " 第3章 数据结构 ", 12, 40}, "第3章 数据结构", "已做 12/40 题"},
+      {"all done", {7, true, "数据结构", 40, 40}, "数据结构", "已做 40/40 题"},
+      {"blank name", {7, true, "  ", 0, 5}, "未命名章节", "已做 0/5 题"},
+      {"no questions", {7, true, "数据结构", 0, 0}, "数据结构", "本章暂无试题"},
+  };
+  for (const auto& c : cases) {
+    const TContinueText t = ContinueText(c.Last);
+    EXPECT_EQ(t.Chapter, c.Chapter) << c.What;
+    EXPECT_EQ(t.Progress, c.Progress) << c.What;
+  }
+}
+
+TEST_F(TfrmMainPage, TheEntriesAboveTheTilesGetTheirLinesAsText) {
+  bank.WriteFile("Menu/Model/Main.html",
+                 "<a href=\"[continuepractice]\">[LastChapterCaption]|[LastChapterProgress]</a>"
+                 "<a href=\"[todayplan]\">[TodayPlanCaption]</a><a href=\"[todayreview]\">[ReviewDueCaption]</a>");
+  SetTitle("知行题苑", "1");
+  TfrmMain form;
+  form.LastChapter = {3, true, "C&C++ <入门>", 1, 2};
+  form.TodayPlan = "新题 4，错题 3";
+  form.TodayReview = "待复习 2 题";
+  form.FormCreate();
+  EXPECT_EQ(form.WebBrowser1.DocumentText,
+            "<a href=\"[continuepractice]\">C&amp;C++ &lt;入门&gt;|已做 1/2 题</a>"
+            "<a href=\"[todayplan]\">新题 4，错题 3</a><a href=\"[todayreview]\">待复习 2 题</a>\r\n");
+}
+
+TEST(FillHelpPage, TheAboutPageShowsTheVersionOfTheBankInUse) {
+  struct Case {
+    const char* Name;
+    const char* Version;
+    const char* Shown;
+  } cases[] = {
+      {"知行题苑2027版", "2027版", "<p>知行题苑2027版</p><b>2027版</b>"},
+      {"知行题苑", " ", "<p>知行题苑</p><b>未注明</b>"},
+      {"A&B", "<v2>", "<p>A&amp;B</p><b>&lt;v2&gt;</b>"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FillHelpPage("<p>[SoftName]</p><b>[AppVersion]</b>", c.Name, c.Version), c.Shown) << c.Version;
+  // A page without the placeholders is left as it is.
+  EXPECT_EQ(FillHelpPage("<p>帮助</p>", "x", "1"), "<p>帮助</p>");
+}

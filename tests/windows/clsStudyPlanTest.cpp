@@ -135,6 +135,9 @@ TEST(StudyPlan, DailyQuota) {
     EXPECT_EQ(q.WrongPerDay, c.Wrong) << c.What;
     EXPECT_EQ(PlanCaption(q), c.Caption) << c.What;
   }
+  // The line under the main page's heading "今日计划".
+  EXPECT_EQ(PlanDetail(DailyQuota({Today, 0, 100, 5, 3})), "请先设定考试日期");
+  EXPECT_EQ(PlanDetail(DailyQuota({Today, Day(30), 100, 5, 3})), "新题 4，错题 3");
 }
 
 TEST(StudyPlan, ExamDateAndTargetFields) {

@@ -222,6 +222,43 @@ TEST_F(ChapterWindow, ARememberedChapterThatIsGoneLeavesOnlyTheSources) {
   EXPECT_EQ(Infos, std::vector<std::string>{"请选择您要练习的章节"});
 }
 
+// "继续练习" of the main page as the bank gives it: where it leads and how
+// far the learner got, counted from the questions' marks.
+TEST(ChapterMainPage, ContinueTellsWhereTheLastPracticeStopped) {
+  struct Case {
+    const char* What;
+    const char* Setup;  // SQL run on the bank first ("" none)
+    int Last;           // LastCptID
+    bool Exists;
+    std::string Chapter, Progress;
+  } cases[] = {
+      {"no chapter practised yet", "", -1, false, "从第一章开始", ""},
+      {"nothing tried in it yet", "", 3, true, "数据结构", "已做 0/2 题"},
+      {"one of its two questions tried",
+       "UPDATE AllTest SET TestedNum=2 WHERE AllTestID=(SELECT MIN(AllTestID) FROM AllTest WHERE CptID=3)", 3, true,
+       "数据结构", "已做 1/2 题"},
+      {"every question tried, other chapters not counted", "UPDATE AllTest SET TestedNum=1", 3, true, "数据结构",
+       "已做 2/2 题"},
+      {"a chapter without questions", "DELETE FROM AllTest WHERE CptID=3", 3, true, "数据结构", "本章暂无试题"},
+      {"a chapter since removed from the bank", "", 99, false, "上次练习的章节已不在题库中", ""},
+  };
+  for (const auto& c : cases) {
+    TFixtureBank bank({{"bank.ini", TwoSourceIni},
+                       {"chapters/1.txt", OneQuestion},
+                       {"chapters/2.txt", OneQuestion},
+                       {"chapters/3.txt", OneQuestion},
+                       {"chapters/4.txt", OneQuestion}});
+    if (*c.Setup) ExecOnFile(bank.DbFileName(), c.Setup);
+    ExecOnFile(bank.DbFileName(), "UPDATE UserSetting SET LastCptID=" + std::to_string(c.Last));
+    const TLastChapter last = ReadLastChapter();
+    EXPECT_EQ(last.CptID, c.Last) << c.What;
+    EXPECT_EQ(last.Exists, c.Exists) << c.What;
+    const TContinueText text = ContinueText(last);
+    EXPECT_EQ(text.Chapter, c.Chapter) << c.What;
+    EXPECT_EQ(text.Progress, c.Progress) << c.What;
+  }
+}
+
 TEST_F(ChapterWindow, ClicksKeepOneBranchOpenPerLevelAndToggleTheLastClickedNode) {
   Form.FormCreate();
   struct Step {

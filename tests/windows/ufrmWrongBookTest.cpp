@@ -93,6 +93,9 @@ TEST(WrongBookWindow, FiltersAndRetakeCaption) {
   } captions[] = {{-1, -1, 4, "重做全部错题（4）"}, {1, -1, 3, "重做本科目错题（3）"}, {1, 2, 2, "重做本章错题（2）"}};
   for (const auto& c : captions) EXPECT_EQ(RetakeCaption(c.SbjID, c.CptID, c.Count), c.Caption);
   EXPECT_EQ(TodayReviewText(0), "今日复习 0 题");
+  // The line under the main page's "今日复习".
+  const std::pair<int, const char*> details[] = {{0, "暂无到期的错题"}, {1, "待复习 1 题"}, {37, "待复习 37 题"}};
+  for (auto [due, text] : details) EXPECT_EQ(TodayReviewDetail(due), text) << due;
 }
 
 TEST(WrongBookWindow, MasteryCountIsAWholeNumberFromOneToNine) {

@@ -24,28 +24,42 @@ const frame = createFrame(document.body, 'WebBrowser1', {
   },
 });
 
-// "今日复习 N 题" and "今日计划：新题 N，错题 M" change with every saved test
+// The lines under 继续练习, 今日计划 and 今日复习 change with every saved test
 // and the exam date: once the windows a command opened are all closed, the
-// links show the program's figures again.
+// entries show the program's figures again.
+// A command that ends while the lines are being read asks again: its windows
+// may change them once they close.
 let waiting = false;
+let again = false;
 async function refreshReview() {
-  if (waiting) return;
+  if (waiting) {
+    again = true;
+    return;
+  }
   waiting = true;
   try {
-    while (anyWindowOpen()) await new Promise((resolve) => { setTimeout(resolve, 400); });
-    // Quietly and without a box: the learner's next click on the menu must
-    // not meet a busy layer, and a program that has just ended (退出) has
-    // nothing to update.
-    for (const [op, id] of [['wrongBook.reviewcaption', 'lnkTodayReview'], ['analyse.plancaption', 'lnkTodayPlan']]) {
-      const res = await fetch(`/api/${op}`, {
+    do {
+      again = false;
+      while (anyWindowOpen()) await new Promise((resolve) => { setTimeout(resolve, 400); });
+      // Quietly and without a box: the learner's next click on the menu must
+      // not meet a busy layer, and a program that has just ended (退出) has
+      // nothing to update.
+      const res = await fetch('/api/main.leads', {
         method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}', credentials: 'same-origin',
       });
       const body = await res.json();
-      const link = frame.contentDocument && frame.contentDocument.getElementById(id);
-      if (body && body.result && link) link.textContent = body.result.text;
-    }
+      const doc = frame.contentDocument;
+      const leads = body && body.result;
+      if (leads && doc) {
+        for (const [id, text] of [['lblContinueChapter', leads.continueChapter], ['lblContinueProgress', leads.continueProgress],
+          ['lblTodayPlan', leads.todayPlan], ['lblTodayReview', leads.todayReview]]) {
+          const label = doc.getElementById(id);
+          if (label && typeof text === 'string') label.textContent = text;
+        }
+      }
+    } while (again);
   } catch {
-    // the count stays as it was
+    // the lines stay as they were
   } finally {
     waiting = false;
   }

@@ -63,10 +63,11 @@ export default async function render(form, args) {
   const chkLargeText = el('input', { id: 'chkLargeText', type: 'checkbox' });
 
   const fonts = args.fonts || [];
+  const families = args.families || fonts;
   let unlisted = null; // the entry that shows a family the list does not hold
   for (const [i, name] of fonts.entries()) {
     const o = el('option', { value: String(i), text: name });
-    o.style.fontFamily = `"${name}"`;
+    o.style.fontFamily = `"${families[i] || name}"`;
     cbbFonts.append(o);
   }
 
