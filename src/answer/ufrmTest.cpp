@@ -62,6 +62,8 @@ const char* PageOpName(TPageOpKind Kind) {
     case poColourMarkers: return "ColourMarkers";
     case poSubmitForm: return "SubmitForm";
     case poPrint: return "Print";
+    case poFillReplies: return "FillReplies";
+    case poLockInputs: return "LockInputs";
   }
   assert(false && "ufrmTest: a page operation without a name");
   return "";

@@ -51,7 +51,20 @@ enum TPageOpKind {
   poColourMarkers,   // style.color of each marker (Colours)
   poSubmitForm,      // submit the page's form FormName
   poPrint,           // the browser's print of the page; FailMessage when it cannot
+  poFillReplies,     // the reply fields set back as a submission left them (Fills)
+  poLockInputs,      // every reply field read only: option buttons, check boxes and
+                     // drop-downs disabled, text boxes and text areas readOnly
 };
+
+/// The reply fields named Name set back to the posted Reply: an option
+/// button is checked when its value is Reply; check boxes, in document order,
+/// take the values Reply is made of (it is their values joined, as posted);
+/// a drop-down takes Reply as its value; a text box or text area shows it.
+struct TReplyFillRec {
+  std::string Name;
+  std::string Reply;
+};
+using TReplyFillArr = std::vector<TReplyFillRec>;
 
 struct TPageOp {
   TPageOpKind Kind = poShowAllAnswers;
@@ -64,6 +77,7 @@ struct TPageOp {
   std::string FormName;     // poSubmitForm
   std::string FailMessage;  // poPrint
   TReplyColourArr Colours;  // poColourMarkers
+  TReplyFillArr Fills;      // poFillReplies
 };
 using TPageOps = std::vector<TPageOp>;
 

@@ -6,6 +6,7 @@
 
 #include "answer/ufrmTest.h"
 #include "answer/ufrmTest_Result.h"
+#include "answer/ufrmTest_Review.h"
 #include "answer/ufrmTestStar.h"
 #include "browser/apiFilterTest.h"
 #include "browser/apiGetTestError.h"
@@ -27,6 +28,8 @@ TApiContext& Context() {
 std::string ScriptURL(const std::string& Script) { return GetMenuURL() + "js/" + Script; }
 
 json ControlJson(const char* Id, const std::string& Caption) { return {{"id", Id}, {"caption", Caption}}; }
+
+json OpsJson(const TPageOps& Ops);
 
 // What the test view renders: the button bar, left to right.
 json TestFormArgs(const TfrmTest& Form) {
@@ -50,6 +53,12 @@ json FormArgs(const TfrmBaseForm& Form) {
             {"btnCancelIsDefault", true},
             {"btnRetakeWrong",
              {{"caption", TfrmTest_Result::btnRetakeWrongCaption}, {"visible", result->btnRetakeWrongEnabled}}}};
+  if (auto review = dynamic_cast<const TfrmTest_Review*>(&Form))
+    return {{"caption", review->Caption},
+            {"note", review->Note},
+            {"legend", TfrmTest_Review::LegendText},
+            {"btnCancelCaption", TfrmTest_Review::btnCancelCaption},
+            {"ops", OpsJson(review->PageOps)}};
   if (auto star = dynamic_cast<const TfrmTestStar*>(&Form)) {
     json levels = json::array();
     for (int i = 0; i < TfrmTestStar::LevelCount; ++i)
@@ -109,8 +118,15 @@ json OpsJson(const TPageOps& Ops) {
       }
       case poSubmitForm: o["form"] = op.FormName; break;
       case poPrint: o["failMessage"] = op.FailMessage; break;
+      case poFillReplies: {
+        json fills = json::array();
+        for (const TReplyFillRec& f : op.Fills) fills.push_back({{"name", f.Name}, {"reply", f.Reply}});
+        o["fills"] = fills;
+        break;
+      }
       case poShowToolBars:
-      case poHideToolBars: break;
+      case poHideToolBars:
+      case poLockInputs: break;
     }
     list.push_back(std::move(o));
   }
