@@ -48,10 +48,10 @@ TReplyFillArr ReviewFillsOf(const TTestUserReplyArr& Replies, const std::functio
 }
 
 int MissingQuestionCount(const TLoggedReplyArr& Replies) {
-  std::set<int> missing;
-  for (const TLoggedReplyRec& r : Replies)
-    if (!r.InBank) missing.insert(r.Reply.AllTestID);
-  return static_cast<int>(missing.size());
+  // Counted like the result's "题数", so that the note and the row of the
+  // removed questions give the same number.
+  return static_cast<int>(
+      std::count_if(Replies.begin(), Replies.end(), [](const TLoggedReplyRec& r) { return !r.InBank; }));
 }
 
 TTestResultArr SummariseReview(const TLoggedReplyArr& Replies, const std::function<std::string(int)>& StyleName) {
@@ -92,12 +92,6 @@ TPageOp ReviewOp(TPageOpKind Kind) {
   return op;
 }
 
-int DistinctQuestions(const TTestUserReplyArr& Replies) {
-  std::set<int> ids;
-  for (const TTestUserReplyRec& r : Replies) ids.insert(r.AllTestID);
-  return static_cast<int>(ids.size());
-}
-
 }  // namespace
 
 TTestReview BuildTestReview(int HistoryID) {
@@ -131,7 +125,7 @@ TTestReview BuildTestReview(int HistoryID) {
     if (!ids.empty()) ids += ",";
     ids += IntToStr(r.Reply.AllTestID);
   }
-  review.QuestionCount = DistinctQuestions(review.Replies);
+  review.QuestionCount = static_cast<int>(review.Replies.size());
   review.MissingCount = MissingQuestionCount(logged);
 
   TTestNumberRec num;

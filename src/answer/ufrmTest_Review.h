@@ -28,8 +28,8 @@
 /// outside the seven, as the marking does.
 TReplyFillArr ReviewFillsOf(const TTestUserReplyArr& Replies, const std::function<ATestStyleType(int)>& StyleType);
 
-/// The questions (distinct AllTestIDs) of the logged replies that the bank
-/// no longer holds.
+/// The logged replies whose question the bank no longer holds, counted as the
+/// result table counts questions (a group once per item).
 int MissingQuestionCount(const TLoggedReplyArr& Replies);
 
 /// The result table as the marking built it (SummariseReplyArr) from the
@@ -46,8 +46,8 @@ std::string ReviewNote(int Missing, int Present);
 struct TTestReview {
   std::string Caption;        // the test's caption, trimmed
   TTestUserReplyArr Replies;  // the replies whose question the bank still holds
-  int QuestionCount = 0;      // distinct questions shown
-  int MissingCount = 0;       // distinct questions gone from the bank
+  int QuestionCount = 0;      // questions shown, counted as the result table counts them
+  int MissingCount = 0;       // questions gone from the bank, counted the same way
   TPageOps Ops;               // to run on the page once it has loaded
   TTestResultArr Results;     // the result table, "合计" last
   std::string Page;           // the test page: the questions still there, one section per style
@@ -74,6 +74,9 @@ class TfrmTest_Review : public TfrmBaseForm {
 
   static constexpr const char* CaptionFormat = "查看作答：%s";
   static constexpr const char* btnCancelCaption = "退出";
+  /// The result table can make way for the questions and come back.
+  static constexpr const char* btnHideResultCaption = "隐藏测试结果";
+  static constexpr const char* btnShowResultCaption = "显示测试结果";
   static constexpr const char* LegendText = "题号红色为答错，黑色为答对；只能查看，不能修改或再次批阅。";
   static constexpr const char* NoReplyLogMessage = "这次测试没有留下作答记录（较早的数据只记下了成绩），无法查看作答。";
   static constexpr const char* MissingNoteFormat =

@@ -58,6 +58,8 @@ json FormArgs(const TfrmBaseForm& Form) {
             {"note", review->Note},
             {"legend", TfrmTest_Review::LegendText},
             {"btnCancelCaption", TfrmTest_Review::btnCancelCaption},
+            {"btnResult",
+             {{"hide", TfrmTest_Review::btnHideResultCaption}, {"show", TfrmTest_Review::btnShowResultCaption}}},
             {"ops", OpsJson(review->PageOps)}};
   if (auto star = dynamic_cast<const TfrmTestStar*>(&Form)) {
     json levels = json::array();

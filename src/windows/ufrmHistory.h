@@ -18,11 +18,12 @@ struct THistoryColumn {
   int Width;  // pixels
 };
 /// The six columns the list always had, then the score and the time of day of the
-/// submission, so that the tests of one day tell apart.
+/// submission, so that the tests of one day tell apart. The date, no longer
+/// last, gets the width its text takes in the window's font.
 inline constexpr int HistoryColumnCount = 8;
 inline constexpr THistoryColumn HistoryColumns[HistoryColumnCount] = {
     {"标题", 350},    {"答题数量", 70},  {"答题速度", 70}, {"正确率", 70},
-    {"答题耗时", 70}, {"答题日期", 100}, {"得分", 100},    {"交卷时间", 70}};
+    {"答题耗时", 70}, {"答题日期", 110}, {"得分", 100},    {"交卷时间", 70}};
 
 /// What lvHistoryData gives for one row: the item caption, the sub-items in
 /// column order (HistoryColumnCount - 1 of them) and the picture of

@@ -65,13 +65,13 @@ TEST(TestReviewRules, EachReplyGoesBackIntoTheFieldsItWasPostedFrom) {
 TEST(TestReviewRules, QuestionsGoneFromTheBankKeepTheirShareOfTheResult) {
   const auto styleName = [](int id) { return "题型" + IntToStr(id); };
   // Two items of a group of style 2 (one right), a right question of style 1,
-  // and two questions no longer in the bank (a group's two items count once
-  // as a question, twice as entries, as the marking counted them).
+  // and a group of two items and a question no longer in the bank: three
+  // questions as the result table counts them (a group once per item).
   TLoggedReplyArr logged = {
       {Reply(1, "NoChildTable", 0, 1, "B", "B", 2, 2), true}, {Reply(5, "A3TESTITEM", 1, 2, "A", "A", 1, 1), true},
       {Reply(5, "A3TESTITEM", 2, 2, "A", "B", 1, 0), true},   {Reply(8, "A3TESTITEM", 3, 0, "C", "C", 1.5, 1.5), false},
       {Reply(8, "A3TESTITEM", 4, 0, "C", "", 1.5, 0), false}, {Reply(9, "NoChildTable", 0, 0, "A", "B", 2, 0), false}};
-  EXPECT_EQ(MissingQuestionCount(logged), 2);
+  EXPECT_EQ(MissingQuestionCount(logged), 3);
   const TTestResultArr rows = SummariseReview(logged, styleName);
   const struct {
     const char* Style;
@@ -179,7 +179,7 @@ TEST_F(SavedTest, TheReviewShowsTheRepliesMarkersAndResultOfTheMarking) {
   const int id = MarkAndSave(Body());
   const TTestReview review = BuildTestReview(id);
   EXPECT_EQ(review.Caption, "第1章");
-  EXPECT_EQ(review.QuestionCount, 5);
+  EXPECT_EQ(review.QuestionCount, 6);
   EXPECT_EQ(review.MissingCount, 0);
 
   std::vector<std::string> kinds;
@@ -219,7 +219,8 @@ TEST_F(SavedTest, QuestionsRemovedSinceAreLeftOutAndCounted) {
   // An import or a removal took the multiple choice and the group.
   ExecOnFile(Bank.DbFileName(), "DELETE FROM AllTest WHERE AllTestID IN (2,4);");
   const TTestReview review = BuildTestReview(id);
-  EXPECT_EQ(review.MissingCount, 2);
+  // Counted as the result table counts them: the group once per item.
+  EXPECT_EQ(review.MissingCount, 3);
   EXPECT_EQ(review.QuestionCount, 3);
   EXPECT_EQ(review.Page.find("多选"), std::string::npos);
   EXPECT_EQ(review.Page.find("小题一"), std::string::npos);
@@ -229,12 +230,13 @@ TEST_F(SavedTest, QuestionsRemovedSinceAreLeftOutAndCounted) {
   // The total is still the saved score.
   ASSERT_GE(review.Results.size(), 2u);
   EXPECT_EQ(review.Results[review.Results.size() - 2].TestStyle, "已删除的试题");
+  EXPECT_EQ(review.Results[review.Results.size() - 2].TestCount, review.MissingCount);
   EXPECT_DOUBLE_EQ(review.Results.back().UserScore, MarkedResults.back().UserScore);
   EXPECT_EQ(review.Results.back().TestCount, MarkedResults.back().TestCount);
 
   ExecOnFile(Bank.DbFileName(), "DELETE FROM AllTest;");
   const TTestReview none = BuildTestReview(id);
-  EXPECT_EQ(none.MissingCount, 5);
+  EXPECT_EQ(none.MissingCount, 6);
   EXPECT_EQ(none.QuestionCount, 0);
   EXPECT_EQ(none.Page.find("单选"), std::string::npos);
   EXPECT_NE(none.ResultPage.find("已删除的试题"), std::string::npos);

@@ -101,10 +101,11 @@ test('a saved chapter test is reviewed from the history as it was answered and m
     await result.locator('#btnCancel').click();
     assert.equal((await app.readBox()).text, SAVE_QUESTION);
     await app.answerBox('是');
-    await until(() => sql(app, 'SELECT COUNT(*) FROM History') === '1', 'the test saved');
+    // Operations run one at a time: once the window has asked to leave, the save is done.
     await win.locator('#btnCancel').click();
     await app.answerBox('是');
     await win.waitFor({ state: 'detached' });
+    assert.equal(sql(app, 'SELECT COUNT(*) FROM History'), '1');
     const [score, userScore, endTime] = sql(app, 'SELECT Score, UserScore, ReplyEndTime FROM History').split('|');
 
     // The history list: the columns it always had, then the score and the time.
@@ -128,6 +129,9 @@ test('a saved chapter test is reviewed from the history as it was answered and m
     assert.equal(await app.page.evaluate(() => document.activeElement.id), 'btnReview');
     assert.equal(await hist.locator('#btnReview').textContent(), '查看作答');
     await app.screenshot('reviewpast-history');
+    await app.page.setViewportSize({ width: 1024, height: 640 });
+    await app.screenshot('reviewpast-history-1024x640');
+    await app.page.setViewportSize({ width: 1366, height: 768 });
     await app.page.keyboard.press('Enter');
 
     const review = form(app, 'TfrmTest_Review');
@@ -163,6 +167,16 @@ test('a saved chapter test is reviewed from the history as it was answered and m
       await app.screenshot(`reviewpast-${size.width}x${size.height}`);
     }
 
+    // The result makes way for the questions, and comes back.
+    await review.locator('#btnResult').focus();
+    await app.page.keyboard.press('Enter');
+    await review.locator('#pnlResult').waitFor({ state: 'hidden' });
+    assert.equal(await review.locator('#btnResult').textContent(), '显示测试结果');
+    await app.screenshot('reviewpast-questions');
+    await app.page.keyboard.press('Enter');
+    await review.locator('#pnlResult').waitFor();
+    assert.equal(await review.locator('#btnResult').textContent(), '隐藏测试结果');
+
     // Esc closes it at once, without a question.
     await page.locator('body').click({ position: { x: 5, y: 5 } });
     await app.page.keyboard.press('Escape');
@@ -174,7 +188,11 @@ test('a saved chapter test is reviewed from the history as it was answered and m
     sql(app, `DELETE FROM AllTest WHERE AllTestID=${gone}`);
     await hist.locator('#btnReview').click();
     await review.locator('.tw-review[data-reviewed="true"]').waitFor();
-    assert.match(await review.locator('#lblNote').textContent(), /^这次测试有1道题已从题库中删除，下面只显示其余的\d+道题/);
+    // Counted as the result table counts them: a group once per item.
+    const goneItems = Number(sql(app, `SELECT COUNT(*) FROM ReplyLog WHERE AllTestID=${gone}`));
+    const allItems = Number(sql(app, 'SELECT COUNT(*) FROM ReplyLog'));
+    assert.equal(await review.locator('#lblNote').textContent(),
+      `这次测试有${goneItems}道题已从题库中删除，下面只显示其余的${allItems - goneItems}道题；成绩仍按当时的批阅计算。`);
     await app.screenshot('reviewpast-missing');
     await review.locator('#btnCancel').click();
     await review.waitFor({ state: 'detached' });

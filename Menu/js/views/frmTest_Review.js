@@ -1,7 +1,7 @@
 // frmTest_Review.js: the review window "查看作答：…" of a saved test — the
 // note (questions since removed from the bank), the marking's result page in
-// the frame WebBrowser2, the test page in WebBrowser1 with the answer sheet
-// beside it, and the bar with "退出". The program sends the page operations
+// the frame WebBrowser2 (hidden and shown again with btnResult), the test page
+// in WebBrowser1 with the answer sheet beside it, and the bar with "退出". The program sends the page operations
 // that put the learner's replies back, colour the markers and lock the
 // fields; this view runs them once the page has loaded. Nothing here marks
 // or saves: Esc and "退出" close the window without a question.
@@ -11,8 +11,9 @@ import { attachTestPad } from './common/testpad.js';
 import { useStyleSheet } from './common/stylesheet.js';
 import { applyPageOps } from './frmTest.js';
 
-// The result page takes at most this share of the window's height.
-const ResultShare = 0.4;
+// The result page takes at most this share of the window's height; the
+// learner hides it to read the questions on the whole height.
+const ResultShare = 0.6;
 
 export default async function render(form, args) {
   await useStyleSheet('test-window.css');
@@ -24,21 +25,28 @@ export default async function render(form, args) {
   const result = el('div', { id: 'pnlResult', class: 'tw-review-result' });
   const panel2 = el('div', { id: 'Panel2', class: 'tw-page' });
   const btnCancel = el('button', { id: 'btnCancel', type: 'button', class: 'lv-btn tw-btn tw-btnCancel', text: args.btnCancelCaption });
+  const captions = args.btnResult || {};
+  const btnResult = el('button', { id: 'btnResult', type: 'button', class: 'lv-btn tw-btn tw-btnResult', 'aria-controls': 'pnlResult', 'aria-expanded': 'true', text: captions.hide });
   const bar = el('div', { id: 'Panel1', class: 'tw-bar' },
-    el('span', { id: 'lblLegend', class: 'tw-label tw-review-legend', text: args.legend || '' }), btnCancel);
+    el('span', { id: 'lblLegend', class: 'tw-label tw-review-legend', text: args.legend || '' }), btnResult, btnCancel);
   const root = el('div', { class: 'tw-root tw-review', dataset: { window: form.id } }, note, result, panel2, bar);
   form.body.append(root);
 
   const resultFrame = createFrame(result, 'WebBrowser2', {});
   resultFrame.title = '测试结果';
   // The whole table, as far as the window allows: the rest is the test's.
+  let wanted = 0;
+  const fit = () => {
+    if (wanted) result.style.height = `${Math.min(wanted, Math.floor(form.body.clientHeight * ResultShare))}px`;
+  };
   resultFrame.addEventListener('load', () => {
     const doc = resultFrame.contentDocument;
     if (!doc || !doc.querySelector('table')) return;
-    const wanted = doc.documentElement.scrollHeight + 2;
-    result.style.height = `${Math.min(wanted, Math.floor(form.body.clientHeight * ResultShare))}px`;
+    wanted = doc.documentElement.scrollHeight + 2;
+    fit();
     root.dataset.result = 'shown';
   });
+  new ResizeObserver(fit).observe(form.body);
 
   const view = { id: form.id, form, root, frame: null };
   // Links and submissions of the page lead nowhere: the test is only read.
@@ -54,6 +62,11 @@ export default async function render(form, args) {
     root.dataset.reviewed = 'true';
   });
 
+  btnResult.addEventListener('click', () => {
+    result.hidden = !result.hidden;
+    btnResult.textContent = result.hidden ? captions.show : captions.hide;
+    btnResult.setAttribute('aria-expanded', String(!result.hidden));
+  });
   btnCancel.addEventListener('click', () => form.cancel());
   btnCancel.focus();
 }
