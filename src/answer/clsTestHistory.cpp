@@ -73,6 +73,9 @@ TTestHistory_ShowRec FormatHistoryShowRec(int HistoryID, const std::string& Capt
   row.UseTime = Format("%d分%d秒", h * 60 + m, s);
 
   row.ReplyDate = FormatDateCN(ReplyDate);
+  row.ScoreText = FormatFixed(UserScore, 2) + "/" + FormatFixed(Score, 2);
+  DecodeTime(ReplyEndTime, h, m, s, ms);
+  row.EndTime = Format("%02d:%02d", h, m);
   return row;
 }
 

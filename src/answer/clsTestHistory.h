@@ -26,7 +26,9 @@ int AddHistoryOn(TLanBs_Base& Db, const TTestHistoryRec& Rec);
 /// TestNum "%d题"; Speed "%4.0f秒/题" (seconds per question); RightRate
 /// "%4.2f%" of UserScore*100/Score; UseTime "%d分%d秒" of the time of day the
 /// duration gives (whole days dropped, hours counted as minutes); ReplyDate
-/// "yyyy年mm月dd日". A TestNum or Score of 0 gives a speed or rate of 0.
+/// "yyyy年mm月dd日"; ScoreText "UserScore/Score" as "#0.00" each ("8.00/10.00");
+/// EndTime the time of day of ReplyEndTime "hh:nn", which tells the tests of one
+/// day apart. A TestNum or Score of 0 gives a speed or rate of 0.
 TTestHistory_ShowRec FormatHistoryShowRec(int HistoryID, const std::string& Caption, int TestNum,
                                           TDateTime ReplyStartTime, TDateTime ReplyEndTime, double Score,
                                           double UserScore, TDateTime ReplyDate);

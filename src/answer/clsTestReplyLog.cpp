@@ -101,6 +101,31 @@ std::string TTestReplyLog::GetTestIDsOfStyle(int HistoryID, int StyleID) {
   return ids;
 }
 
+TLoggedReplyArr TTestReplyLog::GetRepliesOfHistory(int HistoryID) {
+  // LEFT JOIN: a reply whose question has left the bank still counted in the
+  // marking and is still part of the test's result.
+  auto ds = GetDataSet(
+      Format("SELECT B.[AllTestID],B.[ChildTableName],B.[ChildTableID],B.[Answer],B.[Reply],B.[Score],"
+             "B.[UserScore],A.[StyleID] FROM [ReplyLog] B LEFT JOIN [AllTest] A ON A.[AllTestID]=B.[AllTestID] "
+             "WHERE B.[HistoryID]=%d ORDER BY B.[ReplyLogID]",
+             HistoryID));
+  TLoggedReplyArr replies;
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    TLoggedReplyRec rec;
+    rec.Reply.AllTestID = ds->Fields(0).AsInteger();
+    rec.Reply.ChildTableName = ds->Fields(1).AsString();
+    rec.Reply.ChildTableID = ds->Fields(2).AsInteger();
+    rec.Reply.Answer = ds->Fields(3).AsString();
+    rec.Reply.Reply = ds->Fields(4).AsString();
+    rec.Reply.Score = ds->Fields(5).AsFloat();
+    rec.Reply.UserScore = ds->Fields(6).AsFloat();
+    rec.InBank = !ds->Fields(7).IsNull();
+    rec.Reply.StyleID = rec.InBank ? ds->Fields(7).AsInteger() : 0;
+    replies.push_back(std::move(rec));
+  }
+  return replies;
+}
+
 void TTestReplyLog::GetRepliedSubjects(TTestSubjectArr& Subjects) {
   Subjects.clear();
   TTestSubjectRec all;

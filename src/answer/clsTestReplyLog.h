@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "shell/dtTest.h"
 #include "storage/clsLanBs_Main.h"
@@ -26,6 +27,17 @@ int AddReplyLogOn(TLanBs_Base& Db, const TTestReplyLogRec& Rec);
 /// its own (the caller's transaction holds them together).
 void AddReplyLogsOn(TLanBs_Base& Db, const TTestUserReplyArr& Replies, int HistoryID);
 
+/// One logged reply of a saved test read back for review: the reply as the
+/// marking scored it (Answer, Reply, Score, UserScore as stored; the empty
+/// text box reads as empty text), StyleID that of its question in the bank
+/// now, and whether the bank still holds that question (imports and removals
+/// may have taken it since; StyleID is then 0).
+struct TLoggedReplyRec {
+  TTestUserReplyRec Reply;
+  bool InBank = false;
+};
+using TLoggedReplyArr = std::vector<TLoggedReplyRec>;
+
 class TTestReplyLog : public TLanBs_Main {
  public:
   TTestReplyLog() = default;
@@ -42,6 +54,10 @@ class TTestReplyLog : public TLanBs_Main {
   /// The AllTestIDs of one style in a saved test, joined by ","; a group is
   /// listed once per logged item. "" when there is none.
   std::string GetTestIDsOfStyle(int HistoryID, int StyleID);
+  /// Every logged reply of a saved test, in the order they were logged (the
+  /// order of the marked replies); empty when the test has none (a test of
+  /// older data, or no such test).
+  TLoggedReplyArr GetRepliesOfHistory(int HistoryID);
   /// "全部试题" (SbjID -1) followed by every subject having logged replies.
   void GetRepliedSubjects(TTestSubjectArr& Subjects);
   /// Score sums per saved day, of all tests (SbjID -1) or of the questions

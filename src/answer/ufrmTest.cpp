@@ -64,6 +64,8 @@ const char* PageOpName(TPageOpKind Kind) {
     case poSubmitForm: return "SubmitForm";
     case poPrint: return "Print";
     case poShowMarks: return "ShowMarks";
+    case poFillReplies: return "FillReplies";
+    case poLockInputs: return "LockInputs";
   }
   assert(false && "ufrmTest: a page operation without a name");
   return "";

@@ -54,6 +54,9 @@ enum TPageOpKind {
   poShowMarks,       // the command links of each question's tool bar (Marks)
                      // show the learner's marks on it; the page's text is
                      // otherwise left as built
+  poFillReplies,     // the reply fields set back as a submission left them (Fills)
+  poLockInputs,      // every reply field read only: option buttons, check boxes and
+                     // drop-downs disabled, text boxes and text areas readOnly
 };
 
 /// How one command link of a question's tool bar shows a mark: the link whose
@@ -73,6 +76,16 @@ struct TQuestionMarkState {
 };
 using TQuestionMarkArr = std::vector<TQuestionMarkState>;
 
+/// The reply fields named Name set back to the posted Reply: an option
+/// button is checked when its value is Reply; check boxes, in document order,
+/// take the values Reply is made of (it is their values joined, as posted);
+/// a drop-down takes Reply as its value; a text box or text area shows it.
+struct TReplyFillRec {
+  std::string Name;
+  std::string Reply;
+};
+using TReplyFillArr = std::vector<TReplyFillRec>;
+
 struct TPageOp {
   TPageOpKind Kind = poShowAllAnswers;
   std::string Text;         // a caption for the show/hide labels (see kinds)
@@ -85,6 +98,7 @@ struct TPageOp {
   std::string FailMessage;  // poPrint
   TReplyColourArr Colours;  // poColourMarkers
   TQuestionMarkArr Marks;   // poShowMarks
+  TReplyFillArr Fills;      // poFillReplies
 };
 using TPageOps = std::vector<TPageOp>;
 

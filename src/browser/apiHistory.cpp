@@ -58,6 +58,7 @@ json State(const TfrmHistory& Form) {
             {"btnFind", TfrmHistory::btnFindCaption},
             {"btnShowTest", TfrmHistory::btnShowTestCaption},
             {"btnRetakeWrong", TfrmHistory::btnRetakeWrongCaption},
+            {"btnReview", TfrmHistory::btnReviewCaption},
             {"btnCancel", TfrmHistory::btnCancelCaption}}},
           {"rows", Rows(Form, 0, FirstRows)}};
 }
@@ -100,6 +101,12 @@ json HistoryRetakeWrong(TApiContext& Ctx) {
   auto form = Ctx.Form<TfrmHistory>();
   auto test = form->btnRetakeWrongClick();
   return {{"test", test ? test->WindowID : std::string()}};
+}
+
+json HistoryReview(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmHistory>();
+  auto review = form->btnReviewClick();
+  return {{"review", review->WindowID}};
 }
 
 json HistoryShowTest(TApiContext& Ctx) {
@@ -216,6 +223,7 @@ void RegisterHistoryOperations(TApiRegistry& Registry) {
   Registry.Add("history.change", HistoryChange);
   Registry.Add("history.showtest", HistoryShowTest);
   Registry.Add("history.retakewrong", HistoryRetakeWrong);
+  Registry.Add("history.review", HistoryReview);
   Registry.Add("history.find", HistoryFind);
   Registry.Add("historyFind.open", HistoryFindOpen);
   Registry.Add("historyFind.change", HistoryFindChange);

@@ -30,6 +30,11 @@
 /// history.retakewrong {window}     -> {test}: the selected test's questions
 ///                                     still in the notebook as a new test
 ///                                     "错题重做"; none selected or none left: the box.
+/// history.review {window}           -> {review}: the selected test as it was
+///                                     answered and marked, read only, in a
+///                                     new window (TfrmTest_Review, view
+///                                     frmTest_Review.js); none selected or no
+///                                     reply log: the box.
 /// history.find   {window, option}    -> state; the list of the search.
 ///
 /// state: {caption, version, count, selected, btnShowTestEnabled, columns:

@@ -9,6 +9,7 @@
 
 #include "answer/ufrmTest.h"
 #include "answer/ufrmTest_Result.h"
+#include "answer/ufrmTest_Review.h"
 #include "answer/ufrmTestStar.h"
 #include "browser/apiFilterTest.h"
 #include "browser/apiGetTestError.h"
@@ -30,6 +31,8 @@ TApiContext& Context() {
 std::string ScriptURL(const std::string& Script) { return GetMenuURL() + "js/" + Script; }
 
 json ControlJson(const char* Id, const std::string& Caption) { return {{"id", Id}, {"caption", Caption}}; }
+
+json OpsJson(const TPageOps& Ops);
 
 // What the test view renders: the button bar, left to right.
 json TestFormArgs(const TfrmTest& Form) {
@@ -53,6 +56,14 @@ json FormArgs(const TfrmBaseForm& Form) {
             {"btnCancelIsDefault", true},
             {"btnRetakeWrong",
              {{"caption", TfrmTest_Result::btnRetakeWrongCaption}, {"visible", result->btnRetakeWrongEnabled}}}};
+  if (auto review = dynamic_cast<const TfrmTest_Review*>(&Form))
+    return {{"caption", review->Caption},
+            {"note", review->Note},
+            {"legend", TfrmTest_Review::LegendText},
+            {"btnCancelCaption", TfrmTest_Review::btnCancelCaption},
+            {"btnResult",
+             {{"hide", TfrmTest_Review::btnHideResultCaption}, {"show", TfrmTest_Review::btnShowResultCaption}}},
+            {"ops", OpsJson(review->PageOps)}};
   if (auto star = dynamic_cast<const TfrmTestStar*>(&Form)) {
     json levels = json::array();
     for (int i = 0; i < TfrmTestStar::LevelCount; ++i)
@@ -123,8 +134,15 @@ json OpsJson(const TPageOps& Ops) {
         o["marks"] = marks;
         break;
       }
+      case poFillReplies: {
+        json fills = json::array();
+        for (const TReplyFillRec& f : op.Fills) fills.push_back({{"name", f.Name}, {"reply", f.Reply}});
+        o["fills"] = fills;
+        break;
+      }
       case poShowToolBars:
-      case poHideToolBars: break;
+      case poHideToolBars:
+      case poLockInputs: break;
     }
     list.push_back(std::move(o));
   }

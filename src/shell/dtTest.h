@@ -365,6 +365,9 @@ struct TTestHistory_ShowRec {
   std::string RightRate;
   std::string UseTime;
   std::string ReplyDate;
+  // Beyond the first six: what tells the tests of one day apart.
+  std::string ScoreText;  // "UserScore/Score", both "#0.00"
+  std::string EndTime;    // ReplyEndTime "hh:nn"
 };
 using TTestHistory_ShowArr = std::vector<TTestHistory_ShowRec>;
 

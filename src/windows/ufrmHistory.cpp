@@ -30,7 +30,8 @@ TTestHistoryRec HistoryReShowRec(const TTestHistoryRec& Past) {
 
 TfrmHistory::TfrmHistory() {
   Caption = WindowCaption;
-  ClientWidth = 780;
+  // Room for every column: the score and the time of day follow the first six.
+  ClientWidth = 950;
   ClientHeight = 420;
 }
 
@@ -75,7 +76,7 @@ void TfrmHistory::FindHistory(const THistory_FindOptionRec& Option) {
 THistoryListItem TfrmHistory::lvHistoryData(int Index) const {
   assert(Index >= 0 && Index < Count() && "ufrmHistory: row asked for outside the list");
   const TTestHistory_ShowRec& r = List[static_cast<size_t>(Index)];
-  return {r.HistoryID, r.Caption, {r.TestNum, r.Speed, r.RightRate, r.UseTime, r.ReplyDate}, 0};
+  return {r.HistoryID, r.Caption, {r.TestNum, r.Speed, r.RightRate, r.UseTime, r.ReplyDate, r.ScoreText, r.EndTime}, 0};
 }
 
 void TfrmHistory::lvHistoryChange(int Selected) {
@@ -93,6 +94,11 @@ std::shared_ptr<TfrmTest> TfrmHistory::btnShowTestClick() {
 std::shared_ptr<TfrmTest> TfrmHistory::btnRetakeWrongClick() {
   if (lvHistorySelected < 0 || lvHistorySelected >= Count()) ShowInfoAndAbort(NoRowMessage);
   return RetakeWrongOfTest(List[static_cast<size_t>(lvHistorySelected)].HistoryID);
+}
+
+std::shared_ptr<TfrmTest_Review> TfrmHistory::btnReviewClick() {
+  if (lvHistorySelected < 0 || lvHistorySelected >= Count()) ShowInfoAndAbort(NoRowMessage);
+  return ShowTestReview(List[static_cast<size_t>(lvHistorySelected)].HistoryID);
 }
 
 std::shared_ptr<TfrmTest> TfrmHistory::ShowHistoryTest(int HistoryID) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "answer/ufrmTest.h"
+#include "answer/ufrmTest_Review.h"
 #include "shell/dtTest.h"
 #include "shell/ufrmBaseForm.h"
 
@@ -16,12 +17,17 @@ struct THistoryColumn {
   const char* Caption;
   int Width;  // pixels
 };
-inline constexpr int HistoryColumnCount = 6;
+/// The six columns the list always had, then the score and the time of day of the
+/// submission, so that the tests of one day tell apart. The date, no longer
+/// last, gets the width its text takes in the window's font.
+inline constexpr int HistoryColumnCount = 8;
 inline constexpr THistoryColumn HistoryColumns[HistoryColumnCount] = {
-    {"标题", 350}, {"答题数量", 70}, {"答题速度", 70}, {"正确率", 70}, {"答题耗时", 70}, {"答题日期", 100}};
+    {"标题", 350},    {"答题数量", 70},  {"答题速度", 70}, {"正确率", 70},
+    {"答题耗时", 70}, {"答题日期", 110}, {"得分", 100},    {"交卷时间", 70}};
 
-/// What lvHistoryData gives for one row: the item caption, the five
-/// sub-items in column order and the picture of TreeImageList.
+/// What lvHistoryData gives for one row: the item caption, the sub-items in
+/// column order (HistoryColumnCount - 1 of them) and the picture of
+/// TreeImageList.
 struct THistoryListItem {
   int HistoryID = 0;
   std::string Caption;
@@ -53,6 +59,7 @@ class TfrmHistory : public TfrmBaseForm {
   static constexpr const char* btnFindCaption = "查询...";
   static constexpr const char* btnShowTestCaption = "显示试题";
   static constexpr const char* btnRetakeWrongCaption = "错题重做";
+  static constexpr const char* btnReviewCaption = "查看作答";
   static constexpr const char* NoRowMessage = "请先选择一次测试。";
   static constexpr const char* btnCancelCaption = "关闭";
   static constexpr int Panel1Height = 34;
@@ -84,6 +91,10 @@ class TfrmHistory : public TfrmBaseForm {
   /// "错题重做": the selected test's questions still in the notebook as a new
   /// test (RetakeWrongOfTest); aborts with NoRowMessage without a selected row.
   std::shared_ptr<TfrmTest> btnRetakeWrongClick();
+  /// "查看作答": the selected test as it was marked, read only, in a new
+  /// review window (ShowTestReview); aborts with NoRowMessage without a
+  /// selected row, and with the review's box when the test has no replies.
+  std::shared_ptr<TfrmTest_Review> btnReviewClick();
 
   TTestHistory_ShowArr List;   // the rows shown, newest first
   int lvHistorySelected = -1;  // the selected row, -1 none

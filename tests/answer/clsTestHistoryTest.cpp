@@ -36,19 +36,23 @@ TEST(TestHistoryTexts, ListRowsOfStoredValues) {
     int TestNum;
     TDateTime End;
     double Score, UserScore;
-    std::string TestNumText, Speed, RightRate, UseTime;
+    std::string TestNumText, Speed, RightRate, UseTime, ScoreText, EndTime;
   };
   const Case cases[] = {
       {"10 questions in 2 min 6 s, 10 of 20 points", 10, start + EncodeTime(0, 2, 6), 20, 10, "10题", "  13秒/题",
-       "50.00%", "2分6秒"},
-      {"hours count as minutes", 4, start + EncodeTime(1, 2, 0), 4, 4, "4题", " 930秒/题", "100.00%", "62分0秒"},
-      {"whole days are dropped", 1, start + 1 + EncodeTime(0, 3, 4), 2, 0, "1题", "86584秒/题", "0.00%", "3分4秒"},
+       "50.00%", "2分6秒", "10.00/20.00", "10:02"},
+      {"hours count as minutes", 4, start + EncodeTime(1, 2, 0), 4, 4, "4题", " 930秒/题", "100.00%", "62分0秒",
+       "4.00/4.00", "11:02"},
+      {"whole days are dropped", 1, start + 1 + EncodeTime(0, 3, 4), 2, 0, "1题", "86584秒/题", "0.00%", "3分4秒",
+       "0.00/2.00", "10:03"},
       {"a half second per question rounds up", 2, start + EncodeTime(0, 0, 25), 3, 2, "2题", "  13秒/题", "66.67%",
-       "0分25秒"},
+       "0分25秒", "2.00/3.00", "10:00"},
       {"a rate below ten keeps four characters", 3, start + EncodeTime(0, 0, 3), 40, 2, "3题", "   1秒/题", "5.00%",
-       "0分3秒"},
+       "0分3秒", "2.00/40.00", "10:00"},
       {"no questions and no points give zeros", 0, start + EncodeTime(0, 0, 9), 0, 0, "0题", "   0秒/题", "0.00%",
-       "0分9秒"},
+       "0分9秒", "0.00/0.00", "10:00"},
+      {"half points keep their decimals; the minute is not rounded up", 5, start + EncodeTime(13, 59, 59), 7.5, 4.5,
+       "5题", "10080秒/题", "60.00%", "839分59秒", "4.50/7.50", "23:59"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -60,6 +64,8 @@ TEST(TestHistoryTexts, ListRowsOfStoredValues) {
     EXPECT_EQ(row.Speed, c.Speed);
     EXPECT_EQ(row.RightRate, c.RightRate);
     EXPECT_EQ(row.UseTime, c.UseTime);
+    EXPECT_EQ(row.ScoreText, c.ScoreText);
+    EXPECT_EQ(row.EndTime, c.EndTime);
   }
   EXPECT_EQ(FormatHistoryShowRec(1, "", 1, start, start, 1, 1, start).ReplyDate, "2024年03月05日");
 }

@@ -69,11 +69,13 @@ describe('history browser', () => {
     const w = win(app, 'TfrmHistory');
     await w.locator('.hs-th').first().waitFor();
     assert.equal(await w.locator('.lv-caption').first().textContent(), '温故知新');
-    assert.deepEqual(await w.locator('.hs-th').allTextContents(), ['标题', '答题数量', '答题速度', '正确率', '答题耗时', '答题日期']);
+    // The six columns it always had, then the score and the time of day of the submission.
+    assert.deepEqual(await w.locator('.hs-th').allTextContents(), ['标题', '答题数量', '答题速度', '正确率', '答题耗时', '答题日期', '得分', '交卷时间']);
     await waitRows(app, 3);
     const rows = await shownRows(app);
-    assert.equal(rows[2], '网络基础练习|2题|  63秒/题|50.00%|2分6秒|2009年03月05日');
-    assert.match(rows[0], /^模拟考试\|1题\|  65秒\/题\|0.00%\|1分5秒\|\d{4}年\d\d月\d\d日$/);
+    assert.equal(rows[2], '网络基础练习|2题|  63秒/题|50.00%|2分6秒|2009年03月05日|1.00/2.00|10:02');
+    assert.match(rows[0], /^模拟考试\|1题\|  65秒\/题\|0.00%\|1分5秒\|\d{4}年\d\d月\d\d日\|0.00\/1.00\|09:01$/);
+    assert.match(rows[1], /\|1.00\/1.00\|08:00$/);
     assert.ok(await w.locator('#btnShowTest').isDisabled());
     await app.screenshot('history-list');
 

@@ -215,6 +215,10 @@ class HistoryWindow : public ::testing::Test {
   HistoryWindow() : Bank({{"bank.ini", Ini}, {"chapters/1.txt", Questions}}) {
     TTestWindowPresenter presenter;
     presenter.Show = [this](std::shared_ptr<TfrmBaseForm> Form, const std::string&) {
+      if (auto review = std::dynamic_pointer_cast<TfrmTest_Review>(Form)) {
+        Reviews.push_back(review);
+        return std::string("r") + std::to_string(Reviews.size());
+      }
       Shown.push_back(std::dynamic_pointer_cast<TfrmTest>(Form));
       return std::string("t") + std::to_string(Shown.size());
     };
@@ -248,6 +252,7 @@ class HistoryWindow : public ::testing::Test {
   TFixtureBank Bank;
   TfrmHistory Form;
   std::vector<std::shared_ptr<TfrmTest>> Shown;
+  std::vector<std::shared_ptr<TfrmTest_Review>> Reviews;
 };
 
 TEST_F(HistoryWindow, ListsEveryTestNewestFirstWithTheFormattedColumns) {
@@ -256,7 +261,12 @@ TEST_F(HistoryWindow, ListsEveryTestNewestFirstWithTheFormattedColumns) {
   EXPECT_EQ(Ids(), (std::vector<int>{3, 2, 1}));
   const THistoryListItem oldest = Form.lvHistoryData(2);
   EXPECT_EQ(oldest.Caption, "网络基础");
-  EXPECT_EQ(oldest.SubItems, (TArrString{"2题", "  63秒/题", "50.00%", "2分6秒", "2009年03月05日"}));
+  // The five it always had, then the score and the time of day of the submission.
+  EXPECT_EQ(oldest.SubItems,
+            (TArrString{"2题", "  63秒/题", "50.00%", "2分6秒", "2009年03月05日", "2.00/4.00", "10:02"}));
+  EXPECT_EQ(oldest.SubItems.size() + 1, static_cast<size_t>(HistoryColumnCount));
+  EXPECT_EQ(Form.lvHistoryData(1).SubItems[6], "08:01");
+  EXPECT_EQ(Form.lvHistoryData(0).SubItems[6], "09:00");
   EXPECT_EQ(oldest.ImageIndex, 0);
   EXPECT_FALSE(Form.btnShowTestEnabled);
 }
@@ -315,6 +325,30 @@ TEST_F(HistoryWindow, TheSelectedTestIsShownAgainWithItsCaptionKindAndChapter) {
   const std::string& page = Shown[1]->WebBrowser1.DocumentText;
   EXPECT_NE(page.find("以太网帧的最小长度"), std::string::npos);
   EXPECT_EQ(page.find("一个字节有几位"), std::string::npos);
+}
+
+TEST_F(HistoryWindow, TheSelectedTestIsReviewedAsItWasAnswered) {
+  Form.FormCreate();
+  EXPECT_THROW(
+      {
+        try {
+          Form.btnReviewClick();
+        } catch (const EInfoAbort& e) {
+          EXPECT_EQ(e.Message(), TfrmHistory::NoRowMessage);
+          throw;
+        }
+      },
+      EInfoAbort);
+
+  Form.lvHistoryChange(2);  // test 1: one right, one wrong
+  Form.btnReviewClick();
+  ASSERT_EQ(Reviews.size(), 1u);
+  EXPECT_TRUE(Shown.empty()) << "a review is no new test";
+  EXPECT_EQ(Reviews[0]->Caption, "查看作答：网络基础");
+  const std::string& page = Reviews[0]->WebBrowser1.DocumentText;
+  EXPECT_NE(page.find("一个字节有几位"), std::string::npos);
+  EXPECT_NE(page.find("以太网帧的最小长度"), std::string::npos);
+  EXPECT_NE(Reviews[0]->WebBrowser2.DocumentText.find("合计"), std::string::npos);
 }
 
 TEST_F(HistoryWindow, WithoutASelectionAnEmptyTestIsShown) {

@@ -29,11 +29,11 @@ export default async function render(form, state) {
     head, viewport);
 
   const buttons = {};
-  for (const id of ['btnAll', 'btnToday', 'btnFind', 'btnRetakeWrong', 'btnShowTest', 'btnCancel']) {
+  for (const id of ['btnAll', 'btnToday', 'btnFind', 'btnRetakeWrong', 'btnReview', 'btnShowTest', 'btnCancel']) {
     buttons[id] = el('button', { id, class: `lv-btn${id === 'btnShowTest' ? ' lv-default' : ''}`, type: 'button' }, state.buttons[id]);
   }
   const panel1 = el('div', { id: 'Panel1', class: 'hs-panel1' },
-    buttons.btnAll, buttons.btnToday, buttons.btnFind, el('span', { class: 'hs-gap' }), buttons.btnRetakeWrong, buttons.btnShowTest, buttons.btnCancel);
+    buttons.btnAll, buttons.btnToday, buttons.btnFind, el('span', { class: 'hs-gap' }), buttons.btnRetakeWrong, buttons.btnReview, buttons.btnShowTest, buttons.btnCancel);
   panel1.style.height = `${state.panel1Height || 34}px`;
   form.body.append(list, panel1);
 
@@ -108,6 +108,7 @@ export default async function render(form, state) {
     keep(s.version, s.rows || []);
     buttons.btnShowTest.disabled = !s.btnShowTestEnabled;
     buttons.btnRetakeWrong.disabled = !s.btnShowTestEnabled;
+    buttons.btnReview.disabled = !s.btnShowTestEnabled;
     viewport.scrollTop = 0;
     paint();
   }
@@ -132,6 +133,7 @@ export default async function render(form, state) {
       if (!r) return;
       buttons.btnShowTest.disabled = !r.btnShowTestEnabled;
       buttons.btnRetakeWrong.disabled = !r.btnShowTestEnabled;
+      buttons.btnReview.disabled = !r.btnShowTestEnabled;
     });
   }
 
@@ -186,6 +188,10 @@ export default async function render(form, state) {
   // "错题重做": the selected test's questions still in the notebook.
   buttons.btnRetakeWrong.addEventListener('click', () => {
     if (!buttons.btnRetakeWrong.disabled) call('history.retakewrong', { window: form.id });
+  });
+  // "查看作答": the selected test as it was answered and marked, read only.
+  buttons.btnReview.addEventListener('click', () => {
+    if (!buttons.btnReview.disabled) enqueue(() => call('history.review', { window: form.id }));
   });
   buttons.btnCancel.addEventListener('click', () => form.close('cancel'));
 

@@ -142,6 +142,31 @@ const pageOps = {
       }
     }
   },
+  // A saved test's replies set back: the fields of each name as the
+  // submission left them (check boxes take, in order, the values the reply
+  // is made of).
+  FillReplies(doc, o) {
+    for (const f of o.fills) {
+      let rest = String(f.reply);
+      for (const field of doc.getElementsByName(f.name)) {
+        const type = (field.type || '').toLowerCase();
+        if (type === 'radio') field.checked = field.value === f.reply;
+        else if (type === 'checkbox') {
+          field.checked = field.value !== '' && rest.startsWith(field.value);
+          if (field.checked) rest = rest.slice(field.value.length);
+        } else if (type !== 'hidden') field.value = f.reply;
+      }
+    }
+  },
+  // Read only: choices cannot change, texts can still be read and scrolled.
+  LockInputs(doc) {
+    for (const field of doc.querySelectorAll('input, select, textarea')) {
+      const type = (field.type || '').toLowerCase();
+      if (type === 'hidden') continue;
+      if (field.tagName === 'TEXTAREA' || (field.tagName === 'INPUT' && !['radio', 'checkbox', 'button', 'submit', 'reset'].includes(type))) field.readOnly = true;
+      else field.disabled = true;
+    }
+  },
   async Print(doc, o, view) {
     try {
       view.frame.contentWindow.print();
@@ -150,6 +175,15 @@ const pageOps = {
     }
   },
 };
+
+/// Runs the program's page operations on a page of a view other than a test
+/// window (a reviewed test): the same operations, in order.
+export async function applyPageOps(doc, ops, view = null) {
+  for (const o of ops) {
+    const fn = pageOps[o.op];
+    if (fn) await fn(doc, o, view);
+  }
+}
 
 async function runPageOps(view, ops) {
   const doc = view.frame.contentDocument;

@@ -91,7 +91,10 @@ function markOf(q, marked) {
 /// sheetParent receives the sheet, mark() runs 批阅试题. Returns
 /// { refresh(marked) } to call after the program changed the page: marked
 /// true once it has coloured the markers, false after 重新答题.
-export function attachTestPad(view, sheetParent, mark) {
+/// options.readOnly (a past test reviewed): only the moves between questions
+/// and the sheet; no key picks an option or marks.
+export function attachTestPad(view, sheetParent, mark, options = {}) {
+  const readOnly = !!options.readOnly;
   const sheet = el('nav', { id: 'pnlAnswerSheet', class: 'tw-sheet', 'aria-label': '答题卡' },
     el('div', { class: 'tw-sheet-caption', text: '答题卡' }));
   const grid = el('div', { class: 'tw-sheet-grid' });
@@ -184,7 +187,7 @@ export function attachTestPad(view, sheetParent, mark) {
     // still marks.
     if (e.key === 'Enter' && e.ctrlKey) {
       e.preventDefault();
-      mark();
+      if (!readOnly) mark();
       return;
     }
     if (e.defaultPrevented || e.ctrlKey || isTextField(e.target)) return;
@@ -199,6 +202,7 @@ export function attachTestPad(view, sheetParent, mark) {
       go(Math.max(0, Math.min(questions.list.length - 1, from + step)));
       return;
     }
+    if (readOnly) return;
     const q = questions.list[current < 0 ? 0 : current];
     if (current < 0) setCurrent(0);
     let letter = null;
@@ -227,6 +231,7 @@ export function attachTestPad(view, sheetParent, mark) {
   view.frame.addEventListener('load', rebuild);
   // Ctrl+Enter also from the button bar.
   view.root.addEventListener('keydown', (e) => {
+    if (readOnly) return;
     if (e.key === 'Enter' && e.ctrlKey && !e.altKey && !e.metaKey) {
       e.preventDefault();
       e.stopPropagation();
