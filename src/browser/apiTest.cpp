@@ -83,6 +83,24 @@ std::string DockForm(std::shared_ptr<TfrmTest> Form) {
   return id;
 }
 
+const char* JudgeStateName(TJudgeState State) {
+  switch (State) {
+    case jsRight: return "right";
+    case jsWrong: return "wrong";
+    case jsOpen: break;
+  }
+  return "open";
+}
+
+const char* JudgeStateText(TJudgeState State) {
+  switch (State) {
+    case jsRight: return TfrmTest::JudgedRightText;
+    case jsWrong: return TfrmTest::JudgedWrongText;
+    case jsOpen: break;
+  }
+  return TfrmTest::JudgeOpenText;
+}
+
 json OpsJson(const TPageOps& Ops) {
   json list = json::array();
   for (const TPageOp& op : Ops) {
@@ -109,8 +127,26 @@ json OpsJson(const TPageOps& Ops) {
       }
       case poSubmitForm: o["form"] = op.FormName; break;
       case poPrint: o["failMessage"] = op.FailMessage; break;
+      case poSelfJudge: {
+        json items = json::array();
+        for (const TSelfJudgeItem& j : op.Judgements)
+          items.push_back({{"question", j.AllTestID},
+                           {"reply", j.ReplyName},
+                           {"panel", j.PanelID},
+                           {"marker", j.MarkerID},
+                           {"reference", j.Reference},
+                           {"state", JudgeStateName(j.State)},
+                           {"stateText", JudgeStateText(j.State)}});
+        o["items"] = items;
+        o["replace"] = op.Text == "all";
+        o["captions"] = {{"prompt", TfrmTest::JudgeCaption},        {"reference", TfrmTest::JudgeReferenceCaption},
+                         {"right", TfrmTest::JudgeRightCaption},    {"wrong", TfrmTest::JudgeWrongCaption},
+                         {"rightLabel", TfrmTest::JudgeRightLabel}, {"wrongLabel", TfrmTest::JudgeWrongLabel}};
+        break;
+      }
       case poShowToolBars:
-      case poHideToolBars: break;
+      case poHideToolBars:
+      case poRemoveJudgements: break;
     }
     list.push_back(std::move(o));
   }
@@ -185,6 +221,20 @@ json TestSave(TApiContext& Ctx) {
   }
   if (historyID > 0 && form->Docked) HostEvent(Ctx, *form, "WM_TESTSAVED");
   return {{"historyID", historyID}};
+}
+
+json TestJudge(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  const int question = static_cast<int>(Ctx.Int("question"));
+  const bool right = Ctx.Bool("right");
+  try {
+    PageOps(Ctx, *form, form->JudgeReply(question, right));
+  } catch (const ESQLiteException& e) {
+    // Nothing was stored and the window still shows the earlier judgement.
+    Ctx.Message(TfrmTest::JudgeFailedText(e), InfoCaption);
+    return {{"judged", false}};
+  }
+  return {{"judged", true}};
 }
 
 json TestRetakeWrong(TApiContext& Ctx) {
@@ -283,6 +333,7 @@ void RegisterTestOperations(TApiRegistry& Registry) {
   Registry.Add("test.openchapter", TestOpenChapter);
   Registry.Add("test.navigate", TestNavigate);
   Registry.Add("test.save", TestSave);
+  Registry.Add("test.judge", TestJudge);
   Registry.Add("test.retakewrong", TestRetakeWrong);
   Registry.Add("test.ok", TestOK);
   Registry.Add("test.showall", TestShowAll);
