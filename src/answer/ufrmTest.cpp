@@ -65,7 +65,7 @@ const char* PageOpName(TPageOpKind Kind) {
     case poSubmitForm: return "SubmitForm";
     case poPrint: return "Print";
     case poSelfJudge: return "SelfJudge";
-    case poRemoveJudgements: return "RemoveJudgements";
+    case poDropPanels: return "RemoveJudgements";
   }
   assert(false && "ufrmTest: a page operation without a name");
   return "";
@@ -197,10 +197,10 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL, con
     TSelfJudgeArr judgements = SelfJudgeItemsOf(deal, replies);
     if (!judgements.empty()) {
       TPageOp panels = Op(poSelfJudge, "all");
-      panels.Judgements = judgements;
+      panels.Panels = judgements;
       nav.Ops.push_back(std::move(panels));
     } else if (hadPanels) {
-      nav.Ops.push_back(Op(poRemoveJudgements));
+      nav.Ops.push_back(Op(poDropPanels));
     }
     nav.Results = deal.SummariseByStyle(replies);
     nav.ResultPage = deal.BuildResultHTML(nav.Results);
@@ -317,7 +317,7 @@ TPageOps TfrmTest::JudgeReply(int AllTestID, bool Right) {
   TPageOp colour = Op(poColourMarkers);
   colour.Colours.push_back({item->MarkerID, Right ? RightAnswerColor : WrongAnswerColor});
   TPageOp panel = Op(poSelfJudge);
-  panel.Judgements.push_back(*item);
+  panel.Panels.push_back(*item);
   return {colour, panel};
 }
 
@@ -362,7 +362,7 @@ TPageOps TfrmTest::ResetAnswers() {
   CurrentTest.ReplyStartTime = Now();
   tmrTestTimeEnabled = true;
   marking_.reset();
-  return {reset, Op(poRemoveJudgements)};
+  return {reset, Op(poDropPanels)};
 }
 
 TPageOps TfrmTest::btnPrintClick() {

@@ -38,24 +38,24 @@ constexpr int WM_TESTSAVED = WM_USER + 3000;  // 4024
 // ---------------------------------------------------------------------------
 
 enum TPageOpKind {
-  poShowAllAnswers,    // every SPAN whose id contains "Answer" shown; else one whose
-                       // id contains "ShowButton" gets Text
-  poHideAllAnswers,    // the same hidden ("none"), buttons get Text
-  poShowToolBars,      // every TABLE whose id contains "ToolBar" shown
-  poHideToolBars,      // ... hidden
-  poResetAnswers,      // SPANs: "_Color" -> colour Color, "Answer" -> hidden,
-                       // "ShowButton" -> Text; INPUTs: radio/checkbox unchecked,
-                       // other "text" types emptied; SELECTs -> SelectValue;
-                       // TEXTAREAs emptied
-  poToggleAnswer,      // the element AnswerID (looked up ignoring case) hidden when
-                       // shown (ButtonID gets Text), else shown (ButtonID gets ShownText)
-  poColourMarkers,     // style.color of each marker (Colours)
-  poSubmitForm,        // submit the page's form FormName
-  poPrint,             // the browser's print of the page; FailMessage when it cannot
-  poSelfJudge,         // after each of Judgements' reply fields its panel: the
-                       // reference answer, the 对/错 buttons and the state
-                       // (Judge*); with Text "all" every earlier panel goes first
-  poRemoveJudgements,  // every self-judgement panel of the page removed
+  poShowAllAnswers,  // every SPAN whose id contains "Answer" shown; else one whose
+                     // id contains "ShowButton" gets Text
+  poHideAllAnswers,  // the same hidden ("none"), buttons get Text
+  poShowToolBars,    // every TABLE whose id contains "ToolBar" shown
+  poHideToolBars,    // ... hidden
+  poResetAnswers,    // SPANs: "_Color" -> colour Color, "Answer" -> hidden,
+                     // "ShowButton" -> Text; INPUTs: radio/checkbox unchecked,
+                     // other "text" types emptied; SELECTs -> SelectValue;
+                     // TEXTAREAs emptied
+  poToggleAnswer,    // the element AnswerID (looked up ignoring case) hidden when
+                     // shown (ButtonID gets Text), else shown (ButtonID gets ShownText)
+  poColourMarkers,   // style.color of each marker (Colours)
+  poSubmitForm,      // submit the page's form FormName
+  poPrint,           // the browser's print of the page; FailMessage when it cannot
+  poSelfJudge,       // after each of Panels' reply fields its panel: the
+                     // reference answer, the 对/错 buttons and the state
+                     // (Judge*); with Text "all" every earlier panel goes first
+  poDropPanels,      // every self-judgement panel of the page removed
 };
 
 /// Where the learner stands on a 简答题 of a marked test.
@@ -79,16 +79,16 @@ using TSelfJudgeArr = std::vector<TSelfJudgeItem>;
 
 struct TPageOp {
   TPageOpKind Kind = poShowAllAnswers;
-  std::string Text;          // a caption for the show/hide labels (see kinds)
-  std::string ShownText;     // poToggleAnswer: the label of a shown answer
-  std::string ButtonID;      // poToggleAnswer
-  std::string AnswerID;      // poToggleAnswer
-  std::string Color;         // poResetAnswers: the markers' colour
-  std::string SelectValue;   // poResetAnswers: the value drop-downs are set to
-  std::string FormName;      // poSubmitForm
-  std::string FailMessage;   // poPrint
-  TReplyColourArr Colours;   // poColourMarkers
-  TSelfJudgeArr Judgements;  // poSelfJudge
+  std::string Text;         // a caption for the show/hide labels (see kinds)
+  std::string ShownText;    // poToggleAnswer: the label of a shown answer
+  std::string ButtonID;     // poToggleAnswer
+  std::string AnswerID;     // poToggleAnswer
+  std::string Color;        // poResetAnswers: the markers' colour
+  std::string SelectValue;  // poResetAnswers: the value drop-downs are set to
+  std::string FormName;     // poSubmitForm
+  std::string FailMessage;  // poPrint
+  TReplyColourArr Colours;  // poColourMarkers
+  TSelfJudgeArr Panels;     // poSelfJudge
 };
 using TPageOps = std::vector<TPageOp>;
 

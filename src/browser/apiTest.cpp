@@ -129,7 +129,7 @@ json OpsJson(const TPageOps& Ops) {
       case poPrint: o["failMessage"] = op.FailMessage; break;
       case poSelfJudge: {
         json items = json::array();
-        for (const TSelfJudgeItem& j : op.Judgements)
+        for (const TSelfJudgeItem& j : op.Panels)
           items.push_back({{"question", j.AllTestID},
                            {"reply", j.ReplyName},
                            {"panel", j.PanelID},
@@ -146,7 +146,7 @@ json OpsJson(const TPageOps& Ops) {
       }
       case poShowToolBars:
       case poHideToolBars:
-      case poRemoveJudgements: break;
+      case poDropPanels: break;
     }
     list.push_back(std::move(o));
   }

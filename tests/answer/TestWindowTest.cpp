@@ -262,7 +262,7 @@ TEST(TestWindow, ReTestClearsEverythingAndRestartsTheClock) {
   const TPageOps ops = form.ResetAnswers();
   ASSERT_EQ(ops.size(), 2u);
   EXPECT_EQ(ops[0].Kind, poResetAnswers);
-  EXPECT_EQ(ops[1].Kind, poRemoveJudgements);
+  EXPECT_EQ(ops[1].Kind, poDropPanels);
   EXPECT_EQ(ops[0].Color, "#000000");
   EXPECT_EQ(ops[0].SelectValue, "");
   EXPECT_EQ(ops[0].Text, "显示答案");
@@ -487,8 +487,8 @@ TEST(TestWindow, ShortAnswersAreJudgedByTheLearner) {
   EXPECT_EQ(nav.Ops[0].Colours[0].Color, "#FF0000");
   ASSERT_EQ(nav.Ops[1].Kind, poSelfJudge);
   EXPECT_EQ(nav.Ops[1].Text, "all");
-  ASSERT_EQ(nav.Ops[1].Judgements.size(), 1u);
-  const TSelfJudgeItem item = nav.Ops[1].Judgements[0];
+  ASSERT_EQ(nav.Ops[1].Panels.size(), 1u);
+  const TSelfJudgeItem item = nav.Ops[1].Panels[0];
   EXPECT_EQ(item.AllTestID, 1);
   EXPECT_EQ(item.ReplyName, "ID_1_NoChildTable_0_5_Reply");
   EXPECT_EQ(item.PanelID, "ID_1_NoChildTable_0_5_Judge");
@@ -506,7 +506,7 @@ TEST(TestWindow, ShortAnswersAreJudgedByTheLearner) {
   EXPECT_EQ(ops[0].Colours[0].MarkerID, "ID_1_NoChildTable_0_5_Color");
   EXPECT_EQ(ops[0].Colours[0].Color, "#000000");
   EXPECT_EQ(ops[1].Text, "");
-  EXPECT_EQ(ops[1].Judgements[0].State, jsRight);
+  EXPECT_EQ(ops[1].Panels[0].State, jsRight);
   EXPECT_EQ(JudgedRows(1), "1 TRUE | 3 3 | TRUE | -");
   EXPECT_TRUE(form.WrongOfLastMarking().empty());
   // Changed back to 错: as if it had been saved wrong.
@@ -541,7 +541,7 @@ TEST(TestWindow, ShortAnswersAreJudgedByTheLearner) {
   EXPECT_EQ(form.SelfJudgements().size(), 1u);
   EXPECT_EQ(AbortMessage([&] { form.JudgeReply(3, true); }), TfrmTest::NothingToJudgeMessage);  // a choice
   const TPageOps reset = form.ResetAnswers();
-  EXPECT_EQ(reset.back().Kind, poRemoveJudgements);
+  EXPECT_EQ(reset.back().Kind, poDropPanels);
   EXPECT_EQ(AbortMessage([&] { form.JudgeReply(1, true); }), TfrmTest::NothingToJudgeMessage);
 }
 
