@@ -34,6 +34,49 @@ std::string DecodeFormPart(const std::string& Raw) {
   return text;
 }
 
+// The encoded blanks TrimPostedBlanks takes off a value's ends; escapes are
+// matched without regard to the case of their hex digits.
+const char* const PostedBlanks[] = {"+", " ", "\t", "%20", "%09", "%0A", "%0B", "%0C", "%0D", "%E3%80%80"};
+
+size_t PostedBlankAt(const std::string& Raw, size_t At) {
+  for (const char* blank : PostedBlanks) {
+    const size_t n = std::char_traits<char>::length(blank);
+    if (At + n <= Raw.size() && SameText(Raw.substr(At, n), blank)) return n;
+  }
+  return 0;
+}
+
+size_t PostedBlankBefore(const std::string& Raw, size_t End) {
+  for (const char* blank : PostedBlanks) {
+    const size_t n = std::char_traits<char>::length(blank);
+    if (n <= End && SameText(Raw.substr(End - n, n), blank)) return n;
+  }
+  return 0;
+}
+
+const std::string FullWidthSpace = "\xE3\x80\x80";
+
+bool IsAsciiBlank(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+
+// Calls Match with the whole answer, then with each accepted answer between
+// the fill-in marks; true as soon as one matches.
+bool AnyAcceptedAnswer(const std::string& Answer, const std::function<bool(const std::string&)>& Match) {
+  if (Match(Answer)) return true;
+  for (const char* mark : {FillInAlternativeMark, FillInAlternativePostedMark}) {
+    const std::string m = mark;
+    if (Answer.find(m) == std::string::npos) continue;
+    size_t from = 0;
+    for (;;) {
+      const size_t at = Answer.find(m, from);
+      const size_t end = at == std::string::npos ? Answer.size() : at;
+      if (Match(Answer.substr(from, end - from))) return true;
+      if (at == std::string::npos) break;
+      from = at + m.size();
+    }
+  }
+  return false;
+}
+
 [[noreturn]] void RaiseUnknownItem(const std::string& Name, const std::string& Value) {
   std::string item = Name;
   if (Value != NulText) item += "=" + Value;
@@ -82,9 +125,16 @@ TTestUserReplyArr ParsePostedReplies(const std::string& PostData) {
     } else if (name.find(ReplySuffix) != std::string::npos) {
       TTestUserReplyRec rec = ParseItemName(name, value);
       rec.Reply = value;
-      if (TTestUserReplyRec* found = table.Find(ReplyKey(rec))) found->Reply += value;
-      else
+      // Decoded, a typed blank and a typed "+" are both "+": only the body
+      // still tells which ends of the value were blanks.
+      const std::string trimmed = DecodeFormPart(TrimPostedBlanks(pair[1]));
+      rec.ReplyTrimmed = trimmed == NulText ? std::string() : trimmed;
+      if (TTestUserReplyRec* found = table.Find(ReplyKey(rec))) {
+        found->Reply += value;
+        found->ReplyTrimmed += rec.ReplyTrimmed;
+      } else {
         table.Put(ReplyKey(rec), rec);
+      }
     } else {
       RaiseUnknownItem(name, value);
     }
@@ -95,28 +145,73 @@ TTestUserReplyArr ParsePostedReplies(const std::string& PostData) {
   return replies;
 }
 
+std::string TrimPostedBlanks(const std::string& Raw) {
+  if (Raw == NulText) return Raw;
+  size_t from = 0, end = Raw.size();
+  while (from < end) {
+    const size_t n = PostedBlankAt(Raw, from);
+    if (n == 0) break;
+    from += n;
+  }
+  while (end > from) {
+    const size_t n = PostedBlankBefore(Raw, end);
+    if (n == 0 || end - n < from) break;
+    end -= n;
+  }
+  return Raw.substr(from, end - from);
+}
+
+std::string TrimBlanks(const std::string& Text) {
+  size_t from = 0, end = Text.size();
+  for (;;) {
+    if (from < end && IsAsciiBlank(Text[from])) ++from;
+    else if (from + FullWidthSpace.size() <= end && Text.compare(from, FullWidthSpace.size(), FullWidthSpace) == 0)
+      from += FullWidthSpace.size();
+    else
+      break;
+  }
+  for (;;) {
+    if (end > from && IsAsciiBlank(Text[end - 1])) --end;
+    else if (end >= from + FullWidthSpace.size() &&
+             Text.compare(end - FullWidthSpace.size(), FullWidthSpace.size(), FullWidthSpace) == 0)
+      end -= FullWidthSpace.size();
+    else
+      break;
+  }
+  return Text.substr(from, end - from);
+}
+
 bool ReplyMatchesAnswer(const std::string& Reply, const std::string& Answer) {
   if (Reply == Answer) return true;
   if (Reply.empty()) return false;
-  for (const char* mark : {FillInAlternativeMark, FillInAlternativePostedMark}) {
-    const std::string m = mark;
-    if (Answer.find(m) == std::string::npos) continue;
-    size_t from = 0;
-    for (;;) {
-      const size_t at = Answer.find(m, from);
-      const size_t end = at == std::string::npos ? Answer.size() : at;
-      if (Answer.compare(from, end - from, Reply) == 0) return true;
-      if (at == std::string::npos) break;
-      from = at + m.size();
-    }
-  }
-  return false;
+  return AnyAcceptedAnswer(Answer, [&](const std::string& Accepted) { return Accepted == Reply; });
 }
 
-void ScoreReplyArr(TTestUserReplyArr& Replies, const std::function<double(int)>& StyleScore) {
+bool FillInReplyMatches(const std::string& ReplyTrimmed, const std::string& Answer) {
+  if (ReplyTrimmed.empty()) return false;
+  return AnyAcceptedAnswer(Answer, [&](const std::string& Accepted) { return TrimBlanks(Accepted) == ReplyTrimmed; });
+}
+
+bool ReplyIsRightAsMarked(const TTestUserReplyRec& Reply, ATestStyleType Type) {
+  if (Type == TKTEST) return FillInReplyMatches(Reply.ReplyTrimmed, Reply.Answer);
+  return ReplyMatchesAnswer(Reply.Reply, Reply.Answer);
+}
+
+bool IsSelfJudged(const TTestUserReplyRec& Reply, ATestStyleType Type) {
+  return Type == JDTEST && IsAnsweredReply(Reply.Reply);
+}
+
+void JudgeReplyRec(TTestUserReplyRec& Reply, bool Right) {
+  Reply.IsRight = Right;
+  Reply.UserScore = Right ? Reply.Score : 0.0;
+}
+
+void ScoreReplyArr(TTestUserReplyArr& Replies, const std::function<double(int)>& StyleScore,
+                   const std::function<ATestStyleType(int)>& StyleType) {
   for (auto& r : Replies) {
     r.Score = StyleScore(r.StyleID);
-    r.UserScore = (!r.Reply.empty() && ReplyMatchesAnswer(r.Reply, r.Answer)) ? r.Score : 0.0;
+    r.IsRight = ReplyIsRightAsMarked(r, StyleType(r.StyleID));
+    r.UserScore = (!r.Reply.empty() && r.IsRight) ? r.Score : 0.0;
   }
 }
 
@@ -147,7 +242,7 @@ TReplyColourArr ColourReplyArr(const TTestUserReplyArr& Replies, const std::stri
         break;
       default: throw std::logic_error(Format("不能处理ATestStyleType=%d的情况", static_cast<int>(type)));
     }
-    marks.push_back({ids.GetColorID(info), ReplyMatchesAnswer(r.Reply, r.Answer) ? RightColor : WrongColor});
+    marks.push_back({ids.GetColorID(info), r.IsRight ? RightColor : WrongColor});
   }
   return marks;
 }
@@ -250,8 +345,21 @@ TDealTest::~TDealTest() = default;
 
 TTestUserReplyArr TDealTest::ParseReplies(const std::string& PostData) {
   TTestUserReplyArr replies = ParsePostedReplies(PostData);
-  ScoreReplyArr(replies, [this](int id) { return testStyle_->GetStyleScore(id); });
+  ScoreReplyArr(
+      replies, [this](int id) { return testStyle_->GetStyleScore(id); },
+      [this](int id) { return testStyle_->GetStyleType(id); });
   return replies;
+}
+
+ATestStyleType TDealTest::StyleTypeOf(int StyleID) { return testStyle_->GetStyleType(StyleID); }
+
+std::string TDealTest::ShortAnswerReference(int AllTestID) {
+  auto rows = GetDataSet(Format(
+      "SELECT B.[Answer] FROM [AllTest] A INNER JOIN [JDTEST] B ON A.[TableID]=B.[JDTESTID] WHERE A.[AllTestID]=%d",
+      AllTestID));
+  if (rows->RecordCount() == 0) return std::string();
+  rows->First();
+  return Trim(rows->Fields(0).AsString());
 }
 
 TReplyColourArr TDealTest::ColourReplies(const TTestUserReplyArr& Replies, const std::string& RightColor,
@@ -272,7 +380,8 @@ std::string TDealTest::BuildResultHTML(const TTestResultArr& Results) {
   return page;
 }
 
-int TDealTest::SaveTest(const TTestHistoryRec& Rec, const TTestUserReplyArr& Replies) {
+int TDealTest::SaveTest(const TTestHistoryRec& Rec, const TTestUserReplyArr& Replies,
+                        std::vector<TWrongBookState>* NotebookBefore) {
   // Everything goes through this one connection inside one transaction: a
   // failure halfway must not leave a History row without its replies, or
   // marks counted for a test that was never stored.
@@ -283,7 +392,7 @@ int TDealTest::SaveTest(const TTestHistoryRec& Rec, const TTestUserReplyArr& Rep
     TWrongBook::EnsureTablesOn(*this);
     const int historyID = AddHistoryOn(*this, Rec);
     AddReplyLogsOn(*this, Replies, historyID);
-    TWrongBook::RecordTestOn(*this, historyID, Rec.ReplyEndTime, Replies);
+    std::vector<TWrongBookState> before = TWrongBook::RecordTestOn(*this, historyID, Rec.ReplyEndTime, Replies);
 
     const std::string tested = AnsweredTestIDs(Replies);
     if (!tested.empty())
@@ -302,7 +411,47 @@ int TDealTest::SaveTest(const TTestHistoryRec& Rec, const TTestUserReplyArr& Rep
     }
     Commit();
     LearnerDataChanged();
+    if (NotebookBefore) *NotebookBefore = std::move(before);
     return historyID;
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+}
+
+void TDealTest::CorrectSavedReply(int HistoryID, const TTestUserReplyRec& Reply, const TTestResultRec& Total,
+                                  const TWrongBookState* NotebookBefore) {
+  // As SaveTest: the log, the totals, the mark and the notebook move together
+  // or not at all, so the history never disagrees with the notebook.
+  BeginTransaction();
+  try {
+    ExecSQLParams(
+        Format("UPDATE [ReplyLog] SET [UserScore]=%s,[IsRight]='%s' WHERE [HistoryID]=%d AND "
+               "[AllTestID]=%d AND [ChildTableName]=? AND [ChildTableID]=%d",
+               FloatToStr(Reply.UserScore), BoolToText(Reply.IsRight), HistoryID, Reply.AllTestID, Reply.ChildTableID),
+        {Reply.ChildTableName});
+    ExecSQL(Format("UPDATE [History] SET [RightTestNum]=%d,[UserScore]=%s WHERE [HistoryID]=%d", Total.TestCount_Right,
+                   FloatToStr(Total.UserScore), HistoryID));
+
+    // The mark tells the last attempt: a later test's answer stands.
+    auto later = GetDataSet(
+        Format("SELECT COUNT(*) FROM [ReplyLog] WHERE [AllTestID]=%d AND [HistoryID]>%d", Reply.AllTestID, HistoryID));
+    later->First();
+    if (later->Fields(0).AsInteger() == 0) {
+      auto sums =
+          GetDataSet(Format("SELECT TOTAL([Score]),TOTAL([UserScore]) FROM [ReplyLog] WHERE [HistoryID]=%d "
+                            "AND [AllTestID]=%d",
+                            HistoryID, Reply.AllTestID));
+      sums->First();
+      const double score = sums->Fields(0).AsFloat(), userScore = sums->Fields(1).AsFloat();
+      if (score != 0)
+        ExecSQL(Format("UPDATE [AllTest] SET [IsRight]='%s' WHERE [AllTestID]=%d",
+                       BoolToText(IsRightByScore(score, userScore)), Reply.AllTestID));
+    }
+
+    if (NotebookBefore) TWrongBook::RecountTestOn(*this, HistoryID, *NotebookBefore);
+    Commit();
+    LearnerDataChanged();
   } catch (...) {
     Rollback();
     throw;

@@ -28,7 +28,7 @@ TTestReplyLogRec MakeReplyLogRec(const TTestUserReplyRec& Reply, int HistoryID) 
   rec.Reply = Reply.Reply;
   rec.Score = Reply.Score;
   rec.UserScore = Reply.UserScore;
-  rec.IsRight = ReplyMatchesAnswer(Reply.Reply, Reply.Answer);
+  rec.IsRight = Reply.IsRight;
   return rec;
 }
 

@@ -9,8 +9,8 @@
 #include "shell/dtTest.h"
 #include "storage/clsLanBs_Main.h"
 
-/// The log row of one reply: IsRight is ReplyMatchesAnswer (clsDealTest): the
-/// reply equals the answer, or one accepted answer of a fill-in.
+/// The log row of one reply: IsRight as the marking (ScoreReplyArr,
+/// clsDealTest) or the learner's judgement of a 简答题 left it.
 TTestReplyLogRec MakeReplyLogRec(const TTestUserReplyRec& Reply, int HistoryID);
 
 /// The INSERT of one ReplyLog row; Answer and Reply are the two "?"

@@ -132,12 +132,13 @@ bool TableExists(TLanBs_Base& Db, const char* Name) {
   return rows->RecordCount() > 0;
 }
 
-// The states the saved replies give, folded test by test in saving order.
-std::map<int, TWrongBookState> DeriveFromReplies(TLanBs_Base& Db) {
+// The saved replies (of the tests matching Where, "" for all) in saving order.
+std::vector<TWrongBookReply> ReadReplies(TLanBs_Base& Db, const std::string& Where) {
   std::vector<TWrongBookReply> replies;
   auto rows = Db.GetDataSet(
       "SELECT R.[HistoryID],H.[ReplyEndTime],R.[AllTestID],R.[Reply],R.[Score],R.[UserScore] "
-      "FROM [ReplyLog] R INNER JOIN [History] H ON H.[HistoryID]=R.[HistoryID] ORDER BY R.[HistoryID],R.[ReplyLogID]");
+      "FROM [ReplyLog] R INNER JOIN [History] H ON H.[HistoryID]=R.[HistoryID]" +
+      Where + " ORDER BY R.[HistoryID],R.[ReplyLogID]");
   for (rows->First(); !rows->Eof(); rows->Next()) {
     TWrongBookReply r;
     r.HistoryID = rows->Fields(0).AsInteger();
@@ -152,8 +153,13 @@ std::map<int, TWrongBookState> DeriveFromReplies(TLanBs_Base& Db) {
     r.UserScore = rows->Fields(5).AsFloat();
     replies.push_back(std::move(r));
   }
+  return replies;
+}
+
+// The states the saved replies give, folded test by test in saving order.
+std::map<int, TWrongBookState> DeriveFromReplies(TLanBs_Base& Db) {
   std::map<int, TWrongBookState> states;
-  for (const TWrongBookQuestionOutcome& o : OutcomesOfReplies(replies)) {
+  for (const TWrongBookQuestionOutcome& o : OutcomesOfReplies(ReadReplies(Db, ""))) {
     TWrongBookState& s = states[o.AllTestID];
     s.AllTestID = o.AllTestID;
     s = ApplyOutcome(s, o.Outcome);
@@ -184,8 +190,10 @@ bool TWrongBook::EnsureTablesOn(TLanBs_Base& Db) {
   return true;
 }
 
-void TWrongBook::RecordTestOn(TLanBs_Base& Db, int HistoryID, TDateTime When, const TTestUserReplyArr& Replies) {
+std::vector<TWrongBookState> TWrongBook::RecordTestOn(TLanBs_Base& Db, int HistoryID, TDateTime When,
+                                                      const TTestUserReplyArr& Replies) {
   EnsureTablesOn(Db);
+  std::vector<TWrongBookState> before;
   std::vector<TWrongBookReply> replies;
   for (const TTestUserReplyRec& r : Replies)
     replies.push_back({HistoryID, When, r.AllTestID, r.Reply, r.Score, r.UserScore});
@@ -197,9 +205,23 @@ void TWrongBook::RecordTestOn(TLanBs_Base& Db, int HistoryID, TDateTime When, co
       rows->First();
       s = ReadStateRow(*rows, 0);
     }
+    before.push_back(s);
     const TWrongBookState next = ApplyOutcome(s, o.Outcome);
     if (next.WrongNum > 0) WriteStateOn(Db, next);
   }
+  return before;
+}
+
+void TWrongBook::RecountTestOn(TLanBs_Base& Db, int HistoryID, const TWrongBookState& Before) {
+  EnsureTablesOn(Db);
+  TWrongBookState state = Before;
+  const std::string where = Format(" WHERE R.[AllTestID]=%d AND R.[HistoryID]>=%d", Before.AllTestID, HistoryID);
+  for (const TWrongBookQuestionOutcome& o : OutcomesOfReplies(ReadReplies(Db, where)))
+    state = ApplyOutcome(state, o.Outcome);
+  // A question never answered wrong has no row (RecordTestOn writes none).
+  if (state.WrongNum > 0) WriteStateOn(Db, state);
+  else
+    Db.ExecSQL(Format("DELETE FROM [WrongBook] WHERE [AllTestID]=%d", Before.AllTestID));
 }
 
 TWrongBook::TWrongBook() { EnsureTablesOn(*this); }

@@ -152,7 +152,19 @@ class TWrongBook : public TLanBs_Main {
   static bool EnsureTablesOn(TLanBs_Base& Db);
   /// Counts one saved test (HistoryID, finished at When) into the notebook
   /// through Db (inside the saving transaction). EnsureTablesOn first.
-  static void RecordTestOn(TLanBs_Base& Db, int HistoryID, TDateTime When, const TTestUserReplyArr& Replies);
+  /// Returns, per question the test gave an outcome, its state before the
+  /// test (AllTestID set, the rest default when the notebook did not hold it):
+  /// what RecountTestOn starts from when a reply is judged anew.
+  static std::vector<TWrongBookState> RecordTestOn(TLanBs_Base& Db, int HistoryID, TDateTime When,
+                                                   const TTestUserReplyArr& Replies);
+  /// Counts the saved test HistoryID again for the question of Before, whose
+  /// stored replies were judged anew: its state becomes Before (its state
+  /// before that test, from RecordTestOn) with the outcomes of that test and
+  /// of every later saved test applied, as the replies now stand; a question
+  /// thus never wrong leaves the notebook. Changes made by hand to the entry
+  /// since that test are not kept. Through Db, inside the caller's
+  /// transaction. Throws ESQLiteException.
+  static void RecountTestOn(TLanBs_Base& Db, int HistoryID, const TWrongBookState& Before);
 
   /// Opens the bank and ensures the tables.
   TWrongBook();

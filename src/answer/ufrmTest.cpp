@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "storage/clsTestChapter.h"
 #include "testbuild/clsCreateTest_FavTest.h"
 #include "testbuild/clsCreateTest_FilterTest.h"
+#include "testbuild/clsCreateTest_GetHTMLID.h"
 #include "testbuild/clsTestAllTest.h"
 
 namespace {
@@ -66,6 +68,8 @@ const char* PageOpName(TPageOpKind Kind) {
     case poShowMarks: return "ShowMarks";
     case poFillReplies: return "FillReplies";
     case poLockInputs: return "LockInputs";
+    case poSelfJudge: return "SelfJudge";
+    case poDropPanels: return "RemoveJudgements";
   }
   assert(false && "ufrmTest: a page operation without a name");
   return "";
@@ -206,6 +210,29 @@ TFavTestArr WrongQuestionsOf(const TTestUserReplyArr& Replies) {
   return wrong;
 }
 
+// The answered 简答题 of a marking, each with its panel's ids and the bank's
+// reference answer, in page order.
+TSelfJudgeArr SelfJudgeItemsOf(TDealTest& Deal, const TTestUserReplyArr& Replies) {
+  TCreateTest_GetHTMLID ids;
+  TSelfJudgeArr items;
+  for (const TTestUserReplyRec& r : Replies) {
+    if (!IsSelfJudged(r, Deal.StyleTypeOf(r.StyleID))) continue;
+    TItemNameInfoRec info;
+    info.AllTestID = r.AllTestID;
+    info.ChildTableName = NoChildTable;
+    info.ChildTableID = NoChildTableID;
+    info.StyleID = r.StyleID;
+    TSelfJudgeItem item;
+    item.AllTestID = r.AllTestID;
+    item.ReplyName = ids.GetReplyID(info);
+    item.PanelID = ids.GetBaseID(info) + "_Judge";
+    item.MarkerID = ids.GetColorID(info);
+    item.Reference = Deal.ShortAnswerReference(r.AllTestID);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 }  // namespace
 
 TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL, const std::string& PostData,
@@ -216,17 +243,30 @@ TTestNavigation TfrmTest::WebBrowser1BeforeNavigate2(const std::string& URL, con
 
   if (!PostData.empty()) {
     tmrTestTimeEnabled = false;
-    marked_.reset();
+    // The panels of an earlier marking of this page give way to this one's.
+    const bool hadPanels = marking_ && !marking_->Judgements.empty();
+    marking_.reset();
     TDealTest deal;
     TTestUserReplyArr replies = deal.ParseReplies(PostData);
     TPageOp colour = Op(poColourMarkers);
     colour.Colours = deal.ColourReplies(replies, RightAnswerColor, WrongAnswerColor);
     nav.Ops.push_back(std::move(colour));
+    TSelfJudgeArr judgements = SelfJudgeItemsOf(deal, replies);
+    if (!judgements.empty()) {
+      TPageOp panels = Op(poSelfJudge, "all");
+      panels.Panels = judgements;
+      nav.Ops.push_back(std::move(panels));
+    } else if (hadPanels) {
+      nav.Ops.push_back(Op(poDropPanels));
+    }
     nav.Results = deal.SummariseByStyle(replies);
     nav.ResultPage = deal.BuildResultHTML(nav.Results);
     assert(!nav.Results.empty() && "ufrmTest: the result always ends in its total row");
     lastWrong_ = WrongQuestionsOf(replies);
-    marked_ = TMarkedTest{std::move(replies), nav.Results.back(), Replies};
+    marking_.emplace();
+    marking_->Replies = std::move(replies);
+    marking_->Judgements = std::move(judgements);
+    marking_->Account = Replies;
     nav.Marked = true;
     nav.Cancel = true;
     return nav;
@@ -292,17 +332,63 @@ std::shared_ptr<TfrmTest> TfrmTest::ShowNotebookTest(const TFavTestArr& Tests, c
 }
 
 int TfrmTest::SaveMarkedTest() {
-  if (!marked_) return 0;
-  const TTestResultRec& total = marked_->Total;
+  if (!HasMarkedTest()) return 0;
+  TDealTest deal;
+  // The totals as the replies now stand: judgements since the marking count.
+  const TTestResultRec total = deal.SummariseByStyle(marking_->Replies).back();
   CurrentTest.TestNum = total.TestCount;
   CurrentTest.RightTestNum = total.TestCount_Right;
   CurrentTest.Score = total.AllScore;
   CurrentTest.UserScore = total.UserScore;
-  TDealTest deal;
-  const int historyID = deal.SaveTest(CurrentTest, marked_->Replies);
-  savedReplies_ = marked_->Account;
-  marked_.reset();
+  std::vector<TWrongBookState> before;
+  const int historyID = deal.SaveTest(CurrentTest, marking_->Replies, &before);
+  marking_->HistoryID = historyID;
+  marking_->Saved = CurrentTest.ReplyEndTime;
+  marking_->NotebookBefore = std::move(before);
+  savedReplies_ = marking_->Account;
   return historyID;
+}
+
+TSelfJudgeArr TfrmTest::SelfJudgements() const { return marking_ ? marking_->Judgements : TSelfJudgeArr(); }
+
+TPageOps TfrmTest::JudgeReply(int AllTestID, bool Right) {
+  if (!marking_) ShowInfoAndAbort(NothingToJudgeMessage);
+  auto item = std::find_if(marking_->Judgements.begin(), marking_->Judgements.end(),
+                           [&](const TSelfJudgeItem& i) { return i.AllTestID == AllTestID; });
+  auto reply = std::find_if(marking_->Replies.begin(), marking_->Replies.end(),
+                            [&](const TTestUserReplyRec& r) { return r.AllTestID == AllTestID; });
+  if (item == marking_->Judgements.end() || reply == marking_->Replies.end()) ShowInfoAndAbort(NothingToJudgeMessage);
+
+  const TTestUserReplyRec was = *reply;
+  JudgeReplyRec(*reply, Right);
+  if (marking_->HistoryID > 0) {
+    try {
+      TDealTest deal;
+      const TTestResultRec total = deal.SummariseByStyle(marking_->Replies).back();
+      auto before = std::find_if(marking_->NotebookBefore.begin(), marking_->NotebookBefore.end(),
+                                 [&](const TWrongBookState& s) { return s.AllTestID == AllTestID; });
+      deal.CorrectSavedReply(marking_->HistoryID, *reply, total,
+                             before == marking_->NotebookBefore.end() ? nullptr : &*before);
+    } catch (...) {
+      // Nothing was stored: the window keeps what the bank holds.
+      *reply = was;
+      throw;
+    }
+  }
+  item->State = Right ? jsRight : jsWrong;
+  lastWrong_ = WrongQuestionsOf(marking_->Replies);
+
+  TPageOp colour = Op(poColourMarkers);
+  colour.Colours.push_back({item->MarkerID, Right ? RightAnswerColor : WrongAnswerColor});
+  TPageOp panel = Op(poSelfJudge);
+  panel.Panels.push_back(*item);
+  return {colour, panel};
+}
+
+std::string TfrmTest::JudgeFailedText(const ESQLiteException& E) {
+  std::string reason = DbFaultReason(E.Code, DbPlaceOf(Globe ? Globe->DbFileName : std::string()));
+  if (reason.empty()) reason = Format("保存时出错（%s）", E.what());
+  return Format(JudgeFailedMessage, reason);
 }
 
 std::string TfrmTest::SaveFailedText(const ESQLiteException& E) {
@@ -341,7 +427,8 @@ TPageOps TfrmTest::ResetAnswers() {
   savedReplies_.clear();
   CurrentTest.ReplyStartTime = Now();
   tmrTestTimeEnabled = true;
-  return {reset};
+  marking_.reset();
+  return {reset, Op(poDropPanels)};
 }
 
 TPageOps TfrmTest::btnPrintClick() {
@@ -363,6 +450,7 @@ void TfrmTest::ApplyFilter(const TTestFilter& Filter) {
   savedReplies_.clear();
   CurrentTest.ReplyStartTime = Now();
   tmrTestTimeEnabled = true;
+  marking_.reset();
 }
 
 TArrString TfrmTest::ChangeFontSize(char Direction, const TArrString& FontSizes) {

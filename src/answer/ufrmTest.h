@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "answer/clsDealTest.h"
+#include "answer/clsWrongBook.h"
 #include "shell/UContainer.h"
 #include "shell/dtTest.h"
 #include "shell/ufrmBaseForm.h"
@@ -57,6 +58,10 @@ enum TPageOpKind {
   poFillReplies,     // the reply fields set back as a submission left them (Fills)
   poLockInputs,      // every reply field read only: option buttons, check boxes and
                      // drop-downs disabled, text boxes and text areas readOnly
+  poSelfJudge,       // after each of Panels' reply fields its panel: the
+                     // reference answer, the 对/错 buttons and the state
+                     // (Judge*); with Text "all" every earlier panel goes first
+  poDropPanels,      // every self-judgement panel of the page removed
 };
 
 /// How one command link of a question's tool bar shows a mark: the link whose
@@ -86,6 +91,25 @@ struct TReplyFillRec {
 };
 using TReplyFillArr = std::vector<TReplyFillRec>;
 
+/// Where the learner stands on a 简答题 of a marked test.
+enum TJudgeState {
+  jsOpen,   // not judged: counts as the marking found it (wrong, unless the
+            // reply is the reference itself)
+  jsRight,  // judged 对
+  jsWrong,  // judged 错
+};
+
+/// One 简答题 of a marked test that the learner judges by its reference answer.
+struct TSelfJudgeItem {
+  int AllTestID = 0;
+  std::string ReplyName;  // the text area (…_Reply): the panel follows it
+  std::string PanelID;    // the panel's id (base id + "_Judge")
+  std::string MarkerID;   // the question's marker (…_Color)
+  std::string Reference;  // the bank's answer, as stored
+  TJudgeState State = jsOpen;
+};
+using TSelfJudgeArr = std::vector<TSelfJudgeItem>;
+
 struct TPageOp {
   TPageOpKind Kind = poShowAllAnswers;
   std::string Text;         // a caption for the show/hide labels (see kinds)
@@ -99,6 +123,7 @@ struct TPageOp {
   TReplyColourArr Colours;  // poColourMarkers
   TQuestionMarkArr Marks;   // poShowMarks
   TReplyFillArr Fills;      // poFillReplies
+  TSelfJudgeArr Panels;     // poSelfJudge
 };
 using TPageOps = std::vector<TPageOp>;
 
@@ -227,6 +252,18 @@ class TfrmTest : public TfrmBaseForm {
   static constexpr const char* FontTooBigMessage = "不能将字体设置得过大。";
   static constexpr const char* FontTooSmallMessage = "不能将字体设置得过小。";
   static constexpr const char* UnknownCommandMessage = "Url=%s，没有相应的操作";
+  static constexpr const char* JudgeCaption = "请对照参考答案自我评判：";
+  static constexpr const char* JudgeReferenceCaption = "参考答案：";
+  static constexpr const char* JudgeRightCaption = "对";
+  static constexpr const char* JudgeWrongCaption = "错";
+  static constexpr const char* JudgeRightLabel = "自我评判：本题答对";
+  static constexpr const char* JudgeWrongLabel = "自我评判：本题答错";
+  static constexpr const char* JudgeOpenText = "尚未评判，暂按答错计";
+  static constexpr const char* JudgedRightText = "已评为答对";
+  static constexpr const char* JudgedWrongText = "已评为答错";
+  static constexpr const char* NothingToJudgeMessage =
+      "这道题没有可以评判的答案：请先批阅试题，再对照参考答案评判简答题。";
+  static constexpr const char* JudgeFailedMessage = "本题的评判没有保存：%s。请稍后再评判一次。";
   static constexpr int MaxFontStep = 5;
   static constexpr int MinFontStep = -3;
 
@@ -268,12 +305,28 @@ class TfrmTest : public TfrmBaseForm {
   /// marking still waits).
   static std::string SaveFailedText(const ESQLiteException& E);
   /// Whether a marked test waits for SaveMarkedTest.
-  bool HasMarkedTest() const { return marked_.has_value(); }
-  /// Drops a marking that waits and what was saved (a new test replaces it).
+  bool HasMarkedTest() const { return marking_ && marking_->HistoryID == 0; }
+  /// Drops the latest marking, saved or waiting, and what was saved (a new
+  /// test replaces it).
   void ForgetMarkedTest() {
-    marked_.reset();
+    marking_.reset();
     savedReplies_.clear();
   }
+  /// The 简答题 of the latest marking that the learner judges (answered ones),
+  /// in page order, with their states.
+  TSelfJudgeArr SelfJudgements() const;
+  /// The learner's judgement of the 简答题 AllTestID of the latest marking:
+  /// Right (对) gives its reply the full score, else (错) none; its marker
+  /// turns black or red. A judgement before the save goes into what
+  /// SaveMarkedTest stores; after it, the stored rows are corrected at once
+  /// (TDealTest::CorrectSavedReply, one transaction). It may be changed any
+  /// number of times. Returns the page operations: the marker's colour and
+  /// the question's panel. Aborts with NothingToJudgeMessage when the latest
+  /// marking has no such answered 简答题 (none, or 重新答题 or a new page
+  /// dropped it). A database error passes on with the judgement as before.
+  TPageOps JudgeReply(int AllTestID, bool Right);
+  /// JudgeFailedMessage for a JudgeReply that threw E, in the learner's words.
+  static std::string JudgeFailedText(const ESQLiteException& E);
   /// Whether closing or replacing the page loses replies: Replies is the
   /// view's account of the page's replies now ("" none entered), compared
   /// with those of the marking last saved. A page just saved, or untouched,
@@ -304,8 +357,9 @@ class TfrmTest : public TfrmBaseForm {
   /// other caption: information box "错误：暂无此功能" and nothing changes.
   TPageOps btnShowAllAnswerClick();
   /// "重新答题" after ReTestQuestion was answered Yes: every answer cleared,
-  /// markers black, answers hidden; the clock restarts; what was saved no
-  /// longer stands for the page.
+  /// markers black, answers hidden, the self-judgement panels removed; the
+  /// clock restarts and the latest marking is dropped (a new test begins);
+  /// what was saved no longer stands for the page.
   TPageOps ResetAnswers();
   /// "打印试题": answers shown and tool bars hidden for the print, then
   /// answers hidden and tool bars shown, whatever was shown before.
@@ -315,7 +369,8 @@ class TfrmTest : public TfrmBaseForm {
   /// FilterQuestion.
   void btnFilterClick();
   /// The chapter's page rebuilt with Filter (aborts "此章节暂无试题。" when
-  /// nothing is left) and loaded; the clock restarts. FontStep is kept.
+  /// nothing is left) and loaded; the clock restarts and the latest marking
+  /// is dropped. FontStep is kept.
   void ApplyFilter(const TTestFilter& Filter);
   /// One font step: the style rules' sizes (in document order, "" for a rule
   /// without a font size) scaled by ScaleFontSize. Beyond MaxFontStep or
@@ -360,13 +415,18 @@ class TfrmTest : public TfrmBaseForm {
   std::string HostControl;  // the DOM id of the host's control the window fills
 
  private:
-  struct TMarkedTest {
+  // The latest marking, kept after its save so that a judgement made then
+  // can still correct what was stored.
+  struct TMarking {
     TTestUserReplyArr Replies;
-    TTestResultRec Total;
     std::string Account;  // the view's account of the replies
+    TSelfJudgeArr Judgements;
+    int HistoryID = 0;    // 0 while it waits to be saved
+    TDateTime Saved = 0;  // the test's ReplyEndTime as saved
+    std::vector<TWrongBookState> NotebookBefore;
   };
   std::unique_ptr<TWBContainer> container_;
-  std::optional<TMarkedTest> marked_;
+  std::optional<TMarking> marking_;
   std::string savedReplies_;  // the view's account of the replies last saved
   TFavTestArr lastWrong_;
 };

@@ -97,6 +97,24 @@ std::string DockForm(std::shared_ptr<TfrmTest> Form) {
   return id;
 }
 
+const char* JudgeStateName(TJudgeState State) {
+  switch (State) {
+    case jsRight: return "right";
+    case jsWrong: return "wrong";
+    case jsOpen: break;
+  }
+  return "open";
+}
+
+const char* JudgeStateText(TJudgeState State) {
+  switch (State) {
+    case jsRight: return TfrmTest::JudgedRightText;
+    case jsWrong: return TfrmTest::JudgedWrongText;
+    case jsOpen: break;
+  }
+  return TfrmTest::JudgeOpenText;
+}
+
 json OpsJson(const TPageOps& Ops) {
   json list = json::array();
   for (const TPageOp& op : Ops) {
@@ -140,9 +158,27 @@ json OpsJson(const TPageOps& Ops) {
         o["fills"] = fills;
         break;
       }
+      case poSelfJudge: {
+        json items = json::array();
+        for (const TSelfJudgeItem& j : op.Panels)
+          items.push_back({{"question", j.AllTestID},
+                           {"reply", j.ReplyName},
+                           {"panel", j.PanelID},
+                           {"marker", j.MarkerID},
+                           {"reference", j.Reference},
+                           {"state", JudgeStateName(j.State)},
+                           {"stateText", JudgeStateText(j.State)}});
+        o["items"] = items;
+        o["replace"] = op.Text == "all";
+        o["captions"] = {{"prompt", TfrmTest::JudgeCaption},        {"reference", TfrmTest::JudgeReferenceCaption},
+                         {"right", TfrmTest::JudgeRightCaption},    {"wrong", TfrmTest::JudgeWrongCaption},
+                         {"rightLabel", TfrmTest::JudgeRightLabel}, {"wrongLabel", TfrmTest::JudgeWrongLabel}};
+        break;
+      }
       case poShowToolBars:
       case poHideToolBars:
-      case poLockInputs: break;
+      case poLockInputs:
+      case poDropPanels: break;
     }
     list.push_back(std::move(o));
   }
@@ -226,6 +262,20 @@ json TestSave(TApiContext& Ctx) {
   }
   if (historyID > 0 && form->Docked) HostEvent(Ctx, *form, "WM_TESTSAVED");
   return {{"historyID", historyID}};
+}
+
+json TestJudge(TApiContext& Ctx) {
+  auto form = Ctx.Form<TfrmTest>();
+  const int question = static_cast<int>(Ctx.Int("question"));
+  const bool right = Ctx.Bool("right");
+  try {
+    PageOps(Ctx, *form, form->JudgeReply(question, right));
+  } catch (const ESQLiteException& e) {
+    // Nothing was stored and the window still shows the earlier judgement.
+    Ctx.Message(TfrmTest::JudgeFailedText(e), InfoCaption);
+    return {{"judged", false}};
+  }
+  return {{"judged", true}};
 }
 
 json TestRetakeWrong(TApiContext& Ctx) {
@@ -347,6 +397,7 @@ void RegisterTestOperations(TApiRegistry& Registry) {
   Registry.Add("test.openchapter", TestOpenChapter);
   Registry.Add("test.navigate", TestNavigate);
   Registry.Add("test.save", TestSave);
+  Registry.Add("test.judge", TestJudge);
   Registry.Add("test.retakewrong", TestRetakeWrong);
   Registry.Add("test.ok", TestOK);
   Registry.Add("test.showall", TestShowAll);

@@ -4,6 +4,10 @@
 //
 // Every page operation the view must run on the test page comes back as the
 // action {"kind":"testpage","window":id,"ops":[{"op":"ShowAllAnswers",...}]};
+// the self-judgement panels of the 简答题 of a marked test come as the op
+// {"op":"SelfJudge","replace":bool,"items":[{question,reply,panel,marker,
+// reference,state,stateText}],"captions":{...}} and go with
+// {"op":"RemoveJudgements"};
 // a window that waits for another to close, as {"kind":"testwait","window":id}
 // (with "test": the test window whose result it is, which a result closed by
 // "错题重做" marks for {"kind":"testretake","window":testId}, the action after
@@ -24,6 +28,11 @@
 /// test.save     {window}                  -> {historyID} (0: nothing waited);
 ///     a database failure answers {historyID: 0, failed: true} and asks
 ///     SaveFailedQuestion, whose 是 calls test.save again
+/// test.judge    {window, question, right} -> {judged}: the learner's 对
+///     (right true) or 错 of the 简答题 AllTestID question of the latest
+///     marking, before or after its save; the page gets the marker's colour
+///     and the question's panel. A database failure keeps the earlier
+///     judgement, says why in a box and answers {judged: false}
 /// test.retakewrong {window}               -> {test}: the questions the latest
 ///     marking found wrong as a new test window "错题重做"; none: the box
 /// test.ok       {window}                  -> {}: "批阅试题"

@@ -318,6 +318,13 @@ struct TTestUserReplyRec {
   int StyleID = 0;
   double Score = 0;
   double UserScore = 0;
+  // Whether the reply counts as right: the marking's comparison, or for a
+  // 简答题 the learner's own judgement against the reference answer.
+  bool IsRight = false;
+  // Reply without the blanks typed before and after it (decoded like Reply;
+  // the posted body tells a typed blank from a typed "+"): what a fill-in is
+  // marked by.
+  std::string ReplyTrimmed;
 };
 using TTestUserReplyArr = std::vector<TTestUserReplyRec>;
 

@@ -3,6 +3,7 @@
 // stars, filter), the modal and docked showing, and the star dialog.
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FixtureBank.h"
+#include "answer/clsWrongBook.h"
 #include "answer/ufrmTest.h"
 #include "answer/ufrmTest_Result.h"
 #include "answer/ufrmTestStar.h"
@@ -79,6 +81,49 @@ std::string PostedBody(const std::string& Single, const std::vector<std::string>
   body += "ID_3_NoChildTable_0_6_Reply=" + Fill + "&";
   body += "ID_3_NoChildTable_0_6_Answer=%E5%AF%84%E5%AD%98%E5%99%A8";
   return body;
+}
+
+// AllTestID 1 a 简答题 (style 5, reference 暂存数据), 2 a fill-in (style 6,
+// 寄存器), 3 a single answer (style 1, B).
+TFixtureBank JudgeBank() {
+  return TFixtureBank({{"chapters/c1.txt",
+                        "== 5\nQ: 简述寄存器的作用\nAnswer: 暂存数据\n\n"
+                        "== 6\nQ: 填空\nAnswer: 寄存器\n\n"
+                        "== 1\nQ: 单选\nA: 甲\nB: 乙\nAnswer: B\n"}});
+}
+
+// A value as the browser posts it: a space as "+", the rest but letters and
+// digits escaped.
+std::string Posted(const std::string& Text) {
+  std::string out;
+  for (unsigned char c : Text) {
+    if (c == ' ') out += '+';
+    else if (std::isalnum(c))
+      out += static_cast<char>(c);
+    else
+      out += Format("%%%02X", static_cast<int>(c));
+  }
+  return out;
+}
+
+std::string JudgeBody(const std::string& ShortAnswer, const std::string& FillIn = "寄存器") {
+  return "ID_1_NoChildTable_0_5_Reply=" + Posted(ShortAnswer) + "&ID_1_NoChildTable_0_5_Answer=" + Posted("暂存数据") +
+         "&ID_2_NoChildTable_0_6_Reply=" + Posted(FillIn) + "&ID_2_NoChildTable_0_6_Answer=" + Posted("寄存器") +
+         "&ID_3_NoChildTable_0_1_Reply=B&ID_3_NoChildTable_0_1_Answer=B";
+}
+
+// What the bank holds of the 简答题 after test HistoryID: its log row's score
+// and mark, the test's right count and points, the question's mark, and its
+// notebook row ("-" without one) as wrong count/right streak/box.
+std::string JudgedRows(int HistoryID) {
+  const std::string log = DbValue(
+      Format("SELECT printf('%%g',[UserScore])||' '||[IsRight] FROM [ReplyLog] WHERE [HistoryID]=%d AND [AllTestID]=1",
+             HistoryID));
+  const std::string history = DbValue(
+      Format("SELECT [RightTestNum]||' '||printf('%%g',[UserScore]) FROM [History] WHERE [HistoryID]=%d", HistoryID));
+  const std::string mark = DbValue("SELECT [IsRight] FROM [AllTest] WHERE [AllTestID]=1");
+  std::string book = DbValue("SELECT [WrongNum]||'/'||[RightStreak]||'/'||[Box] FROM [WrongBook] WHERE [AllTestID]=1");
+  return log + " | " + history + " | " + mark + " | " + (book.empty() ? "-" : book);
 }
 
 }  // namespace
@@ -312,8 +357,9 @@ TEST(TestWindow, ReTestClearsEverythingAndRestartsTheClock) {
   form.tmrTestTimeEnabled = false;
   form.CurrentTest.ReplyStartTime = Now() - 1;
   const TPageOps ops = form.ResetAnswers();
-  ASSERT_EQ(ops.size(), 1u);
+  ASSERT_EQ(ops.size(), 2u);
   EXPECT_EQ(ops[0].Kind, poResetAnswers);
+  EXPECT_EQ(ops[1].Kind, poDropPanels);
   EXPECT_EQ(ops[0].Color, "#000000");
   EXPECT_EQ(ops[0].SelectValue, "");
   EXPECT_EQ(ops[0].Text, "显示答案");
@@ -545,6 +591,106 @@ TEST(TestWindow, ForeignPostedDataKeepNothing) {
   EXPECT_FALSE(form.tmrTestTimeEnabled);
   EXPECT_FALSE(form.HasMarkedTest());  // the earlier marking is not saved by mistake
   EXPECT_EQ(form.SaveMarkedTest(), 0);
+}
+
+TEST(TestWindow, FillInRepliesWithStrayBlanksAreRight) {
+  TFixtureBank bank = JudgeBank();
+  TfrmTest form;
+  form.CurrentTest = ChapterTestRec(1);
+  form.WebBrowser1BeforeNavigate2("", JudgeBody("随便写写", "　寄存器 "));
+  ASSERT_EQ(form.SaveMarkedTest(), 1);
+  EXPECT_EQ(
+      DbValue("SELECT [IsRight]||' '||printf('%g',[UserScore])||' '||[Reply] FROM [ReplyLog] WHERE [AllTestID]=2"),
+      "TRUE 1 　寄存器+");
+  EXPECT_EQ(DbValue("SELECT [IsRight] FROM [AllTest] WHERE [AllTestID]=2"), "TRUE");
+}
+
+// A 简答题 counts as the marking found it until the learner judges it; the
+// judgement, made before or after the save and changed at will, is what the
+// log, the test's totals, the question's mark and the notebook hold.
+TEST(TestWindow, ShortAnswersAreJudgedByTheLearner) {
+  InfoBoxes boxes;
+  TFixtureBank bank = JudgeBank();
+  TfrmTest form;
+  form.CurrentTest = ChapterTestRec(1);
+
+  // Not judged: wrong, and the page gets the panel with the reference.
+  TTestNavigation nav = form.WebBrowser1BeforeNavigate2("", JudgeBody("保存运算的中间结果"));
+  ASSERT_EQ(nav.Ops.size(), 2u);
+  EXPECT_EQ(nav.Ops[0].Colours[0].Color, "#FF0000");
+  ASSERT_EQ(nav.Ops[1].Kind, poSelfJudge);
+  EXPECT_EQ(nav.Ops[1].Text, "all");
+  ASSERT_EQ(nav.Ops[1].Panels.size(), 1u);
+  const TSelfJudgeItem item = nav.Ops[1].Panels[0];
+  EXPECT_EQ(item.AllTestID, 1);
+  EXPECT_EQ(item.ReplyName, "ID_1_NoChildTable_0_5_Reply");
+  EXPECT_EQ(item.PanelID, "ID_1_NoChildTable_0_5_Judge");
+  EXPECT_EQ(item.MarkerID, "ID_1_NoChildTable_0_5_Color");
+  EXPECT_EQ(item.Reference, "暂存数据");
+  EXPECT_EQ(item.State, jsOpen);
+  EXPECT_EQ(nav.Results.back().TestCount_Right, 2);
+  ASSERT_EQ(form.SaveMarkedTest(), 1);
+  EXPECT_EQ(JudgedRows(1), "0 FALSE | 2 2 | FALSE | 1/0/1");
+
+  // Judged 对 after the save: the rows are corrected, the question leaves
+  // the notebook it only entered by this test.
+  TPageOps ops = form.JudgeReply(1, true);
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].Colours[0].MarkerID, "ID_1_NoChildTable_0_5_Color");
+  EXPECT_EQ(ops[0].Colours[0].Color, "#000000");
+  EXPECT_EQ(ops[1].Text, "");
+  EXPECT_EQ(ops[1].Panels[0].State, jsRight);
+  EXPECT_EQ(JudgedRows(1), "1 TRUE | 3 3 | TRUE | -");
+  EXPECT_TRUE(form.WrongOfLastMarking().empty());
+  // Changed back to 错: as if it had been saved wrong.
+  form.JudgeReply(1, false);
+  EXPECT_EQ(JudgedRows(1), "0 FALSE | 2 2 | FALSE | 1/0/1");
+  EXPECT_EQ(form.SaveMarkedTest(), 0);  // judging does not save the test again
+
+  // Judged 对 before the save of the next test: saved so; the notebook counts
+  // a right answer since the mistake.
+  nav = form.WebBrowser1BeforeNavigate2("", JudgeBody("暂存指令和数据"));
+  form.JudgeReply(1, false);
+  form.JudgeReply(1, true);
+  ASSERT_EQ(form.SaveMarkedTest(), 2);
+  EXPECT_EQ(JudgedRows(2), "1 TRUE | 3 3 | TRUE | 1/1/2");
+  // A second right test masters it; taken back, it is open again.
+  form.WebBrowser1BeforeNavigate2("", JudgeBody("暂存数据和地址"));
+  form.JudgeReply(1, true);
+  ASSERT_EQ(form.SaveMarkedTest(), 3);
+  EXPECT_EQ(JudgedRows(3), "1 TRUE | 3 3 | TRUE | 1/2/3");
+  {
+    TWrongBook book;
+    EXPECT_EQ(WrongBookStatusOf(book.ReadState(1), book.MasteryCount()), wbMastered);
+  }
+  form.JudgeReply(1, false);
+  EXPECT_EQ(JudgedRows(3), "0 FALSE | 2 2 | FALSE | 2/0/1");
+
+  // An empty answer is not judged, nor is anything after 重新答题.
+  form.WebBrowser1BeforeNavigate2("", JudgeBody(""));
+  EXPECT_TRUE(form.SelfJudgements().empty());
+  EXPECT_EQ(AbortMessage([&] { form.JudgeReply(1, true); }), TfrmTest::NothingToJudgeMessage);
+  form.WebBrowser1BeforeNavigate2("", JudgeBody("写了"));
+  EXPECT_EQ(form.SelfJudgements().size(), 1u);
+  EXPECT_EQ(AbortMessage([&] { form.JudgeReply(3, true); }), TfrmTest::NothingToJudgeMessage);  // a choice
+  const TPageOps reset = form.ResetAnswers();
+  EXPECT_EQ(reset.back().Kind, poDropPanels);
+  EXPECT_EQ(AbortMessage([&] { form.JudgeReply(1, true); }), TfrmTest::NothingToJudgeMessage);
+}
+
+// A later test of the question stands: judging an earlier one corrects that
+// test's rows and replays the notebook, but leaves the question's mark.
+TEST(TestWindow, JudgingAnEarlierTestKeepsTheLaterAnswer) {
+  TFixtureBank bank = JudgeBank();
+  TfrmTest first, second;
+  first.CurrentTest = second.CurrentTest = ChapterTestRec(1);
+  first.WebBrowser1BeforeNavigate2("", JudgeBody("甲"));
+  ASSERT_EQ(first.SaveMarkedTest(), 1);
+  second.WebBrowser1BeforeNavigate2("", JudgeBody("乙"));
+  ASSERT_EQ(second.SaveMarkedTest(), 2);
+  EXPECT_EQ(JudgedRows(2), "0 FALSE | 2 2 | FALSE | 2/0/1");
+  first.JudgeReply(1, true);
+  EXPECT_EQ(JudgedRows(1), "1 TRUE | 3 3 | FALSE | 1/0/1");
 }
 
 TEST(TestWindow, FilterOnlyForChapterPractice) {

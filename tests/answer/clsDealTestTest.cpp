@@ -28,7 +28,8 @@ const std::map<int, TStyleInfo> Styles = {
 
 TTestUserReplyArr Mark(const std::string& Body) {
   TTestUserReplyArr r = ParsePostedReplies(Body);
-  ScoreReplyArr(r, [](int id) { return Styles.at(id).Score; });
+  ScoreReplyArr(
+      r, [](int id) { return Styles.at(id).Score; }, [](int id) { return Styles.at(id).Type; });
   return r;
 }
 
@@ -186,7 +187,8 @@ TEST(DealTestSummary, StylesInTextOrderCountItemsAndTotal) {
   body += "&ID_30_A3TESTITEM_2_7_Reply=B&ID_30_A3TESTITEM_2_7_Answer=B";
   body += "&ID_30_A3TESTITEM_3_7_Reply=C&ID_30_A3TESTITEM_3_7_Answer=D";
   TTestUserReplyArr r = ParsePostedReplies(body.substr(1));
-  ScoreReplyArr(r, [](int id) { return id == 2 ? 1.5 : 1.0; });
+  ScoreReplyArr(
+      r, [](int id) { return id == 2 ? 1.5 : 1.0; }, [](int id) { return Styles.at(id).Type; });
 
   const TTestResultArr rows = SummariseReplyArr(r, [](int id) { return Styles.at(id).Name; });
   ASSERT_EQ(rows.size(), 4u);
@@ -317,4 +319,84 @@ TEST(DealTestMarks, AlternativesScoreColourAndLogAsRight) {
   EXPECT_EQ(marks[1].Color, "r");
   EXPECT_TRUE(MakeReplyLogRec(r[0], 1).IsRight);
   EXPECT_FALSE(MakeReplyLogRec(r[1], 1).IsRight);
+}
+
+// A fill-in is marked without the blanks typed around the reply: ASCII blanks
+// (a space posts as "+"), the full-width space and their escapes; a typed "+"
+// posts as "%2B" and is no blank. Inside, text compares as posted, as ever.
+// Every other type keeps the exact comparison. Bodies are as posted.
+TEST(DealTestMarks, FillInRepliesAreMarkedWithoutTheirOuterBlanks) {
+  struct Case {
+    const char* What;
+    const char* Reply;   // posted value of style 5 (fill-in), or of Style
+    const char* Answer;  // posted value of the hidden answer
+    bool Right;
+    int Style = 5;
+  };
+  const Case cases[] = {
+      {"a trailing space", "%E5%AF%84%E5%AD%98%E5%99%A8+", "%E5%AF%84%E5%AD%98%E5%99%A8", true},
+      {"spaces before and after", "++%E5%AF%84%E5%AD%98%E5%99%A8++", "%E5%AF%84%E5%AD%98%E5%99%A8", true},
+      {"full-width spaces", "%E3%80%80%E5%AF%84%E5%AD%98%E5%99%A8%e3%80%80", "%E5%AF%84%E5%AD%98%E5%99%A8", true},
+      {"a tab and a line break", "%09%E5%AF%84%E5%AD%98%E5%99%A8%0D%0A", "%E5%AF%84%E5%AD%98%E5%99%A8", true},
+      {"an answer ending in a full-width space", "%E5%AF%84%E5%AD%98%E5%99%A8", "%E5%AF%84%E5%AD%98%E5%99%A8%E3%80%80",
+       true},
+      {"an inner space still counts", "%E5%AF%84%E5%AD%98+%E5%99%A8", "%E5%AF%84%E5%AD%98%E5%99%A8", false},
+      {"inner spaces on both sides", "+x+y+", "x+y", true},
+      {"two inner spaces are not one", "x++y", "x+y", false},
+      {"a typed + inside equals a space, as ever", "x%2By", "x+y", true},
+      {"a typed + at the end is no blank", "C%2B%2B", "C", false},
+      {"a reply one + short", "C%2B", "C%2B%2B", false},
+      {"C++ with a space after it", "C%2B%2B+", "C%2B%2B", true},
+      {"only blanks", "+%E3%80%80+", "%E5%AF%84%E5%AD%98%E5%99%A8", false},
+      {"an empty box", "", "%E5%AF%84%E5%AD%98%E5%99%A8", false},
+      {"an accepted answer with blanks", "+4+", "%E5%9B%9B+%E6%88%96+4", true},
+      {"the other accepted answer", "%E5%9B%9B%E3%80%80", "%E5%9B%9B+%E6%88%96+4", true},
+      {"not an accepted answer", "+5", "%E5%9B%9B+%E6%88%96+4", false},
+      {"an empty accepted answer", "+", "%E7%94%B2+%E6%88%96+", false},
+      {"letter case counts", "abc+", "ABC", false},
+      {"a 简答题 keeps the exact comparison", "%E7%AD%94%E6%A1%88+", "%E7%AD%94%E6%A1%88", false, 9},
+      {"... and is right only as the answer itself", "%E7%AD%94%E6%A1%88", "%E7%AD%94%E6%A1%88", true, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string name = Format("ID_3_NoChildTable_0_%d", c.Style);
+    const TTestUserReplyArr r = Mark(name + "_Reply=" + c.Reply + "&" + name + "_Answer=" + c.Answer);
+    EXPECT_EQ(Only(r).IsRight, c.Right);
+    EXPECT_DOUBLE_EQ(Only(r).UserScore, c.Right ? Styles.at(c.Style).Score : 0);
+    EXPECT_EQ(MakeReplyLogRec(Only(r), 1).IsRight, c.Right);
+    EXPECT_EQ(ColourReplyArr(r, "k", "r", [](int id) { return Styles.at(id).Type; })[0].Color, c.Right ? "k" : "r");
+  }
+}
+
+TEST(DealTestMarks, PostedBlanksAreTakenOffTheEndsOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"+a+b+", "a+b"},
+      {"%20a%09", "a"},
+      {"%e3%80%80a%E3%80%80", "a"},
+      {"%2Ba%2B", "%2Ba%2B"},
+      {"+++", ""},
+      {"a%E3%80", "a%E3%80"},
+      {std::string(1, '\0'), std::string(1, '\0')},
+      {"%0a%0B%0c%0Da", "a"},
+  };
+  for (const auto& [raw, trimmed] : cases) EXPECT_EQ(TrimPostedBlanks(raw), trimmed) << raw;
+  EXPECT_EQ(TrimBlanks(" \t　甲 乙　\n"), "甲 乙");
+  EXPECT_EQ(TrimBlanks("　"), "");
+}
+
+TEST(DealTestMarks, OnlyAnsweredShortAnswersAreJudgedByTheLearner) {
+  TTestUserReplyRec r;
+  r.Reply = "我的回答";
+  r.Score = 2;
+  EXPECT_TRUE(IsSelfJudged(r, JDTEST));
+  EXPECT_FALSE(IsSelfJudged(r, TKTEST));
+  r.Reply = NUL;  // an empty text area
+  EXPECT_FALSE(IsSelfJudged(r, JDTEST));
+
+  JudgeReplyRec(r, true);
+  EXPECT_TRUE(r.IsRight);
+  EXPECT_DOUBLE_EQ(r.UserScore, 2);
+  JudgeReplyRec(r, false);
+  EXPECT_FALSE(r.IsRight);
+  EXPECT_DOUBLE_EQ(r.UserScore, 0);
 }

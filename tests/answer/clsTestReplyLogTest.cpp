@@ -79,9 +79,9 @@ TEST(TestReplyLogStore, RowsInArrayOrderWithTextsAsPosted) {
   TTempBank bank;
   SeedBank(bank);
   TTestUserReplyArr replies(3);
-  replies[0] = {4, "A3TESTITEM", 42, "B", "D", 7, 1, 0};
-  replies[1] = {1, "NoChildTable", 0, "B", "B", 6, 1, 1};
-  replies[2] = {5, "it's", 0, "a'b\"c%d 中文", std::string(1, '\0'), 5, 1.5, 0};
+  replies[0] = {4, "A3TESTITEM", 42, "B", "D", 7, 1, 0, false, "D"};
+  replies[1] = {1, "NoChildTable", 0, "B", "B", 6, 1, 1, true, "B"};
+  replies[2] = {5, "it's", 0, "a'b\"c%d 中文", std::string(1, '\0'), 5, 1.5, 0, false, ""};
 
   TTestReplyLog log;
   EXPECT_EQ(log.GetMaxID(), 0);
@@ -112,7 +112,7 @@ TEST(TestReplyLogStore, AFailingRowKeepsNoneOfTheTest) {
   bank.Exec(
       "CREATE TRIGGER [Fail] BEFORE INSERT ON [ReplyLog] WHEN NEW.[ReplyLogID]=2 "
       "BEGIN SELECT RAISE(ABORT,'disk full'); END;");
-  TTestUserReplyArr replies(3, TTestUserReplyRec{1, "NoChildTable", 0, "A", "A", 6, 1, 1});
+  TTestUserReplyArr replies(3, TTestUserReplyRec{1, "NoChildTable", 0, "A", "A", 6, 1, 1, true, "A"});
   TTestReplyLog log;
   EXPECT_THROW(log.AddReplyLogs(replies, 1), ESQLiteException);
   EXPECT_EQ(bank.Value("SELECT COUNT(*) FROM [ReplyLog]"), "0");

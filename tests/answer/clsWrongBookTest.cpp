@@ -159,10 +159,10 @@ const char* const Chapter =
     "== 2\nCase: 病例一则\n--\nQ: 小题一\nA: 甲\nB: 乙\nAnswer: A\n--\nQ: 小题二\nA: 甲\nB: 乙\nAnswer: B\n";
 
 TTestUserReplyRec Single(int AllTestID, const std::string& Reply) {
-  return {AllTestID, NoChildTable, 0, "A", Reply, 1, 1, Reply == "A" ? 1.0 : 0.0};
+  return {AllTestID, NoChildTable, 0, "A", Reply, 1, 1, Reply == "A" ? 1.0 : 0.0, Reply == "A", Reply};
 }
 TTestUserReplyRec Item(int ChildID, const std::string& Answer, const std::string& Reply) {
-  return {5, TableA3TESTITEM, ChildID, Answer, Reply, 2, 1, Reply == Answer ? 1.0 : 0.0};
+  return {5, TableA3TESTITEM, ChildID, Answer, Reply, 2, 1, Reply == Answer ? 1.0 : 0.0, Reply == Answer, Reply};
 }
 
 void Save(int Day, const TTestUserReplyArr& Replies) {

@@ -235,3 +235,68 @@ TEST_F(TestOperations, FontStepAndUnknownCommand) {
   EXPECT_EQ(r.Body["actions"][0]["caption"], "知行题苑");  // as on the main page
   EXPECT_EQ(r.Body["result"]["cancel"], true);
 }
+
+// A 简答题's panel travels as the page operation "SelfJudge"; test.judge
+// answers with the marker's colour and the panel, refuses what is no answered
+// 简答题 of the marking, and keeps the earlier judgement when the bank is held.
+TEST(TestJudgeOperation, PanelsAndJudgementsOverTheWire) {
+  TFixtureBank bank{{{"chapters/c1.txt", "== 5\nQ: 简述\nAnswer: 参考答案\n"}}};
+  TApiRegistry reg;
+  TFormStore forms;
+  RegisterTestOperations(reg);
+  const auto run = [&](const std::string& Op, const json& Args) {
+    return RunApiOperation(reg, forms, Op, Args.dump());
+  };
+  const std::string window = run("test.openchapter", {{"cptid", 1}}).Body["result"]["window"];
+
+  TApiReply r = run("test.navigate", {{"window", window},
+                                      {"url", ""},
+                                      {"postData",
+                                       "ID_1_NoChildTable_0_5_Reply=%E5%86%99%E4%BA%86"
+                                       "&ID_1_NoChildTable_0_5_Answer=%E5%8F%82%E8%80%83"}});
+  const json ops = r.Body["actions"][0]["ops"];
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0]["markers"][0]["color"], "#FF0000");
+  EXPECT_EQ(ops[1]["op"], "SelfJudge");
+  EXPECT_EQ(ops[1]["replace"], true);
+  EXPECT_EQ(ops[1]["items"][0], json({{"question", 1},
+                                      {"reply", "ID_1_NoChildTable_0_5_Reply"},
+                                      {"panel", "ID_1_NoChildTable_0_5_Judge"},
+                                      {"marker", "ID_1_NoChildTable_0_5_Color"},
+                                      {"reference", "参考答案"},
+                                      {"state", "open"},
+                                      {"stateText", "尚未评判，暂按答错计"}}));
+  EXPECT_EQ(ops[1]["captions"]["right"], "对");
+  EXPECT_EQ(ops[1]["captions"]["wrongLabel"], "自我评判：本题答错");
+
+  r = run("test.judge", {{"window", window}, {"question", 1}, {"right", true}});
+  EXPECT_EQ(r.Body["result"]["judged"], true);
+  ASSERT_EQ(Kinds(r.Body["actions"]), std::vector<std::string>{"testpage"});
+  const json judged = r.Body["actions"][0]["ops"];
+  EXPECT_EQ(judged[0]["markers"][0], json({{"id", "ID_1_NoChildTable_0_5_Color"}, {"color", "#000000"}}));
+  EXPECT_EQ(judged[1]["replace"], false);
+  EXPECT_EQ(judged[1]["items"][0]["state"], "right");
+  EXPECT_EQ(judged[1]["items"][0]["stateText"], "已评为答对");
+  EXPECT_EQ(run("test.judge", {{"window", window}, {"question", 2}, {"right", true}}).Body["info"],
+            TfrmTest::NothingToJudgeMessage);
+  EXPECT_EQ(RunApiOperation(reg, forms, "test.judge", json({{"window", window}, {"question", 1}}).dump()).Status, 400);
+
+  EXPECT_EQ(run("test.save", {{"window", window}}).Body["result"]["historyID"], 1);
+  SetBusyTimeout(100);
+  {
+    TLanDb_SQLite other(Globe->DbFileName);
+    other.ExecSQL("BEGIN EXCLUSIVE");
+    r = run("test.judge", {{"window", window}, {"question", 1}, {"right", false}});
+    other.ExecSQL("COMMIT");
+  }
+  SetBusyTimeout(DefaultBusyTimeoutMs);
+  EXPECT_EQ(r.Body["result"]["judged"], false);
+  ASSERT_EQ(Kinds(r.Body["actions"]), std::vector<std::string>{"message"});
+  EXPECT_EQ(
+      r.Body["actions"][0]["message"].get<std::string>().rfind("本题的评判没有保存：题库文件正被另一个程序使用", 0),
+      0u);
+  auto form = forms.Find<TfrmTest>(window);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->SelfJudgements()[0].State, jsRight);
+  SetTestWindowPresenter({});
+}

@@ -11,9 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string body(reinterpret_cast<const char*>(Data), Size);
   try {
     TTestUserReplyArr replies = ParsePostedReplies(body);
-    ScoreReplyArr(replies, [](int) { return 1.0; });
-    (void)ColourReplyArr(replies, "#0000FF", "#FF0000",
-                         [](int Id) { return static_cast<ATestStyleType>((Id % 7 + 7) % 7); });
+    const auto type = [](int Id) { return static_cast<ATestStyleType>((Id % 7 + 7) % 7); };
+    ScoreReplyArr(
+        replies, [](int) { return 1.0; }, type);
+    (void)ColourReplyArr(replies, "#0000FF", "#FF0000", type);
     (void)BuildResultRows(SummariseReplyArr(replies, [](int Id) { return std::to_string(Id); }));
     (void)AnsweredTestIDs(replies);
     (void)SumScoresByTest(replies);

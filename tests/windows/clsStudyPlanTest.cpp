@@ -306,8 +306,10 @@ TEST(StudyPlan, PagesOnABankAfterTwoTests) {
     TDealTest().SaveTest(rec, Replies);
   };
   const TDateTime today = Date();
-  save(today - 2 + 0.5, {{1, NoChildTable, 0, "A", "B", 1, 1, 0}, {2, NoChildTable, 0, "A", "A", 1, 1, 1}});
-  save(today - 1 + 0.5, {{1, NoChildTable, 0, "A", "A", 1, 1, 1}, {3, NoChildTable, 0, "A", "B", 7, 1, 0}});
+  save(today - 2 + 0.5,
+       {{1, NoChildTable, 0, "A", "B", 1, 1, 0, false, "B"}, {2, NoChildTable, 0, "A", "A", 1, 1, 1, true, "A"}});
+  save(today - 1 + 0.5,
+       {{1, NoChildTable, 0, "A", "A", 1, 1, 1, true, "A"}, {3, NoChildTable, 0, "A", "B", 7, 1, 0, false, "B"}});
 
   TfrmAnalyse form;
   form.FormCreate();

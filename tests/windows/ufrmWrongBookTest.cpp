@@ -301,9 +301,9 @@ TEST(WrongBookWindow, FiltersTakingOutPuttingBackAndTheMasteryCountOnABank) {
   rec.TestKind = tkSimulateExam;
   rec.ReplyStartTime = rec.ReplyEndTime = Now();
   rec.ReplyDate = Date();
-  TDealTest().SaveTest(rec, {{1, NoChildTable, 0, "A", "B", 1, 1, 0},
-                             {2, NoChildTable, 0, "A", "A", 1, 1, 1},
-                             {3, NoChildTable, 0, "A", "B", 1, 1, 0}});
+  TDealTest().SaveTest(rec, {{1, NoChildTable, 0, "A", "B", 1, 1, 0, false, "B"},
+                             {2, NoChildTable, 0, "A", "A", 1, 1, 1, true, "A"},
+                             {3, NoChildTable, 0, "A", "B", 1, 1, 0, false, "B"}});
 
   TfrmWrongBook form;
   form.FormCreate();

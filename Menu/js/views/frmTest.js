@@ -68,6 +68,54 @@ function toolBars(doc) {
   return [...doc.getElementsByTagName('table')].filter((t) => (t.id || '').includes('ToolBar'));
 }
 
+// The self-judgement panels of a marked page (the program's "SelfJudge"):
+// each follows its 简答题's text area and holds the reference answer, the
+// 对/错 buttons (Tab, then Enter or Space) and the judgement made, all as
+// the program sends them; a click only forwards the choice.
+function judgementPanels(doc) {
+  return [...doc.querySelectorAll('.SelfJudge')];
+}
+
+function buildJudgePanel(doc, item, captions, view) {
+  const make = (tag, props = {}, text = '') => {
+    const e = doc.createElement(tag);
+    for (const [k, v] of Object.entries(props)) e.setAttribute(k, v);
+    if (text) e.textContent = text;
+    return e;
+  };
+  const panel = make('div', { id: item.panel, class: 'SelfJudge', role: 'group', 'aria-label': captions.prompt });
+  const reference = make('div', { class: 'SelfJudgeReference' });
+  reference.append(make('span', { class: 'SelfJudgeCaption' }, captions.reference),
+    make('span', { class: 'SelfJudgeText', id: `${item.panel}_Reference` }));
+  const bar = make('div', { class: 'SelfJudgeBar' });
+  const button = (suffix, caption, label, right) => {
+    const b = make('button', {
+      type: 'button', id: `${item.panel}_${suffix}`, class: `SelfJudgeButton SelfJudge${suffix}`,
+      'aria-label': label, 'aria-describedby': `${item.marker} ${item.panel}_Reference`, 'aria-pressed': 'false',
+    }, caption);
+    b.addEventListener('click', () => call('test.judge', { window: view.id, question: item.question, right }));
+    return b;
+  };
+  bar.append(make('span', { class: 'SelfJudgePrompt' }, captions.prompt),
+    button('Right', captions.right, captions.rightLabel, true),
+    button('Wrong', captions.wrong, captions.wrongLabel, false),
+    make('span', { class: 'SelfJudgeState', id: `${item.panel}_State`, 'aria-live': 'polite' }));
+  panel.append(reference, bar);
+  return panel;
+}
+
+function paintJudgePanel(panel, item) {
+  panel.dataset.state = item.state;
+  const text = panel.querySelector('.SelfJudgeText');
+  if (text) text.textContent = item.reference;
+  const state = panel.querySelector('.SelfJudgeState');
+  if (state) state.textContent = item.stateText;
+  const right = panel.querySelector('.SelfJudgeRight');
+  const wrong = panel.querySelector('.SelfJudgeWrong');
+  if (right) right.setAttribute('aria-pressed', String(item.state === 'right'));
+  if (wrong) wrong.setAttribute('aria-pressed', String(item.state === 'wrong'));
+}
+
 const pageOps = {
   ShowAllAnswers(doc, o) {
     for (const s of spans(doc)) {
@@ -166,6 +214,22 @@ const pageOps = {
       if (field.tagName === 'TEXTAREA' || (field.tagName === 'INPUT' && !['radio', 'checkbox', 'button', 'submit', 'reset'].includes(type))) field.readOnly = true;
       else field.disabled = true;
     }
+  },
+  SelfJudge(doc, o, view) {
+    if (o.replace) for (const p of judgementPanels(doc)) p.remove();
+    for (const item of o.items) {
+      let panel = doc.getElementById(item.panel);
+      if (!panel) {
+        const reply = lookup(doc, item.reply);
+        if (!reply) continue;
+        panel = buildJudgePanel(doc, item, o.captions, view);
+        reply.after(panel);
+      }
+      paintJudgePanel(panel, item);
+    }
+  },
+  RemoveJudgements(doc) {
+    for (const p of judgementPanels(doc)) p.remove();
   },
   async Print(doc, o, view) {
     try {
