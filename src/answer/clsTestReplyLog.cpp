@@ -106,7 +106,7 @@ TLoggedReplyArr TTestReplyLog::GetRepliesOfHistory(int HistoryID) {
   // marking and is still part of the test's result.
   auto ds = GetDataSet(
       Format("SELECT B.[AllTestID],B.[ChildTableName],B.[ChildTableID],B.[Answer],B.[Reply],B.[Score],"
-             "B.[UserScore],A.[StyleID] FROM [ReplyLog] B LEFT JOIN [AllTest] A ON A.[AllTestID]=B.[AllTestID] "
+             "B.[UserScore],A.[StyleID],B.[IsRight] FROM [ReplyLog] B LEFT JOIN [AllTest] A ON A.[AllTestID]=B.[AllTestID] "
              "WHERE B.[HistoryID]=%d ORDER BY B.[ReplyLogID]",
              HistoryID));
   TLoggedReplyArr replies;
@@ -121,6 +121,8 @@ TLoggedReplyArr TTestReplyLog::GetRepliesOfHistory(int HistoryID) {
     rec.Reply.UserScore = ds->Fields(6).AsFloat();
     rec.InBank = !ds->Fields(7).IsNull();
     rec.Reply.StyleID = rec.InBank ? ds->Fields(7).AsInteger() : 0;
+    // Right as the marking, or the learner's own judgement, found it then.
+    rec.Reply.IsRight = TextToBool(ds->Fields(8).AsString());
     replies.push_back(std::move(rec));
   }
   return replies;

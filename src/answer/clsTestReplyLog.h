@@ -55,7 +55,8 @@ class TTestReplyLog : public TLanBs_Main {
   /// listed once per logged item. "" when there is none.
   std::string GetTestIDsOfStyle(int HistoryID, int StyleID);
   /// Every logged reply of a saved test, in the order they were logged (the
-  /// order of the marked replies); empty when the test has none (a test of
+  /// order of the marked replies), each right as its marking or the
+  /// learner's judgement left it; empty when the test has none (a test of
   /// older data, or no such test).
   TLoggedReplyArr GetRepliesOfHistory(int HistoryID);
   /// "全部试题" (SbjID -1) followed by every subject having logged replies.

@@ -15,6 +15,7 @@
 #include "support/FixtureBank.h"
 #include "answer/clsWrongBook.h"
 #include "answer/ufrmTest.h"
+#include "answer/ufrmTest_Review.h"
 #include "answer/ufrmTest_Result.h"
 #include "answer/ufrmTestStar.h"
 #include "shell/clsGlobe.h"
@@ -642,6 +643,12 @@ TEST(TestWindow, ShortAnswersAreJudgedByTheLearner) {
   EXPECT_EQ(ops[1].Panels[0].State, jsRight);
   EXPECT_EQ(JudgedRows(1), "1 TRUE | 3 3 | TRUE | -");
   EXPECT_TRUE(form.WrongOfLastMarking().empty());
+  // 查看作答 shows the question as judged, not as the reply compares.
+  std::string reviewed;
+  for (const TPageOp& op : BuildTestReview(1).Ops)
+    for (const TReplyColourRec& c : op.Colours)
+      if (c.MarkerID == "ID_1_NoChildTable_0_5_Color") reviewed = c.Color;
+  EXPECT_EQ(reviewed, "#000000");
   // Changed back to 错: as if it had been saved wrong.
   form.JudgeReply(1, false);
   EXPECT_EQ(JudgedRows(1), "0 FALSE | 2 2 | FALSE | 1/0/1");
