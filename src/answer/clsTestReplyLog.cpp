@@ -104,11 +104,11 @@ std::string TTestReplyLog::GetTestIDsOfStyle(int HistoryID, int StyleID) {
 TLoggedReplyArr TTestReplyLog::GetRepliesOfHistory(int HistoryID) {
   // LEFT JOIN: a reply whose question has left the bank still counted in the
   // marking and is still part of the test's result.
-  auto ds = GetDataSet(
-      Format("SELECT B.[AllTestID],B.[ChildTableName],B.[ChildTableID],B.[Answer],B.[Reply],B.[Score],"
-             "B.[UserScore],A.[StyleID],B.[IsRight] FROM [ReplyLog] B LEFT JOIN [AllTest] A ON A.[AllTestID]=B.[AllTestID] "
-             "WHERE B.[HistoryID]=%d ORDER BY B.[ReplyLogID]",
-             HistoryID));
+  auto ds = GetDataSet(Format(
+      "SELECT B.[AllTestID],B.[ChildTableName],B.[ChildTableID],B.[Answer],B.[Reply],B.[Score],"
+      "B.[UserScore],A.[StyleID],B.[IsRight] FROM [ReplyLog] B LEFT JOIN [AllTest] A ON A.[AllTestID]=B.[AllTestID] "
+      "WHERE B.[HistoryID]=%d ORDER BY B.[ReplyLogID]",
+      HistoryID));
   TLoggedReplyArr replies;
   for (ds->First(); !ds->Eof(); ds->Next()) {
     TLoggedReplyRec rec;

@@ -162,7 +162,8 @@ TEST_F(TestOperations, ModalTestAsksBeforeClosing) {
   TApiReply r = Run("test.close", {{"window", window}});
   EXPECT_EQ(r.Body["result"]["closed"], false);
   ASSERT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"ask"}));
-  EXPECT_EQ(r.Body["actions"][0]["message"], "退出此次考试吗？");
+  // A chapter is practised, not examined.
+  EXPECT_EQ(r.Body["actions"][0]["message"], "退出此次练习吗？");
   r = Run("test.closeyes", {{"window", window}});
   EXPECT_EQ(Kinds(r.Body["actions"]), (std::vector<std::string>{"closeform"}));
   EXPECT_EQ(RunApiOperation(reg, forms, "test.tick", json({{"window", window}}).dump()).Status, 400);
