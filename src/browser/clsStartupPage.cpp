@@ -2,28 +2,12 @@
 // Menu/, since a missing Menu/ is one reason to show it.
 #include "browser/clsStartupPage.h"
 
-namespace {
-
-std::string Escape(const std::string& Text) {
-  std::string out;
-  for (char c : Text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
+#include "shell/clsHtmlText.h"
 
 std::string StartupFaultPage(const TStartupReport& R) {
   std::string rows;
-  if (!R.File.empty()) rows += "<tr><th>位置</th><td id=\"faultFile\">" + Escape(R.File) + "</td></tr>";
-  if (!R.Cause.empty()) rows += "<tr><th>原因</th><td id=\"faultCause\">" + Escape(R.Cause) + "</td></tr>";
+  if (!R.File.empty()) rows += "<tr><th>位置</th><td id=\"faultFile\">" + HtmlText(R.File) + "</td></tr>";
+  if (!R.Cause.empty()) rows += "<tr><th>原因</th><td id=\"faultCause\">" + HtmlText(R.Cause) + "</td></tr>";
   return "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
          "<title>知行题苑 — 无法启动</title><style>"
          "body{font:14px/1.6 \"Noto Sans CJK SC\",sans-serif;margin:0;background:#f3f3f3;color:#222}"
@@ -33,7 +17,7 @@ std::string StartupFaultPage(const TStartupReport& R) {
          "td{word-break:break-all}"
          "</style></head><body><main><h1>知行题苑无法启动</h1>"
          "<p id=\"faultMessage\">" +
-         Escape(R.FaultMessage) + "</p><table>" + rows +
+         HtmlText(R.FaultMessage) + "</p><table>" + rows +
          "</table>"
          "<p>程序已经退出。可以关闭这个窗口。</p></main></body></html>\n";
 }

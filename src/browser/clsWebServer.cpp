@@ -13,6 +13,7 @@
 #include "browser/clsLoopbackServer.h"
 #include "browser/clsPageStore.h"
 #include "shell/clsGlobe.h"
+#include "shell/clsHtmlText.h"
 #include "shell/prg.h"
 #include "shell/ufrmMain.h"
 #include "shell/ufrmProgress.h"
@@ -40,20 +41,6 @@ bool ConstantTimeEquals(const std::string& A, const std::string& B) {
   unsigned char diff = 0;
   for (size_t i = 0; i < A.size(); ++i) diff |= static_cast<unsigned char>(A[i] ^ B[i]);
   return diff == 0;
-}
-
-std::string HtmlEscape(const std::string& Text) {
-  std::string out;
-  for (char c : Text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // The value of cookie Name in a Cookie header, "" when absent.
@@ -352,7 +339,7 @@ bool TWebServer::Start(int Port) {
         "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
         "<title>" +
-        HtmlEscape(title) +
+        HtmlText(title) +
         "</title>"
         "<link rel=\"icon\" href=\"" +
         menu +

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "shell/clsGlobe.h"
+#include "shell/clsHtmlText.h"
 #include "shell/prg.h"
 
 const TMainCommand MainCommands[MainCommandCount] = {
@@ -31,25 +32,6 @@ const TMainCommand MainCommands[MainCommandCount] = {
     {"[help]", "OpenHelp"},
     {"[close]", "CloseMainWindow"},
 };
-
-namespace {
-
-// Texts from the bank go into the page as text, never as markup.
-std::string HtmlText(const std::string& Text) {
-  std::string out;
-  for (char c : Text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 TContinueText ContinueText(const TLastChapter& Last) {
   if (Last.CptID == -1) return {"从第一章开始", ""};
